@@ -1,0 +1,28 @@
+// Builds the cos, sin and window tables once at start-up.
+#include "analysis/fixed_point.h"
+
+#include <cmath>
+
+namespace qx {
+
+int32_t CosTable[kTableSize];
+int32_t SinTable[kTableSize];
+int16_t WindowTable[kTableSize];
+
+void BuildTables() {
+    for (int i = 0; i < kTableSize; ++i) {
+        // 2*pi first, then 1/1024, in double: the entries depend on the order.
+        const double angle = static_cast<double>(i) * 6.283185307179586 * 0.0009765625;
+        CosTable[i] = static_cast<int32_t>(std::cos(angle) * 2147483647.0);
+        SinTable[i] = static_cast<int32_t>(std::sin(angle) * 2147483647.0);
+    }
+    for (int j = 0; j < kTableSize; ++j) {
+        // x runs from -1 to 511/512 in single precision; the weight is
+        // 32767 * exp(-4 x^2), so index 512 is the peak and 0 has no partner.
+        const float x = (static_cast<float>(j) - 512.0f) * 0.001953125f;
+        const double y = std::exp(-1.0 * std::pow(2.0 * static_cast<double>(x), 2.0));
+        WindowTable[j] = static_cast<int16_t>(static_cast<int>(y * 32767.0));
+    }
+}
+
+}  // namespace qx
