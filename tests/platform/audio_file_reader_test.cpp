@@ -1,0 +1,145 @@
+// AudioFileReader: pass-through, down-mix, rate conversion and bad files.
+#include "platform/audio_file_reader.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/qx_reader_XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    std::string File(const char* name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Writes interleaved 16-bit samples as a WAV file.
+void WriteWav(const std::string& path, int rate, int channels, const std::vector<int16_t>& data) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    sf_write_short(f, data.data(), static_cast<sf_count_t>(data.size()));
+    sf_close(f);
+}
+
+std::vector<int16_t> ReadAll(AudioFileReader& reader, int block) {
+    std::vector<int16_t> out;
+    std::vector<int16_t> buf(static_cast<size_t>(block));
+    for (;;) {
+        const int got = reader.Read(buf.data(), block);
+        out.insert(out.end(), buf.begin(), buf.begin() + got);
+        if (got < block) break;
+    }
+    return out;
+}
+
+TEST(AudioFileReader, MonoAtTheOutputRateComesOutBitForBit) {
+    TempDir dir;
+    std::vector<int16_t> samples(5000);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
+    }
+    WriteWav(dir.File("m.wav"), 11025, 1, samples);
+    AudioFileReader reader;
+    ASSERT_TRUE(reader.Open(dir.File("m.wav").c_str(), 11025)) << reader.Error();
+    EXPECT_EQ(reader.ExpectedSamples(), 5000);
+    EXPECT_EQ(ReadAll(reader, 333), samples);
+    ASSERT_TRUE(reader.Rewind());
+    EXPECT_EQ(ReadAll(reader, 1024), samples);
+}
+
+TEST(AudioFileReader, ChannelsAreAveraged) {
+    TempDir dir;
+    std::vector<int16_t> data;
+    for (int i = 0; i < 100; ++i) {
+        for (int c = 0; c < 6; ++c) data.push_back(static_cast<int16_t>(c == 0 ? 6000 : c == 5 ? -600 : 0));
+    }
+    WriteWav(dir.File("six.wav"), 11025, 6, data);
+    AudioFileReader reader;
+    ASSERT_TRUE(reader.Open(dir.File("six.wav").c_str(), 11025)) << reader.Error();
+    EXPECT_EQ(reader.SourceChannels(), 6);
+    const std::vector<int16_t> out = ReadAll(reader, 64);
+    ASSERT_EQ(out.size(), 100u);
+    for (int16_t s : out) EXPECT_EQ(s, 900);
+}
+
+// A 440 Hz stereo sine at 44.1 and 192 kHz arrives at 11025 Hz with its
+// length, frequency and amplitude kept.
+TEST(AudioFileReader, HigherRatesAreConverted) {
+    struct Case { int rate; };
+    for (const Case c : {Case{44100}, Case{192000}, Case{8000}}) {
+        TempDir dir;
+        const int frames = c.rate;  // one second
+        std::vector<int16_t> data;
+        for (int i = 0; i < frames; ++i) {
+            const int16_t s = static_cast<int16_t>(std::lrint(
+                10000.0 * std::sin(2.0 * M_PI * 440.0 * i / c.rate)));
+            data.push_back(s);
+            data.push_back(s);
+        }
+        WriteWav(dir.File("s.wav"), c.rate, 2, data);
+        AudioFileReader reader;
+        ASSERT_TRUE(reader.Open(dir.File("s.wav").c_str(), 11025)) << reader.Error();
+        const std::vector<int16_t> out = ReadAll(reader, 1000);
+        EXPECT_NEAR(static_cast<double>(out.size()), 11025.0, 20.0) << c.rate;
+        int crossings = 0, peak = 0;
+        for (size_t i = 2000; i + 1 < 9000; ++i) {
+            if (out[i] < 0 && out[i + 1] >= 0) ++crossings;
+            peak = std::max(peak, std::abs(static_cast<int>(out[i])));
+        }
+        EXPECT_NEAR(crossings, 440.0 * 7000 / 11025, 1.5) << c.rate;
+        EXPECT_NEAR(peak, 10000, 300) << c.rate;
+    }
+}
+
+TEST(AudioFileReader, HeaderOnlyFileHasNoSamples) {
+    TempDir dir;
+    WriteWav(dir.File("empty.wav"), 44100, 1, {});
+    AudioFileReader reader;
+    ASSERT_TRUE(reader.Open(dir.File("empty.wav").c_str(), 11025)) << reader.Error();
+    int16_t buf[16];
+    EXPECT_EQ(reader.Read(buf, 16), 0);
+}
+
+TEST(AudioFileReader, BadFilesGiveOneLineReasons) {
+    TempDir dir;
+    const std::string text = dir.File("notes.txt");
+    const std::string empty = dir.File("zero.wav");
+    std::FILE* f = std::fopen(text.c_str(), "w");
+    std::fputs("this is not audio\nat all\n", f);
+    std::fclose(f);
+    std::fclose(std::fopen(empty.c_str(), "w"));
+    struct Case { std::string path; const char* reason; };
+    const Case cases[] = {
+        {dir.File("missing.wav"), "No such file"},
+        {dir.File(""), "is a directory"},
+        {text, "not an audio file"},
+        {empty, "not an audio file"},
+    };
+    for (const Case& c : cases) {
+        AudioFileReader reader;
+        EXPECT_FALSE(reader.Open(c.path.c_str(), 11025)) << c.path;
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_EQ(reader.Error().rfind(c.path + ": ", 0), 0u) << reader.Error();
+        EXPECT_NE(reader.Error().find(c.reason), std::string::npos) << reader.Error();
+        EXPECT_EQ(reader.Error().find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace qx
