@@ -2,22 +2,34 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "render/display_host.h"
 
 namespace qx {
 
 struct BlitBuf;
-class DisplayHost;
 
-// Owns the RGB565 surface of the client size. Merges the two picture layers
-// into it and hands rectangles to the host window, renders text with real
-// fonts into a BlitBuf box, and loads the compiled-in bitmaps. Works with no
-// window at all (tests, the analyzer): screen copies are then skipped.
+// Owns the RGB565 surface of the client size (rows top first, pixel (x, y)
+// at y * width + x). Merges the two picture layers into it and hands
+// rectangles to the host window, renders text with real fonts into a BlitBuf
+// box, and loads the compiled-in bitmaps. Works with no host at all (tests,
+// the analyzer): screen copies are then skipped and text draws nothing.
 // The 14 operations are virtual, in this order, so the object is reached
 // through its table of operations.
+//
+// Cost: MergePaint is one pass over the rectangle (one overlay read per pixel,
+// a background read only where the overlay is 0) plus one host copy; text and
+// bitmaps cost their box. Before Init and after Release every operation that
+// needs the surface does nothing. Not thread-safe: the user-interface thread
+// owns it. Every rectangle is clipped to the surface and to the buffers, so a
+// box partly or wholly outside changes only what lies inside.
 class Display {
 public:
     explicit Display(DisplayHost* host = nullptr);
     virtual ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
 
     virtual int Init(int width, int height);                    // 0, or 2 when no surface
     virtual void Release();
@@ -38,6 +50,32 @@ public:
                                  bool keyed, uint16_t key);
     virtual void LoadBitmap(BlitBuf* buffer, int resource, int x, int y, int w, int h);
     virtual void BlitTest(BlitBuf* buffer);
+
+    // The window side may arrive after the Display exists; set it before Init.
+    void SetHost(DisplayHost* host) { host_ = host; }
+
+    bool Initialized() const { return initialized_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The merged picture (nullptr when not initialised), e.g. for a screenshot.
+    const uint16_t* Surface() const { return surface_.get(); }
+    uint16_t SurfacePixel(int x, int y) const { return surface_[y * width_ + x]; }
+
+    // Texts longer than this are cut to their first kMaxTextLength bytes.
+    static constexpr int kMaxTextLength = 80;
+
+private:
+    void CopyFromSurface(BlitBuf* buffer, int x, int y, int w, int h, bool keyed, uint16_t key);
+    SurfaceView View() const { return SurfaceView{surface_.get(), width_, height_}; }
+
+    DisplayHost* host_;
+    std::unique_ptr<uint16_t[]> surface_;
+    int width_ = 0;
+    int height_ = 0;
+    bool initialized_ = false;
+    // Text state of the drawing context; a fresh one draws black on an
+    // opaque white background with the default font.
+    TextStyle text_;
 };
 
 }  // namespace qx
