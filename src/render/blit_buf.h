@@ -38,8 +38,11 @@ constexpr uint16_t FadeStep(uint16_t p) {
 
 // The pixel array is not owned: the application allocates and frees it.
 // Only line, ring and drawImage check coordinates (line and ring skip
-// figures that do not fit, drawImage clips right and bottom); everything
-// else relies on the caller keeping each pixel inside the buffer.
+// figures that do not fit, drawImage clips at the edges); everything else
+// relies on the caller keeping each pixel inside the buffer. Costs: one
+// store per pixel drawn; fade reads all `count` pixels once and writes only
+// the non-zero ones; a character reads each row of its glyph once (the text
+// routines live in blit_text.cpp).
 struct BlitBuf {
     uint16_t* pixels = nullptr;
     int width = 0;
