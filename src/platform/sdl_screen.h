@@ -1,0 +1,72 @@
+// The tuner's window: the picture as an RGB565 streaming texture, a menu-bar band below.
+#pragma once
+
+#include <functional>
+
+#include "render/display_host.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Rect;
+
+namespace qx {
+
+// One SDL window whose logical client is the picture plus a kMenuBarHeight
+// band under it (240 x 268 + 26 = 240 x 294 for the tuner). The window is
+// resizable; the client is scaled by whole numbers with letterboxing, so
+// pixels stay square and sharp. Show() copies a rectangle of the presenter's
+// surface into the texture and presents the frame, with the menu bar painted
+// by the painter the application sets (nothing is painted there without one).
+//
+// Cost per Show(): one texture update of the rectangle and one present.
+// Events are not read here: the application owns the event loop. Opens and
+// closes SDL's video subsystem itself, so it can be used with or without a
+// prior SDL_Init. Not thread-safe: the user-interface thread owns it.
+class SdlScreen {
+public:
+    static constexpr int kMenuBarHeight = 26;
+    using MenuBarPainter = std::function<void(SDL_Renderer*, const SDL_Rect& band)>;
+
+    SdlScreen() = default;
+    ~SdlScreen() { Close(); }
+    SdlScreen(const SdlScreen&) = delete;
+    SdlScreen& operator=(const SdlScreen&) = delete;
+
+    // Opens the window for a picture of width x height at a whole-number
+    // `scale`; 0 picks the largest that fits comfortably on the display, at
+    // least 2. Returns 0, or 2 when the window, renderer or texture cannot
+    // be created (then nothing stays open). Opening an open screen returns 0.
+    int Open(const char* title, int width, int height, int scale);
+    void Close();
+    bool IsOpen() const { return texture_ != nullptr; }
+
+    // Copies the surface rectangle (clipped to the picture) into the
+    // texture and presents; an empty rectangle presents nothing.
+    void Show(const SurfaceView& surface, int x, int y, int w, int h);
+    // Presents the last picture again, e.g. on expose or after the menu bar
+    // changed.
+    void Redraw();
+    void SetMenuBarPainter(MenuBarPainter painter) { painter_ = std::move(painter); }
+
+    SDL_Window* Window() const { return window_; }
+    SDL_Renderer* Renderer() const { return renderer_; }
+    int PictureWidth() const { return width_; }
+    int PictureHeight() const { return height_; }
+
+    // The whole-number scale chosen for a usable display area of
+    // usableW x usableH: the largest at which the client fills at most 85 %
+    // of the height and 90 % of the width, but at least 2.
+    static int FitScale(int usableW, int usableH, int clientW, int clientH);
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    MenuBarPainter painter_;
+    int width_ = 0;
+    int height_ = 0;
+    bool videoStarted_ = false;
+};
+
+}  // namespace qx
