@@ -1,0 +1,58 @@
+// Frame analysis: companion half frame, dual spectrum, float scaling, estimator.
+#include "analysis/frame_analyzer.h"
+
+#include <cstring>
+
+#include "analysis/fft.h"
+
+namespace qx {
+namespace {
+
+// 1 / (2^26 - 1) rounded to double: makes the power that of the
+// full-scale-normalised, window-weighted signal.
+constexpr double kPowerScale = 1.4901161415892264e-8;
+
+void ToFloat(const int32_t* power, float* out) {
+    for (int j = 0; j < kFrameLen; ++j) {
+        out[j] = static_cast<float>(static_cast<double>(power[j]) * kPowerScale);
+    }
+}
+
+}  // namespace
+
+FrameAnalyzer::FrameAnalyzer(PitchEstimator& estimator, int sampleRate)
+    : estimator_(estimator),
+      sampleRate_(sampleRate),
+      halfBuf_(new int16_t[kFrameLen]()),
+      powerA_(new int32_t[kFrameLen]()),
+      powerB_(new int32_t[kFrameLen]()),
+      floatA_(new float[kFrameLen]()),
+      floatB_(new float[kFrameLen]()) {}
+
+void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* listener) {
+    // The companion starts half a frame before this one: its first half is
+    // the second half of the previous frame, its second half the first half
+    // of this one.
+    std::memcpy(halfBuf_.get() + kHalfFrame, frame, kHalfFrame * sizeof(int16_t));
+    DualSpectrum(kFftLog2, kFftDivisor, frame, halfBuf_.get(), GaussWindow(), powerA_.get(),
+                 powerB_.get());
+    std::memcpy(halfBuf_.get(), frame + kHalfFrame, kHalfFrame * sizeof(int16_t));
+
+    // The older spectrum first.
+    struct Pass {
+        const int32_t* power;
+        float* spectrum;
+        SpectrumSlot slot;
+    };
+    const Pass passes[2] = {{powerB_.get(), floatB_.get(), SpectrumSlot::B},
+                            {powerA_.get(), floatA_.get(), SpectrumSlot::A}};
+    for (const Pass& pass : passes) {
+        ToFloat(pass.power, pass.spectrum);
+        const float rate = static_cast<float>(sampleRate_);
+        const float binWidth = rate / static_cast<float>(kFrameLen);
+        const PitchResult r = estimator_.DetectPitch(pass.spectrum, kFrameLen, binWidth, singing);
+        if (r.found && listener) listener->OnPitch(r.frequency, pass.slot);
+    }
+}
+
+}  // namespace qx

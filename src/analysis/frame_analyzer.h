@@ -1,0 +1,58 @@
+// The one analysis path: 1024-sample frames in, reported pitches out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "analysis/pitch_estimator.h"
+
+namespace qx {
+
+constexpr int kFftLog2 = 10;
+constexpr int kFrameLen = 1 << kFftLog2;  // 1024 samples, 92.9 ms at 11025 Hz
+constexpr int kHalfFrame = kFrameLen / 2; // step between the two spectra of a frame
+constexpr int kSampleRate = 11025;        // capture rate, Hz
+constexpr int kFftDivisor = 2;            // keeps windowed samples below 2^29
+
+// Which spectrum of a frame a report comes from. B is the older one: the
+// window over the half-shifted companion frame, centred on the first sample
+// of the current frame. A is the current frame, centred half a frame later.
+enum class SpectrumSlot { B, A };
+
+// Receives every reported pitch, in time order (B before A within a frame).
+class PitchListener {
+public:
+    virtual ~PitchListener() = default;
+    virtual void OnPitch(float frequency, SpectrumSlot slot) = 0;
+};
+
+// FrameAnalyzer: per frame, one dual transform of the frame and of the
+// companion frame that starts half a frame earlier, the power spectra
+// scaled to float, and the estimator run on B then A. About 30 us per
+// frame; the buffers are allocated once at construction, nothing per frame.
+// Leaves to the caller: where frames come from, what a report does
+// (display, scope delay, idle timer), and the tables (BuildTables) and
+// estimator, which must outlive it. Not thread-safe.
+class FrameAnalyzer {
+public:
+    explicit FrameAnalyzer(PitchEstimator& estimator = SharedPitchEstimator(),
+                           int sampleRate = kSampleRate);
+
+    // Analyses kFrameLen samples; reports to `listener` (may be null).
+    void Analyze(const int16_t* frame, bool singing, PitchListener* listener);
+
+    // The float spectra of the last analysis (kFrameLen entries each).
+    const float* SpectrumA() const { return floatA_.get(); }
+    const float* SpectrumB() const { return floatB_.get(); }
+
+private:
+    PitchEstimator& estimator_;
+    int sampleRate_;
+    std::unique_ptr<int16_t[]> halfBuf_;   // companion frame, Q15, zero at start
+    std::unique_ptr<int32_t[]> powerA_;    // power of the current frame
+    std::unique_ptr<int32_t[]> powerB_;    // power of the companion frame
+    std::unique_ptr<float[]> floatA_;      // powerA_ * 1/(2^26-1)
+    std::unique_ptr<float[]> floatB_;
+};
+
+}  // namespace qx

@@ -1,0 +1,54 @@
+// Fundamental estimator: the peak picker's candidates smoothed by a four-state machine.
+#pragma once
+
+#include "analysis/peak_picker.h"
+
+namespace qx {
+
+// Everything the estimator remembers between spectra; all zero at start.
+struct PitchEstimatorState {
+    enum : int { Idle = 0, Pending = 1, Locked = 2, Contested = 3 };
+
+    int state = Idle;
+    int framesInState = 0;      // +1 per call; only Pending reads it
+    float trackedFreq = 0.0f;   // Hz
+    float trackedWeight = 0.0f; // accumulated energy weight of trackedFreq
+    float altFreq = 0.0f;       // disagreeing frequency seen while Contested
+    float outputFreq = 0.0f;    // last reported frequency, Hz
+    float peakEnergy = 0.0f;    // decaying maximum of the candidates' energy
+    float prevEnergy = 0.0f;    // energy of the previous call's candidate
+};
+
+struct PitchResult {
+    bool found;       // a pitch is reported for this spectrum
+    float frequency;  // outputFreq: meaningful only when found
+};
+
+// PitchEstimator: per spectrum, Pick proposes (F, E) and Decide smooths it,
+// rejects lone jumps, folds octave jumps (not when singing) and says whether
+// a pitch is reported. Cost per call: one Pick plus a few float operations;
+// nothing allocated. The program keeps one for the whole process
+// (SharedPitchEstimator); it is never reset. Calls must not overlap.
+class PitchEstimator {
+public:
+    PitchEstimator() = default;
+    explicit PitchEstimator(const PitchEstimatorState& start) : s_(start) {}
+
+    // Picks on bins 0 .. n/2 + 1 of `spectrum` (which it changes) and decides.
+    PitchResult DetectPitch(float* spectrum, int n, float binWidth, bool singing);
+
+    // One candidate: frequency f (Hz, 0 for none) with energy e.
+    bool Decide(float f, float e, bool singing);
+
+    const PitchEstimatorState& State() const { return s_; }
+    const PeakPicker& Picker() const { return picker_; }
+
+private:
+    PitchEstimatorState s_;
+    PeakPicker picker_;  // scratch only
+};
+
+// The process-wide estimator that the live tuner and the analyzer use.
+PitchEstimator& SharedPitchEstimator();
+
+}  // namespace qx

@@ -1,0 +1,124 @@
+// Frame analyzer: companion frame, spectrum order, reports and zero allocations.
+#include "analysis/frame_analyzer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "analysis/fft.h"
+
+// Counts every heap allocation of this test binary.
+static std::atomic<long> gAllocations{0};
+
+void* operator new(std::size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace qx {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// A tone with `harmonics` harmonics of falling amplitude, as a stream.
+std::vector<int16_t> Tone(double hz, int harmonics, int frames, double amplitude = 8000.0) {
+    std::vector<int16_t> s(static_cast<size_t>(frames * kFrameLen));
+    for (size_t i = 0; i < s.size(); ++i) {
+        double v = 0.0;
+        for (int h = 1; h <= harmonics; ++h) v += std::sin(kTwoPi * hz * h * i / kSampleRate) / h;
+        s[i] = static_cast<int16_t>(std::lrint(amplitude * v / 2.0));
+    }
+    return s;
+}
+
+struct Report {
+    float frequency;
+    SpectrumSlot slot;
+};
+
+class Collector final : public PitchListener {
+public:
+    void OnPitch(float frequency, SpectrumSlot slot) override {
+        if (count < 64) reports[count] = {frequency, slot};
+        ++count;
+    }
+    Report reports[64];
+    int count = 0;
+};
+
+class FrameAnalyzerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { BuildTables(); }
+};
+
+// The older spectrum is the window that starts half a frame before the
+// current frame (zeros before the first frame), computed bit for bit like
+// a direct DualSpectrum call, and it is examined first.
+TEST_F(FrameAnalyzerTest, CompanionFrameStartsHalfAFrameEarlier) {
+    const std::vector<int16_t> stream = Tone(196.0, 4, 3);
+    PitchEstimator estimator;
+    FrameAnalyzer analyzer(estimator);
+    std::vector<int16_t> padded(kHalfFrame, 0);
+    padded.insert(padded.end(), stream.begin(), stream.end());
+    std::vector<int32_t> a(kFrameLen), b(kFrameLen);
+    for (int k = 0; k < 3; ++k) {
+        const int16_t* frame = stream.data() + k * kFrameLen;
+        analyzer.Analyze(frame, false, nullptr);
+        DualSpectrum(kFftLog2, 2, frame, padded.data() + k * kFrameLen, GaussWindow(), a.data(), b.data());
+        for (int j = 2; j < kFrameLen; ++j) {
+            ASSERT_EQ(analyzer.SpectrumA()[j], static_cast<float>(a[static_cast<size_t>(j)] * 1.4901161415892264e-8))
+                << k << ":" << j;
+            ASSERT_EQ(analyzer.SpectrumB()[j], static_cast<float>(b[static_cast<size_t>(j)] * 1.4901161415892264e-8))
+                << k << ":" << j;
+        }
+    }
+}
+
+TEST_F(FrameAnalyzerTest, ReportsBothSpectraInTimeOrder) {
+    struct Case { double hz; int harmonics; bool singing; };
+    const Case cases[] = {{82.41, 8, false}, {196.0, 4, false}, {440.0, 1, false}, {261.63, 6, true}};
+    for (const Case& c : cases) {
+        const std::vector<int16_t> stream = Tone(c.hz, c.harmonics, 6);
+        PitchEstimator estimator;
+        FrameAnalyzer analyzer(estimator);
+        Collector reports;
+        for (int k = 0; k < 6; ++k) analyzer.Analyze(stream.data() + k * kFrameLen, c.singing, &reports);
+        ASSERT_GE(reports.count, 10) << c.hz;
+        // From the second frame on, every spectrum reports, B then A.
+        for (int i = 2; i < reports.count; ++i) {
+            EXPECT_EQ(reports.reports[i].slot, i % 2 == 0 ? SpectrumSlot::B : SpectrumSlot::A) << c.hz;
+            EXPECT_NEAR(1200.0 * std::log2(reports.reports[i].frequency / c.hz), 0.0, 10.0) << c.hz;
+        }
+    }
+}
+
+TEST_F(FrameAnalyzerTest, SilenceReportsNothing) {
+    const std::vector<int16_t> silence(kFrameLen, 0);
+    PitchEstimator estimator;
+    FrameAnalyzer analyzer(estimator);
+    Collector reports;
+    for (int k = 0; k < 4; ++k) analyzer.Analyze(silence.data(), false, &reports);
+    EXPECT_EQ(reports.count, 0);
+}
+
+TEST_F(FrameAnalyzerTest, AllocatesNothingPerFrame) {
+    const std::vector<int16_t> stream = Tone(110.0, 6, 40);
+    PitchEstimator estimator;
+    FrameAnalyzer analyzer(estimator);
+    Collector reports;
+    const long before = gAllocations.load();
+    for (int k = 0; k < 40; ++k) analyzer.Analyze(stream.data() + k * kFrameLen, k % 2 == 0, &reports);
+    const long after = gAllocations.load();
+    EXPECT_EQ(after - before, 0);
+    EXPECT_GT(reports.count, 60);
+}
+
+}  // namespace
+}  // namespace qx
