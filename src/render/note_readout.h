@@ -1,0 +1,43 @@
+// The readout strip: note name and octave, deviation in cents, frequency in Hz.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qx {
+
+struct BlitBuf;
+class Display;
+
+// The cents text, "%+6.1f cent" of the value, or ">+999.9 cent" and
+// "<-999.9 cent" beyond +-999.9. Always zero-terminated within `size`.
+void FormatCents(char* out, size_t size, float cents);
+// The frequency text, "%5.1f Hz".
+void FormatHz(char* out, size_t size, float hz);
+
+// The bottom strip of the screen. Show clears the lower band of the strip in
+// the overlay and draws four texts through the Display (the name with the
+// bold display font, the numbers with the default font); with the frame flag
+// a rectangle round the Hz value goes into the fading background. Cost: four
+// font renderings of a few characters. The caller sets the layers and the
+// Display and keeps the strip (stripHeight >= 23) inside the buffers.
+struct NoteReadout {
+    Display* display = nullptr;
+    BlitBuf* overlay = nullptr;
+    BlitBuf* background = nullptr;
+    int x = 0;            // left edge of the strip
+    int bottom = 0;       // row just below the strip
+    int width = 0;        // strip width
+    int stripHeight = 0;  // 36 on a 268-row picture
+
+    NoteReadout() = default;
+    NoteReadout(Display* d, BlitBuf* ov, BlitBuf* bg) : display(d), overlay(ov), background(bg) {}
+
+    void Init(int left, int bottomRow, int stripWidth, int height);
+    // Clears the band of 20 rows ending two rows above the bottom.
+    void Clear();
+    // Cyan texts when tapped, else yellow.
+    void Show(int8_t note, float cents, float hz, bool tapped, bool frame);
+};
+
+}  // namespace qx
