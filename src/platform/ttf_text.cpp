@@ -65,7 +65,8 @@ bool TtfText::Build(Face* face, const char* const* patterns, int maxLineHeight) 
         if (path.empty()) continue;
         TTF_Font* font = TTF_OpenFont(path.c_str(), maxLineHeight);
         if (font == nullptr) continue;
-        if (FitSize(font, maxLineHeight) == 0) {
+        const int points = FitSize(font, maxLineHeight);
+        if (points == 0) {
             TTF_CloseFont(font);
             continue;
         }
@@ -106,6 +107,7 @@ bool TtfText::Build(Face* face, const char* const* patterns, int maxLineHeight) 
         }
         TTF_CloseFont(font);
         face->lineHeight = lineHeight;
+        face->points = points;
         face->path = path;
         return true;
     }

@@ -47,6 +47,7 @@ public:
     // the face is not open.
     int Width(TextFont font, const char* text, int length) const;
     int LineHeight(TextFont font) const { return Get(font).lineHeight; }
+    int PointSize(TextFont font) const { return Get(font).points; }
     // The font file a face was built from, empty when not open.
     const std::string& Path(TextFont font) const { return Get(font).path; }
 
@@ -59,6 +60,7 @@ private:
     };
     struct Face {
         int lineHeight = 0;
+        int points = 0;
         std::string path;
         std::array<Glyph, 256> glyphs{};
         std::vector<uint8_t> coverage;  // 0 = none, 255 = full
