@@ -1,0 +1,69 @@
+// A thread's own message queue: other threads post, the owner takes without waiting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
+
+namespace qx {
+
+// A bounded first-in first-out queue of (message, parameter) pairs. Any
+// thread may Post; the owning thread takes them with Take, which never
+// blocks. Storage is allocated by Reserve and never while posting, so a
+// device callback may post. Each call holds the queue's own mutex for a few
+// instructions. Leaves to the caller: sizing it for the most messages that
+// can be outstanding (a post to a full queue is refused, not lost silently).
+class ThreadMessageQueue {
+public:
+    ThreadMessageQueue() = default;
+    ThreadMessageQueue(const ThreadMessageQueue&) = delete;
+    ThreadMessageQueue& operator=(const ThreadMessageQueue&) = delete;
+
+    // Empties the queue and gives it room for `capacity` messages. False
+    // (and no room at all) when the memory cannot be had.
+    bool Reserve(std::size_t capacity) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.reset(capacity ? new (std::nothrow) Entry[capacity] : nullptr);
+        capacity_ = entries_ ? capacity : 0;
+        head_ = count_ = 0;
+        return entries_ != nullptr;
+    }
+
+    // Drops every message and the storage; posts are refused afterwards.
+    void Release() { Reserve(0); }
+
+    // Appends a message. False when the queue is full or has no storage.
+    bool Post(uint32_t message, void* param) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (count_ == capacity_) return false;
+        entries_[(head_ + count_) % capacity_] = Entry{message, param};
+        ++count_;
+        return true;
+    }
+
+    // Removes the oldest message. False when there is none.
+    bool Take(uint32_t& message, void*& param) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (count_ == 0) return false;
+        message = entries_[head_].message;
+        param = entries_[head_].param;
+        head_ = (head_ + 1) % capacity_;
+        --count_;
+        return true;
+    }
+
+private:
+    struct Entry {
+        uint32_t message;
+        void* param;
+    };
+    std::mutex mutex_;
+    std::unique_ptr<Entry[]> entries_;
+    std::size_t capacity_ = 0;
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+};
+
+}  // namespace qx
