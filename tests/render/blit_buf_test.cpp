@@ -321,9 +321,13 @@ TEST(DrawImage, ConvertsEachPixelToRgb565) {
     };
     Canvas canvas(8, 1);
     canvas.buf.fillRect(0, 0, 8, 1, 0x5555);
-    std::vector<uint8_t> rgb;
-    for (const Case& c : cases) rgb.insert(rgb.end(), {c.r, c.g, c.b});
-    canvas.buf.drawImage(rgb.data(), 1, 0, 5, 1);
+    uint8_t rgb[5 * 3];
+    for (int i = 0; i < 5; ++i) {
+        rgb[3 * i] = cases[i].r;
+        rgb[3 * i + 1] = cases[i].g;
+        rgb[3 * i + 2] = cases[i].b;
+    }
+    canvas.buf.drawImage(rgb, 1, 0, 5, 1);
     EXPECT_EQ(canvas.buf.getPixel(0, 0), 0x5555);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(canvas.buf.getPixel(1 + i, 0), cases[i].expected) << i;
     EXPECT_EQ(canvas.buf.getPixel(6, 0), 0x5555);

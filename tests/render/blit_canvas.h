@@ -2,7 +2,10 @@
 // AddressSanitizer reports any write outside the picture.
 #pragma once
 
+#include <cstddef>
 #include <set>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +30,24 @@ struct Canvas {
             }
         }
         return lit;
+    }
+
+    // Empty when both pictures are equal, else where they first differ.
+    std::string Diff(const Canvas& expected) const {
+        std::ostringstream out;
+        if (buf.width != expected.buf.width || buf.height != expected.buf.height) {
+            out << "size " << buf.width << "x" << buf.height;
+            return out.str();
+        }
+        for (int y = 0; y < buf.height; ++y) {
+            for (int x = 0; x < buf.width; ++x) {
+                if (buf.getPixel(x, y) == expected.buf.getPixel(x, y)) continue;
+                out << std::hex << "(" << std::dec << x << ", " << y << "): 0x" << std::hex
+                    << buf.getPixel(x, y) << " instead of 0x" << expected.buf.getPixel(x, y);
+                return out.str();
+            }
+        }
+        return "";
     }
 
     // Rows lit in column x, top to bottom.
