@@ -4,21 +4,78 @@
 #include <utility>
 
 namespace qx {
+namespace {
 
-int ApplyWindow(int m, int divisor, const int16_t* frame, const WindowFunction& window,
-                int32_t* out) {
-    const int n = 1 << m;
-    for (int i = 0; i < n; ++i) {
-        const int w = static_cast<int16_t>(window.Value(i, m));  // Q15 weight
-        out[i] = (static_cast<int32_t>(frame[i]) * w) / divisor;  // Q15 * Q15 / divisor
-    }
-    return 0;
+// The loops below are plain integer code shaped so that the compiler can
+// vectorise them; where the target allows, a second copy is built for AVX2
+// and chosen at load time. Integer results do not depend on the copy.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define QX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QX_VECTOR_CLONES
+#endif
+
+constexpr int kMaxHalf = kTableSize / 2;  // largest half-span the tables serve
+
+// FracMul without branches, so that a loop of them vectorises: the same
+// magnitudes, halves, dropped terms and sign rule, bit for bit.
+inline int32_t FracMulFlat(int32_t a, int32_t b) {
+    const uint32_t sa = static_cast<uint32_t>(a >> 31);  // all ones when negative
+    const uint32_t sb = static_cast<uint32_t>(b >> 31);
+    const uint32_t ua = (static_cast<uint32_t>(a) ^ sa) - sa;  // |a|, 2^31 for INT32_MIN
+    const uint32_t ub = (static_cast<uint32_t>(b) ^ sb) - sb;
+    const uint32_t ah = ua >> 16, al = ua & 0xFFFFu;
+    const uint32_t bh = ub >> 16, bl = ub & 0xFFFFu;
+    const uint32_t cross = al * bh + ah * bl;
+    const uint32_t r = ah * bh + (cross >> 16);
+    const uint32_t sign = sa ^ sb;
+    return static_cast<int32_t>((r ^ sign) - sign);
 }
 
-int FftInPlace(int m, int32_t* re, int32_t* im) {
-    const int n = 1 << m;
+// One butterfly on Q31 twiddle (e, f): upper = (lower - upper*W) / 2 and
+// lower = (lower + upper*W) / 2, the lower operand shifted (arithmetic),
+// the product halved by FracMul.
+inline void Butterfly(int32_t& reLo, int32_t& imLo, int32_t& reUp, int32_t& imUp, int32_t e,
+                      int32_t f) {
+    const int32_t tr = FracMulFlat(reUp, e) - FracMulFlat(imUp, f);
+    const int32_t ti = FracMulFlat(imUp, e) + FracMulFlat(reUp, f);
+    const int32_t lr = reLo >> 1;
+    const int32_t li = imLo >> 1;
+    reUp = lr - tr;
+    imUp = li - ti;
+    reLo = lr + tr;
+    imLo = li + ti;
+}
 
-    // Bit reversal, counting positions from 1 as the classic loop does.
+// Twiddles of a stage with half-span h: entry j is the phase reached after
+// j steps of -2^29/h (a half turn of the 30-bit circle over h), masked
+// after each step, read from the Q31 tables; entry 0 is (2147483647, 0).
+struct Twiddles {
+    int32_t cosQ31[kMaxHalf];
+    int32_t sinQ31[kMaxHalf];
+
+    explicit Twiddles(int half) {
+        const int32_t step = -(1 << 29) / half;  // signed division
+        uint32_t phase = 0;
+        cosQ31[0] = 2147483647;
+        sinQ31[0] = 0;
+        for (int j = 1; j < half; ++j) {
+            phase = (phase + static_cast<uint32_t>(step)) & kPhaseMask;
+            cosQ31[j] = PhaseCos(phase);
+            sinQ31[j] = PhaseSin(phase);
+        }
+    }
+};
+
+// The low `bits` bits of q in reverse order.
+inline int ReverseLow(int q, int bits) {
+    int r = 0;
+    for (int b = 0; b < bits; ++b) r |= ((q >> b) & 1) << (bits - 1 - b);
+    return r;
+}
+
+// Bit reversal as the classic loop does it, counting positions from 1.
+void ReverseOrder(int n, int32_t* re, int32_t* im) {
     int j = 1;
     for (int i = 1; i < n; ++i) {
         if (i < j) {
@@ -32,39 +89,55 @@ int FftInPlace(int m, int32_t* re, int32_t* im) {
         }
         j += k;
     }
-
-    // Butterflies. FracMul with a Q31 twiddle gives half the product, and the
-    // lower operand is shifted right once to match: each stage halves.
-    for (int s = 1; s <= m; ++s) {
-        const int span = 1 << s;
-        const int half = span / 2;
-        const int32_t step = -(1 << 29) / half;  // -half turn / half, 30-bit phase
-        uint32_t phase = 0;
-        int32_t e = 2147483647;  // Q31 cos
-        int32_t f = 0;           // Q31 sin
-        for (int jj = 1; jj <= half; ++jj) {
-            for (int g = jj; g <= n; g += span) {
-                const int lo = g - 1;
-                const int up = g - 1 + half;
-                const int32_t tr = FracMul(re[up], e) - FracMul(im[up], f);
-                const int32_t ti = FracMul(im[up], e) + FracMul(re[up], f);
-                const int32_t lr = re[lo] >> 1;
-                const int32_t li = im[lo] >> 1;
-                re[up] = lr - tr;
-                im[up] = li - ti;
-                re[lo] = lr + tr;
-                im[lo] = li + ti;
-            }
-            phase = (phase + static_cast<uint32_t>(step)) & kPhaseMask;
-            e = PhaseCos(phase);
-            f = PhaseSin(phase);
-        }
-    }
-    return 0;
 }
 
-int SeparatePower(int m, int32_t* re, int32_t* im) {
+// The decimation-in-time transform: bit reversal, then stages s = 1 .. m,
+// stage s pairing positions p and p + h (h = 2^(s-1)) with twiddle p mod h.
+// Butterflies of one stage touch disjoint pairs, so any order gives the
+// same bits, and the reversal commutes with the stages if the pairs are
+// renamed: before the reversal, stage s pairs natural indexes i and
+// i + n/2^s, with the twiddle numbered by the top s-1 bits of i reversed.
+// The early stages therefore run before the reversal, where their pairs
+// form long runs under one twiddle, and the late ones after it, where runs
+// of h pairs take consecutive twiddles. Every loop is over contiguous memory.
+QX_VECTOR_CLONES
+void Transform(int m, int32_t* re, int32_t* im) {
     const int n = 1 << m;
+    const int early = m / 2;
+    for (int s = 1; s <= early; ++s) {
+        const int half = 1 << (s - 1);
+        const int run = n >> s;
+        const Twiddles tw(half);
+        for (int q = 0; q < half; ++q) {
+            const int j = ReverseLow(q, s - 1);
+            const int32_t e = tw.cosQ31[j];
+            const int32_t f = tw.sinQ31[j];
+            int32_t* reLo = re + q * 2 * run;
+            int32_t* imLo = im + q * 2 * run;
+            int32_t* reUp = reLo + run;
+            int32_t* imUp = imLo + run;
+            for (int t = 0; t < run; ++t) Butterfly(reLo[t], imLo[t], reUp[t], imUp[t], e, f);
+        }
+    }
+    ReverseOrder(n, re, im);
+    for (int s = early + 1; s <= m; ++s) {
+        const int span = 1 << s;
+        const int half = span / 2;
+        const Twiddles tw(half);
+        for (int g = 0; g < n; g += span) {
+            int32_t* reLo = re + g;
+            int32_t* imLo = im + g;
+            int32_t* reUp = reLo + half;
+            int32_t* imUp = imLo + half;
+            for (int j = 0; j < half; ++j) {
+                Butterfly(reLo[j], imLo[j], reUp[j], imUp[j], tw.cosQ31[j], tw.sinQ31[j]);
+            }
+        }
+    }
+}
+
+QX_VECTOR_CLONES
+void Separate(int n, int32_t* re, int32_t* im) {
     for (int k = 1; k < n / 2; ++k) {
         const int q = n - k;
         // Halvings are divisions (toward zero), not shifts.
@@ -72,8 +145,8 @@ int SeparatePower(int m, int32_t* re, int32_t* im) {
         const int32_t b = (im[k] - im[q]) / 2;  // Im of the first signal's bin
         const int32_t c = (im[k] + im[q]) / 2;  // Re of the second signal's bin
         const int32_t d = (re[q] - re[k]) / 2;  // Im of the second signal's bin
-        const int32_t powerA = FracMul(a, a) + FracMul(b, b);
-        const int32_t powerB = FracMul(c, c) + FracMul(d, d);
+        const int32_t powerA = FracMulFlat(a, a) + FracMulFlat(b, b);
+        const int32_t powerB = FracMulFlat(c, c) + FracMulFlat(d, d);
         re[k] = powerA;
         re[q] = powerA;
         im[k] = powerB;
@@ -81,6 +154,41 @@ int SeparatePower(int m, int32_t* re, int32_t* im) {
     }
     re[0] = 0;
     im[0] = 0;
+}
+
+QX_VECTOR_CLONES
+void WindowFrame(int n, int divisor, const int16_t* frame, const int16_t* weights, int stride,
+                 int32_t* out) {
+    for (int i = 0; i < n; ++i) {
+        const int32_t w = weights[i * stride];                   // Q15 weight
+        out[i] = (static_cast<int32_t>(frame[i]) * w) / divisor;  // Q15 * Q15 / divisor
+    }
+}
+
+}  // namespace
+
+int ApplyWindow(int m, int divisor, const int16_t* frame, const WindowFunction& window,
+                int32_t* out) {
+    const int n = 1 << m;
+    if (dynamic_cast<const GaussWindow*>(&window) != nullptr && m <= kTableLog2) {
+        // The table itself, read with the stride its Value would use.
+        WindowFrame(n, divisor, frame, WindowTable, 1 << (kTableLog2 - m), out);
+        return 0;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int w = static_cast<int16_t>(window.Value(i, m));  // Q15 weight
+        out[i] = (static_cast<int32_t>(frame[i]) * w) / divisor;  // Q15 * Q15 / divisor
+    }
+    return 0;
+}
+
+int FftInPlace(int m, int32_t* re, int32_t* im) {
+    Transform(m, re, im);
+    return 0;
+}
+
+int SeparatePower(int m, int32_t* re, int32_t* im) {
+    Separate(1 << m, re, im);
     return 0;
 }
 

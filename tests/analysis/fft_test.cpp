@@ -54,6 +54,96 @@ std::vector<int16_t> Noise(int n, unsigned seed, int amplitude) {
     return s;
 }
 
+// The transform as a literal loop: bit reversal counting from 1, then for
+// each stage the twiddle accumulator, j outer and groups inner, with the
+// shared FracMul. The product reorders this work; the bits must not change.
+void LiteralFft(int m, int32_t* re, int32_t* im) {
+    const int n = 1 << m;
+    int j = 1;
+    for (int i = 1; i < n; ++i) {
+        if (i < j) {
+            std::swap(re[i - 1], re[j - 1]);
+            std::swap(im[i - 1], im[j - 1]);
+        }
+        int k = n / 2;
+        while (k < j) {
+            j -= k;
+            k /= 2;
+        }
+        j += k;
+    }
+    for (int s = 1; s <= m; ++s) {
+        const int b = 1 << s, h = b / 2;
+        const int32_t c = -(1 << 29) / h;
+        uint32_t d = 0;
+        int32_t e = 2147483647, f = 0;
+        for (int jj = 1; jj <= h; ++jj) {
+            for (int g = jj; g <= n; g += b) {
+                const int lo = g - 1, up = g - 1 + h;
+                const int32_t tr = FracMul(re[up], e) - FracMul(im[up], f);
+                const int32_t ti = FracMul(im[up], e) + FracMul(re[up], f);
+                re[up] = (re[lo] >> 1) - tr;
+                im[up] = (im[lo] >> 1) - ti;
+                re[lo] = (re[lo] >> 1) + tr;
+                im[lo] = (im[lo] >> 1) + ti;
+            }
+            d = (d + static_cast<uint32_t>(c)) & 0x3FFFFFFFu;
+            e = PhaseCos(d);
+            f = PhaseSin(d);
+        }
+    }
+}
+
+// A window that is not the Gaussian: exercises the per-sample Value call.
+class RampWindow final : public WindowFunction {
+public:
+    int Value(int index, int log2Size) const override { return 70000 - index * (1 << (10 - log2Size)); }
+};
+
+TEST_F(Fft, BitForBitLikeTheLiteralLoops) {
+    for (int m = 1; m <= 10; ++m) {
+        const int n = 1 << m;
+        for (unsigned seed : {1u, 2u, 3u}) {
+            std::vector<int16_t> a = Noise(n, seed, seed == 3 ? 32767 : 20000);
+            std::vector<int16_t> b = Noise(n, seed + 10, 32767);
+            if (seed == 3) a[0] = -32768;
+            const GaussWindow gauss;
+            const RampWindow ramp;
+            for (const WindowFunction* window : {static_cast<const WindowFunction*>(&gauss),
+                                                 static_cast<const WindowFunction*>(&ramp)}) {
+                std::vector<int32_t> re(static_cast<size_t>(n)), im(static_cast<size_t>(n));
+                for (int i = 0; i < n; ++i) {
+                    const int w = static_cast<int16_t>(window->Value(i, m));
+                    re[static_cast<size_t>(i)] = a[static_cast<size_t>(i)] * w / 2;
+                    im[static_cast<size_t>(i)] = b[static_cast<size_t>(i)] * w / 2;
+                }
+                std::vector<int32_t> first(static_cast<size_t>(n)), second(static_cast<size_t>(n));
+                ApplyWindow(m, 2, a.data(), *window, first.data());
+                ApplyWindow(m, 2, b.data(), *window, second.data());
+                ASSERT_EQ(first, re) << m;
+                ASSERT_EQ(second, im) << m;
+                LiteralFft(m, re.data(), im.data());
+                FftInPlace(m, first.data(), second.data());
+                ASSERT_EQ(first, re) << "m=" << m << " seed=" << seed;
+                ASSERT_EQ(second, im) << "m=" << m << " seed=" << seed;
+                for (int k = 1; k < n / 2; ++k) {
+                    const size_t kk = static_cast<size_t>(k), q = static_cast<size_t>(n - k);
+                    const int32_t pa = FracMul((re[kk] + re[q]) / 2, (re[kk] + re[q]) / 2) +
+                                       FracMul((im[kk] - im[q]) / 2, (im[kk] - im[q]) / 2);
+                    const int32_t pb = FracMul((im[kk] + im[q]) / 2, (im[kk] + im[q]) / 2) +
+                                       FracMul((re[q] - re[kk]) / 2, (re[q] - re[kk]) / 2);
+                    re[kk] = re[q] = pa;
+                    im[kk] = im[q] = pb;
+                }
+                re[0] = im[0] = 0;
+                SeparatePower(m, first.data(), second.data());
+                ASSERT_EQ(first, re) << "m=" << m << " seed=" << seed;
+                ASSERT_EQ(second, im) << "m=" << m << " seed=" << seed;
+            }
+        }
+    }
+}
+
 // Both signals of one call against the naive DFT, for several sizes and
 // signals (sines, noise, full scale of either sign).
 TEST_F(Fft, MatchesANaiveDft) {

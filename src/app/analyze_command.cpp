@@ -1,0 +1,162 @@
+// The headless analyzer: file -> frames -> estimator -> tracker -> TSV.
+#include "app/analyze_command.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "analysis/fixed_point.h"
+#include "analysis/frame_analyzer.h"
+#include "analysis/notes.h"
+#include "analysis/pitch_tracker.h"
+#include "platform/audio_file_reader.h"
+#include "platform/terminal.h"
+
+namespace qx {
+namespace {
+
+constexpr float kA4Min = 430.0f;
+constexpr float kA4Max = 450.0f;
+constexpr int64_t kLongFile = 20 * kSampleRate;  // progress bar from 20 s up
+
+// Turns each report into a line; keeps the tracker as the tuner view does.
+class TsvWriter final : public PitchListener {
+public:
+    TsvWriter(std::FILE* out, float a4) : out_(out) {
+        PitchTrackerInit(tracker_);
+        tracker_.a4 = a4;
+    }
+
+    void SetFrameStart(int64_t sample) { frameStart_ = sample; }
+
+    void OnPitch(float frequency, SpectrumSlot slot) override {
+        // B's window is centred on the frame's first sample, A's half a frame later.
+        const int64_t centre = frameStart_ + (slot == SpectrumSlot::A ? kHalfFrame : 0);
+        Update(tracker_, frequency);
+        char name[4];
+        NoteName(name, static_cast<int8_t>(tracker_.nearestNote));
+        const char* accidental = name[1] == ' ' ? "" : "#";
+        std::fprintf(out_, "%.6f\t%.4f\t%c%s%c\t%.2f\n",
+                     static_cast<double>(centre) / kSampleRate, static_cast<double>(frequency),
+                     name[0], accidental, name[2], static_cast<double>(CentsOff(tracker_)));
+    }
+
+private:
+    std::FILE* out_;
+    PitchTracker tracker_{};
+    int64_t frameStart_ = 0;
+};
+
+// A one-line bar on a terminal, redrawn when the percentage changes.
+class Progress {
+public:
+    Progress(std::FILE* err, int64_t total) : err_(err), total_(total) {}
+
+    void Show(int64_t done) {
+        if (total_ <= 0) return;
+        int percent = static_cast<int>(done * 100 / total_);
+        if (percent > 100) percent = 100;
+        if (percent == shown_) return;
+        shown_ = percent;
+        char bar[41];
+        const int filled = percent * 40 / 100;
+        for (int i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '.';
+        bar[40] = '\0';
+        std::fprintf(err_, "\ranalyzing [%s] %3d%%", bar, percent);
+        std::fflush(err_);
+    }
+
+    void Clear() {
+        if (shown_ >= 0) std::fprintf(err_, "\r%60s\r", "");
+    }
+
+private:
+    std::FILE* err_;
+    int64_t total_;
+    int shown_ = -1;
+};
+
+bool ParseA4(const char* text, float& a4) {
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(v)) return false;
+    if (v < kA4Min || v > kA4Max) return false;
+    a4 = static_cast<float>(v);
+    return true;
+}
+
+}  // namespace
+
+int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string& error) {
+    bool havePath = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--analyze" || arg == "--a4") {
+            if (i + 1 >= argc) {
+                error = arg + " needs " + (arg == "--a4" ? "a frequency in Hz" : "a FILE");
+                return kExitUsage;
+            }
+            const char* value = argv[++i];
+            if (arg == "--a4") {
+                if (!ParseA4(value, options.a4)) {
+                    error = std::string("--a4 must be a frequency from 430 to 450 Hz, not '") + value + "'";
+                    return kExitUsage;
+                }
+            } else if (havePath) {
+                error = "--analyze takes one FILE";
+                return kExitUsage;
+            } else {
+                options.path = value;
+                havePath = true;
+            }
+        } else if (arg == "--singing") {
+            options.singing = true;
+        } else {
+            error = "unknown option '" + arg + "' with --analyze";
+            return kExitUsage;
+        }
+    }
+    if (!havePath) {
+        error = "--analyze needs a FILE";
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
+int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
+    AudioFileReader reader;
+    if (!reader.Open(options.path.c_str(), kSampleRate)) {
+        std::fprintf(err, "quillorax: %s\n", reader.Error().c_str());
+        return kExitFile;
+    }
+    BuildTables();
+    FrameAnalyzer analyzer;
+    TsvWriter writer(out, options.a4);
+    const int64_t expected = reader.ExpectedSamples();
+    Progress progress(err, IsTerminal(err) && expected >= kLongFile ? expected : 0);
+
+    std::fprintf(out, "time\tfrequency\tnote\tcents\n");
+    std::vector<int16_t> frame(kFrameLen);
+    for (int64_t start = 0;; start += kFrameLen) {
+        const int got = reader.Read(frame.data(), kFrameLen);
+        if (got <= 0) break;
+        // A short last frame is completed with silence.
+        for (int i = got; i < kFrameLen; ++i) frame[static_cast<size_t>(i)] = 0;
+        writer.SetFrameStart(start);
+        analyzer.Analyze(frame.data(), options.singing, &writer);
+        progress.Show(start + got);
+        if (got < kFrameLen) break;
+    }
+    progress.Clear();
+
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "quillorax: cannot write the results: %s\n", std::strerror(errno));
+        return kExitFile;
+    }
+    return kExitOk;
+}
+
+}  // namespace qx

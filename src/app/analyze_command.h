@@ -1,0 +1,31 @@
+// `quillorax --analyze FILE [--a4 HZ] [--singing]`: pitches of a recording as TSV.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace qx {
+
+struct AnalyzeOptions {
+    std::string path;
+    float a4 = 440.0f;     // reference for note names and cents, 430..450 Hz
+    bool singing = false;  // the Singing preset's estimator tolerances
+};
+
+constexpr int kExitOk = 0;
+constexpr int kExitFile = 1;   // unreadable or non-audio file, write failure
+constexpr int kExitUsage = 2;  // bad command line
+
+// Parses the whole command line (argv[0] is the program). Returns kExitOk,
+// or kExitUsage with a one-line reason in `error`.
+int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string& error);
+
+// Decodes the file at 11025 Hz mono, analyses it frame by frame with the
+// live tuner's analysis path and writes one TSV line per reported pitch to
+// `out`: time (centre of the analysed window, s), frequency (Hz), nearest
+// note, cents. Consecutive 1024-sample frames from the start; a final
+// partial frame is completed with silence, as a microphone would hear after
+// the recording ends. Errors go to `err` as one line. Returns an exit code.
+int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err);
+
+}  // namespace qx
