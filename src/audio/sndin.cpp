@@ -1,0 +1,129 @@
+// The application's capture stream: open, frames, restarts and statistics.
+#include "audio/sndin.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "audio/sndin_device.h"
+
+namespace qx {
+namespace {
+
+void ReportToStderr(const char* message, int32_t code) {
+    std::fprintf(stderr, "Error: %s\n\nCode = %ld\n", message, static_cast<long>(code));
+}
+
+struct SndinState {
+    SndinDevice device;
+    int sampleRate = 0;
+    int samplesPerBuffer = 0;
+    int bufferCount = 0;
+    unsigned ringSamples = 0;
+    bool initialised = false;
+    bool resumeFailureReported = false;  // never cleared once set
+    ErrorReport report = ReportToStderr;
+
+    // Written by the capture thread's notify, read by FormatStats.
+    std::atomic<int32_t> nSndinOverflow{0};
+    int32_t totalSndin = 0;  // samples copied out by ReadFrame
+    int32_t Dump = 0;
+};
+
+SndinState& State() {
+    static SndinState state;
+    return state;
+}
+
+void OnNotify(int code) {
+    if (code == kSndinDropped) State().nSndinOverflow.fetch_add(1, std::memory_order_relaxed);
+}
+
+int ConfigureAndStart(SndinState& s) {
+    s.device.Configure(OnNotify, SndinDevice::kNormalPriority,
+                       static_cast<uint16_t>(s.bufferCount), s.samplesPerBuffer * 2, 1,
+                       static_cast<uint32_t>(s.sampleRate), 16);
+    return s.device.Start();
+}
+
+}  // namespace
+
+namespace Sndin {
+
+void UseWaveIn(WaveIn* device) { State().device.SetHost(device); }
+
+void SetErrorReport(ErrorReport report) { State().report = report ? report : ReportToStderr; }
+
+int Open(int sampleRate, int samplesPerBuffer, int bufferCount) {
+    SndinState& s = State();
+    s.sampleRate = sampleRate;
+    s.samplesPerBuffer = samplesPerBuffer;
+    s.bufferCount = bufferCount;
+    s.ringSamples = static_cast<unsigned>(samplesPerBuffer) * static_cast<unsigned>(bufferCount);
+    s.nSndinOverflow.store(0, std::memory_order_relaxed);
+    s.totalSndin = 0;
+    s.Dump = 0;
+    s.device.Stop();
+    if (!ConfigureAndStart(s)) return kNoCapture;
+    s.initialised = true;
+    return 0;
+}
+
+void Suspend() {
+    SndinState& s = State();
+    if (s.initialised) s.device.Stop();
+}
+
+void Resume() {
+    SndinState& s = State();
+    if (!s.initialised) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kResumePauseMs));
+    s.device.ClearLastError();
+    if (ConfigureAndStart(s)) return;
+    if (!s.resumeFailureReported) {
+        s.resumeFailureReported = true;
+        s.report("waveIn resume failed", s.device.LastError());
+    }
+}
+
+void Close() {
+    SndinState& s = State();
+    if (s.initialised) s.device.Stop();
+}
+
+bool ReadFrame(int16_t* out, int count) {
+    SndinState& s = State();
+    if (!s.initialised) return true;
+    if (count < 0) return false;
+    const uint32_t bytes = static_cast<uint32_t>(count) * 2;
+    if (s.device.AvailableBytes() < bytes) return false;
+    if (!s.device.Read(reinterpret_cast<uint8_t*>(out), bytes)) return false;
+    s.totalSndin += count;
+    return true;
+}
+
+unsigned FillPercent() {
+    SndinState& s = State();
+    if (s.ringSamples == 0) return 0;
+    return (s.device.AvailableBytes() / 2 * 100) / s.ringSamples;
+}
+
+unsigned AvailableSamples() { return State().device.AvailableBytes() / 2; }
+
+int SampleRate() { return State().sampleRate; }
+
+void FormatStats(char* text, std::size_t size) {
+    if (!text || size == 0) return;
+    const SndinState& s = State();
+    if (!s.initialised) {
+        std::snprintf(text, size, "Audio input not open");
+        return;
+    }
+    std::snprintf(text, size, "nSndinOverflow = %ld\ntotalSndin = %d\n\nDump = %d",
+                  static_cast<long>(s.nSndinOverflow.load(std::memory_order_relaxed)),
+                  s.totalSndin, s.Dump);
+}
+
+}  // namespace Sndin
+}  // namespace qx

@@ -1,0 +1,112 @@
+// A capture device: wave-input buffers, the capture thread and the ring it fills.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "audio/auto_reset_event.h"
+#include "audio/thread_message_queue.h"
+#include "audio/wave_in.h"
+
+namespace qx {
+
+// Notification codes passed to the notify function after each buffer.
+constexpr int kSndinStored = 1;   // a buffer was copied into the ring
+constexpr int kSndinDropped = 2;  // a buffer was dropped: the ring had no room
+
+using SndinNotify = void (*)(int code);
+
+// Keeps bufferCount device buffers queued on a WaveIn and, on its own
+// capture thread (polling every kPollMs), copies each buffer that comes back
+// into a ring of the same total size and queues it again. When a buffer does
+// not fit, input stops and the buffer is dropped; Read starts input again as
+// soon as one whole buffer fits. All three blocks are allocated by Start and
+// freed by Stop; nothing is allocated while running.
+//
+// Threads: Configure, Start, Stop, Read, AvailableBytes and RewindRead run on
+// the owner's thread; one lock guards what the capture thread shares with
+// them and is never held across a wait. The notify function runs on the
+// capture thread with the lock released.
+//
+// The ring is written at its own write position, one whole buffer at a time
+// in the order buffers come back. After an overflow the device's queue order
+// is rotated by the dropped buffers, so a buffer's index no longer names the
+// ring slot that continues the stream; writing at the write position keeps
+// the unread data contiguous and free of stale slots.
+class SndinDevice {
+public:
+    static constexpr int kPollMs = 5;
+    static constexpr int kStopWaitMs = 10000;
+    static constexpr int kNormalPriority = 3;
+
+    explicit SndinDevice(WaveIn* host = nullptr);
+    ~SndinDevice();
+    SndinDevice(const SndinDevice&) = delete;
+    SndinDevice& operator=(const SndinDevice&) = delete;
+
+    // The wave-input device used by Start. Refused (false) while running.
+    bool SetHost(WaveIn* host);
+
+    // Accepts the parameters once in the object's life: 1 accepted, 0
+    // refused (and nothing changed) when already configured or when a value
+    // is out of range (priority 0..7, at least 4 buffers of 80 bytes, 1 or 2
+    // channels, 8 or 16 bits, 8000/11025/22050/44100 Hz).
+    int Configure(SndinNotify notify, int priority, uint16_t bufferCount, int32_t bufferBytes,
+                  uint16_t channels, uint32_t samplesPerSecond, uint16_t bitsPerSample);
+
+    // 1 when the thread runs and input has started; 0 on failure, with
+    // LastError() telling why (a device code, or kWaveInNoMemory).
+    int Start();
+    // 0 when no thread was running, else 1 (device closed, blocks freed).
+    int Stop();
+    // Copies n bytes of unread data to out: 1 copied, 0 when fewer are
+    // unread or nothing was stored since the last start.
+    int Read(uint8_t* out, uint32_t n);
+    uint32_t AvailableBytes();
+    // Reading starts again at the next buffer stored; a stopped input restarts.
+    void RewindRead();
+
+    int LastError() const { return lastError_; }
+    void ClearLastError() { lastError_ = 0; }
+    bool Running() const { return thread_.joinable(); }
+
+private:
+    static void CaptureThread(SndinDevice* self);
+    int StoreBuffer(WaveInBuffer* buffer);  // the capture thread's work per buffer
+    void RestartInput();                    // with lock_ held
+    void FreeBlocks();
+
+    // Set by Configure, read-only afterwards.
+    bool configured_ = false;
+    int priority_ = kNormalPriority;  // kept for the diagnostics; see Configure
+    uint16_t bufferCount_ = 0;
+    uint32_t bufferBytes_ = 0;
+    uint32_t ringBytes_ = 0;
+    PcmFormat format_;
+    SndinNotify notify_ = nullptr;
+
+    // Owner's thread only.
+    WaveIn* host_ = nullptr;
+    std::thread thread_;
+    int lastError_ = 0;
+
+    AutoResetEvent stopEvent_;
+    AutoResetEvent exitEvent_;      // set by the capture thread as it ends
+    ThreadMessageQueue messages_;   // the capture thread's own queue
+
+    // Written by Start and Stop while no buffer can come back; the capture
+    // thread reads them under lock_.
+    WaveIn* device_ = nullptr;      // the open device; null when closed
+    uint8_t* deviceBlock_ = nullptr;
+    uint8_t* ring_ = nullptr;
+    WaveInBuffer* descriptors_ = nullptr;
+
+    std::mutex lock_;
+    uint32_t available_ = 0;        // unread bytes, from readPos_ on, wrapping
+    uint8_t* readPos_ = nullptr;    // null: nothing stored since the last start
+    uint8_t* writePos_ = nullptr;   // start of the slot the next stored buffer fills
+    bool stopped_ = false;          // input stopped because the ring was full
+};
+
+}  // namespace qx
