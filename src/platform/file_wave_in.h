@@ -1,0 +1,66 @@
+// A recording as the microphone: an audio file delivered at real-time pace.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "audio/auto_reset_event.h"
+#include "audio/wave_in_base.h"
+#include "platform/audio_file_reader.h"
+
+namespace qx {
+
+// A wave-input device with one "device": a recording, decoded to 16-bit mono
+// at the rate given to Load (AudioFileReader), handed to the queued buffers
+// by a pacing thread every kTickMs at the pace of a real microphone, then
+// silence once the recording has ended. The recording starts playing when
+// input first starts and then runs on wall-clock time: what arrives while
+// input is stopped, or while the device is closed for a restart, is lost as
+// it would be from a microphone, and a reopen continues at the present.
+// Costs the pacing thread one wake-up per tick and one decode of about
+// rate * kTickMs / 1000 samples; no allocation after Load.
+class FileWaveIn final : public WaveInBase {
+public:
+    static constexpr int kTickMs = 10;
+
+    FileWaveIn() = default;
+    ~FileWaveIn() override;
+
+    // Opens the recording now, so that a file that cannot be read is known
+    // before capture starts. False, with Error() a one-line reason that
+    // starts with the path, when it cannot be read.
+    bool Load(const char* path, int sampleRate);
+    const std::string& Error() const { return reader_.Error(); }
+
+    unsigned DeviceCount() override { return reader_.IsOpen() ? 1 : 0; }
+
+protected:
+    // Only 16-bit mono at the loaded rate: kWaveInBadFormat otherwise.
+    int OpenSource(unsigned device, const PcmFormat& format) override;
+    // The first start starts the recording's clock. Afterwards input on or
+    // off is the buffer queue's own flag; the recording runs on regardless,
+    // as sound goes on while a microphone is not recorded.
+    void StartSource() override;
+    void StopSource() override {}
+    void CloseSource() override;
+
+private:
+    static constexpr int kChunk = 512;
+
+    void Pace();
+    int64_t SamplesDue() const;  // samples the clock has reached; 0 before the first start
+    void Take(int count);        // the next count samples of the recording into chunk_
+
+    AudioFileReader reader_;
+    int rate_ = 0;
+    std::atomic<int64_t> startUs_{-1};  // steady clock at the first start, microseconds
+    int64_t played_ = 0;          // pacing thread while open, owner otherwise
+    bool ended_ = false;
+    int16_t chunk_[kChunk] = {};
+    std::thread thread_;
+    AutoResetEvent stop_;
+};
+
+}  // namespace qx

@@ -1,0 +1,64 @@
+// The host wave-input device: an SDL2 capture device filling queued buffers.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "audio/wave_in_base.h"
+
+namespace qx {
+
+// Records from an SDL capture device in the format capture opens it with
+// (16-bit little-endian or 8-bit, mono or stereo; SDL converts from what the
+// sound server offers). SDL's audio thread runs the callback, which hands the
+// bytes to the queued buffers in order (WaveInBase) and nothing else: one
+// copy, no allocation. Device 0 is the system's default capture device,
+// devices 1.. are the named ones SDL lists, so the default is tried first.
+//
+// A device that disappears (unplugged, sound server gone) is noticed in the
+// callback, where SDL reports it stopped, or through OnDeviceRemoved from the
+// event loop: buffers stop filling, so capture starves and the owner's
+// restart (close, then open again) takes over. SDL's thread keeps its own
+// pace meanwhile; nothing spins.
+//
+// The audio subsystem is initialised afresh for each open (DeviceCount and
+// Open) and released at close, so a restart also picks up a sound server or
+// device that appeared since.
+class SdlWaveIn final : public WaveInBase {
+public:
+    SdlWaveIn() = default;
+    ~SdlWaveIn() override;
+
+    unsigned DeviceCount() override;
+
+    // For SDL_AUDIODEVICEREMOVED with iscapture set: `which` is the id of
+    // the removed device. Only our own open device is affected.
+    void OnDeviceRemoved(uint32_t which);
+
+    uint32_t DeviceId() const { return device_.load(); }  // 0 when closed
+    bool Lost() const { return lost_.load(); }
+    // SDL's reason for the last failed open ("" if none).
+    const char* LastError() const { return error_; }
+
+    // Samples per SDL callback at `rate`: about 23 ms.
+    static int CallbackSamples(uint32_t rate);
+
+protected:
+    int OpenSource(unsigned device, const PcmFormat& format) override;
+    void StartSource() override;
+    void StopSource() override;
+    void CloseSource() override;
+
+private:
+    static void Callback(void* self, uint8_t* stream, int len);
+    bool AudioUp();
+    void AudioDown();
+    void SaveError();
+
+    bool audioUp_ = false;              // we hold one reference to SDL's audio subsystem
+    std::atomic<uint32_t> device_{0};   // SDL_AudioDeviceID; 0 when closed
+    std::atomic<bool> lost_{false};
+    char error_[160] = {};
+};
+
+}  // namespace qx
