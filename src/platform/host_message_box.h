@@ -1,0 +1,19 @@
+// The host's modal message box, with a headless fallback to stderr.
+#pragma once
+
+struct SDL_Window;
+
+namespace qx {
+
+// The window that owns message boxes (null: none). Set by the application
+// right after creating its main window.
+void SetMessageBoxOwner(SDL_Window* window);
+
+// Shows `text` under `caption` in a modal information box with an OK button
+// and returns when it is closed. When no display can show one (SDL's video
+// driver is offscreen or dummy, or the box fails), writes "caption: text"
+// and a newline to stderr instead and returns at once: it never hangs.
+// User-interface thread only.
+void ShowHostMessageBox(const char* caption, const char* text);
+
+}  // namespace qx
