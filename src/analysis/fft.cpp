@@ -159,6 +159,14 @@ void Separate(int n, int32_t* re, int32_t* im) {
 QX_VECTOR_CLONES
 void WindowFrame(int n, int divisor, const int16_t* frame, const int16_t* weights, int stride,
                  int32_t* out) {
+    if (divisor == 2) {
+        // The analyzer's divisor, known to the compiler: a truncating
+        // division it can vectorise.
+        for (int i = 0; i < n; ++i) {
+            out[i] = (static_cast<int32_t>(frame[i]) * weights[i * stride]) / 2;  // Q15 * Q15 / 2
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         const int32_t w = weights[i * stride];                   // Q15 weight
         out[i] = (static_cast<int32_t>(frame[i]) * w) / divisor;  // Q15 * Q15 / divisor

@@ -122,6 +122,12 @@ TEST_F(Fft, BitForBitLikeTheLiteralLoops) {
                 ApplyWindow(m, 2, b.data(), *window, second.data());
                 ASSERT_EQ(first, re) << m;
                 ASSERT_EQ(second, im) << m;
+                std::vector<int32_t> thirds(static_cast<size_t>(n));
+                ApplyWindow(m, 3, a.data(), *window, thirds.data());
+                for (int i = 0; i < n; ++i) {
+                    const int w = static_cast<int16_t>(window->Value(i, m));
+                    ASSERT_EQ(thirds[static_cast<size_t>(i)], a[static_cast<size_t>(i)] * w / 3);
+                }
                 LiteralFft(m, re.data(), im.data());
                 FftInPlace(m, first.data(), second.data());
                 ASSERT_EQ(first, re) << "m=" << m << " seed=" << seed;
