@@ -1,0 +1,257 @@
+// `quillorax --analyze` run as a real process on generated recordings.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream s(line);
+    for (std::string f; std::getline(s, f, '\t');) fields.push_back(f);
+    return fields;
+}
+
+class AnalyzeCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qx_analyze_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    // Runs the binary with `args` (already quoted as needed).
+    Outcome Run(const std::string& args) const {
+        const std::string cmd = std::string("'") + QX_BINARY + "' " + args + " >'" + Path("out") + "' 2>'" +
+                                Path("err") + "'; echo $? >'" + Path("rc") + "'";
+        std::system(cmd.c_str());
+        return {std::atoi(Slurp(Path("rc")).c_str()), Slurp(Path("out")), Slurp(Path("err"))};
+    }
+
+    // Writes interleaved float samples (-1..1) as a 16-bit WAV.
+    std::string Wav(const std::string& name, int rate, int channels, const std::vector<float>& data) const {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = channels;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(Path(name).c_str(), SFM_WRITE, &info);
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            sf_write_float(f, data.data(), static_cast<sf_count_t>(data.size()));
+            sf_close(f);
+        }
+        return Path(name);
+    }
+
+    std::string Text(const std::string& name, const std::string& content) const {
+        std::ofstream(Path(name), std::ios::binary) << content;
+        return Path(name);
+    }
+
+    std::string dir_;
+};
+
+// A plucked string (Karplus-Strong): noise in a delay line of one period,
+// averaged on each pass, so the tone decays with its high harmonics first.
+std::vector<float> Pluck(double hz, int rate, double seconds) {
+    const int period = static_cast<int>(std::lround(rate / hz));
+    std::vector<float> line(static_cast<size_t>(period));
+    unsigned seed = 12345;
+    for (float& v : line) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<float>((seed >> 16) & 0x7FFF) / 32768.0f - 0.5f;
+    }
+    std::vector<float> out(static_cast<size_t>(rate * seconds));
+    for (size_t i = 0; i < out.size(); ++i) {
+        const size_t k = i % line.size();
+        const size_t next = (k + 1) % line.size();
+        out[i] = line[k];
+        line[k] = 0.498f * (line[k] + line[next]);
+    }
+    return out;
+}
+
+std::vector<float> Sine(double hz, int rate, double seconds, int channels = 1, double amplitude = 0.5) {
+    std::vector<float> out;
+    for (int i = 0; i < static_cast<int>(rate * seconds); ++i) {
+        const float v = static_cast<float>(amplitude * std::sin(6.283185307179586 * hz * i / rate));
+        for (int c = 0; c < channels; ++c) out.push_back(v);
+    }
+    return out;
+}
+
+// The pluck sox makes reads E2 on every line.
+TEST_F(AnalyzeCommand, SoxPluckedE2ReadsE2) {
+    if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox not installed";
+    ASSERT_EQ(std::system(("sox -n -r 44100 '" + Path("e2.wav") + "' synth 3 pluck E2").c_str()), 0);
+    const Outcome r = Run("--analyze '" + Path("e2.wav") + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GT(lines.size(), 50u);
+    EXPECT_EQ(lines[0], "time\tfrequency\tnote\tcents");
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        ASSERT_EQ(f.size(), 4u) << lines[i];
+        EXPECT_EQ(f[2], "E2") << lines[i];
+        EXPECT_NEAR(std::atof(f[1].c_str()), 82.4, 1.0) << lines[i];
+    }
+    EXPECT_EQ(r.err, "");
+}
+
+// A Karplus-Strong pluck at 44.1 kHz: the noisy attack may read an octave
+// high for a spectrum or two; after it, every line is E2.
+TEST_F(AnalyzeCommand, SynthesisedPluckSettlesOnE2) {
+    const std::string wav = Wav("ks.wav", 44100, 1, Pluck(82.41, 44100, 3.0));
+    const Outcome r = Run("--analyze '" + wav + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GT(lines.size(), 50u);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        ASSERT_EQ(f.size(), 4u) << lines[i];
+        EXPECT_EQ(f[2][0], 'E') << lines[i];
+        if (std::atof(f[0].c_str()) > 0.2) {
+            EXPECT_EQ(f[2], "E2") << lines[i];
+        }
+    }
+}
+
+// Times are window centres: multiples of 512 samples at 11025 Hz, from 0;
+// the formats are fixed (six decimals, four, a note name, two decimals).
+TEST_F(AnalyzeCommand, LinesAreWindowCentresInFixedFormats) {
+    const std::string wav = Wav("a.wav", 11025, 1, Sine(440.0, 11025, 1.0));
+    const Outcome r = Run("--analyze '" + wav + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 20u);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        ASSERT_EQ(f.size(), 4u);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%.6f", (i - 1) * 512 / 11025.0);
+        EXPECT_EQ(f[0], expected);
+        EXPECT_EQ(f[1].size() - f[1].find('.'), 5u) << f[1];
+        EXPECT_EQ(f[2], "A4");
+        EXPECT_EQ(f[3].size() - f[3].find('.'), 3u) << f[3];
+        EXPECT_LT(std::fabs(std::atof(f[3].c_str())), 2.0);
+    }
+}
+
+TEST_F(AnalyzeCommand, ReferenceAndSingingOptions) {
+    const std::string wav = Wav("a.wav", 11025, 1, Sine(440.0, 11025, 0.5));
+    struct Case { const char* options; double cents; };
+    const Case cases[] = {{"--a4 450", -38.9}, {"--a4 430", 39.8}, {"--singing --a4 440", 0.0}};
+    for (const Case& c : cases) {
+        const Outcome r = Run(std::string("--analyze '") + wav + "' " + c.options);
+        ASSERT_EQ(r.code, 0) << c.options << r.err;
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_GT(lines.size(), 4u) << c.options;
+        EXPECT_NEAR(std::atof(Fields(lines.back())[3].c_str()), c.cents, 0.2) << c.options << ": " << lines.back();
+    }
+}
+
+TEST_F(AnalyzeCommand, AwkwardButValidFilesGiveCorrectOutput) {
+    struct Case { std::string name; int rate, channels; std::vector<float> data; const char* note; };
+    const Case cases[] = {
+        {"silence.wav", 44100, 1, {}, nullptr},             // header only
+        {"zeros.wav", 11025, 1, std::vector<float>(30000, 0.0f), nullptr},
+        {"one.wav", 11025, 1, {0.5f}, nullptr},
+        {"six.wav", 48000, 6, Sine(196.0, 48000, 1.0, 6), "G3"},
+        {"hi.wav", 192000, 2, Sine(110.0, 192000, 1.0, 2), "A2"},
+    };
+    for (const Case& c : cases) {
+        const std::string wav = Wav(c.name, c.rate, c.channels, c.data);
+        const Outcome r = Run("--analyze '" + wav + "'");
+        EXPECT_EQ(r.code, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.name;
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_EQ(lines[0], "time\tfrequency\tnote\tcents") << c.name;
+        if (!c.note) {
+            EXPECT_EQ(lines.size(), 1u) << c.name;
+            continue;
+        }
+        ASSERT_GT(lines.size(), 10u) << c.name;
+        for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(Fields(lines[i])[2], c.note) << c.name;
+    }
+}
+
+TEST_F(AnalyzeCommand, BadInputGivesOneLineAndAnExitCode) {
+    const std::string good = Wav("good.wav", 11025, 1, Sine(440.0, 11025, 0.2));
+    const std::string whole = Slurp(good);
+    struct Case { std::string args; int code; const char* says; };
+    const Case cases[] = {
+        {"--analyze '" + Path("missing.wav") + "'", 1, "No such file"},
+        {"--analyze '" + dir_ + "'", 1, "is a directory"},
+        {"--analyze '" + Text("notes.txt", "C D E F G A B\n") + "'", 1, "not an audio file"},
+        {"--analyze '" + Text("empty.wav", "") + "'", 1, "not an audio file"},
+        {"--analyze '" + Text("cut.wav", whole.substr(0, 30)) + "'", 1, "not an audio file"},
+        {"--analyze '" + good + "' --a4 429.9", 2, "--a4"},
+        {"--analyze '" + good + "' --a4 450.5", 2, "--a4"},
+        {"--analyze '" + good + "' --a4 440Hz", 2, "--a4"},
+        {"--analyze '" + good + "' --a4", 2, "--a4"},
+        {"--analyze '" + good + "' --loud", 2, "--loud"},
+        {"--analyze", 2, "FILE"},
+        {"--frobnicate", 2, "--frobnicate"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = Run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        const std::vector<std::string> lines = Lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << c.args << ": " << r.err;
+        EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    }
+}
+
+// A WAV whose data stops early (header promises more) is analysed as far
+// as it goes.
+TEST_F(AnalyzeCommand, TruncatedDataIsReadAsFarAsItGoes) {
+    const std::string good = Wav("good.wav", 11025, 1, Sine(440.0, 11025, 1.0));
+    const std::string whole = Slurp(good);
+    const std::string cut = Text("cut.wav", whole.substr(0, whole.size() / 2 + 1));
+    const Outcome r = Run("--analyze '" + cut + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    EXPECT_GT(lines.size(), 8u);
+    EXPECT_LT(lines.size(), 14u);
+}
+
+TEST_F(AnalyzeCommand, HelpAndVersion) {
+    const Outcome help = Run("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--analyze FILE [--a4 HZ] [--singing]"), std::string::npos);
+    const Outcome version = Run("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("quillorax ", 0), 0u);
+}
+
+}  // namespace
