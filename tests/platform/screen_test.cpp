@@ -128,6 +128,21 @@ protected:
     PhaseScope scope;
 };
 
+TEST_F(Screen, WidestReadoutTextsFitTheirBoxes) {
+    const TtfText& t = host.Text();
+    // The name's two characters end before the octave digit's box at +45.
+    for (const char* name : {"C#", "G#", "A#", "D#", "F#", "B "}) {
+        EXPECT_LE(t.Width(TextFont::kDisplay, name, 2), 30) << name;
+    }
+    for (const char* digit : {"2", "4", "8"}) EXPECT_LE(t.Width(TextFont::kDisplay, digit, 1), 20);
+    for (const char* cents : {">+999.9 cent", "<-999.9 cent", "-888.8 cent"}) {
+        EXPECT_LE(t.Width(TextFont::kDefault, cents, static_cast<int>(std::strlen(cents))), 80) << cents;
+    }
+    EXPECT_LE(t.Width(TextFont::kDefault, "4186.0 Hz", 9), 75);
+    EXPECT_LE(t.LineHeight(TextFont::kDisplay), 29);
+    EXPECT_LE(t.LineHeight(TextFont::kDefault), 14);
+}
+
 TEST_F(Screen, HeldA4ThreeCentsSharpWithTheGuitarPreset) {
     RepaintAll();
     // The string settles from a little flat onto 69.03.
