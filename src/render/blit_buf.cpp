@@ -2,6 +2,8 @@
 // bitmap-font routines live in blit_text.cpp.
 #include "render/blit_buf.h"
 
+#include <cstring>
+
 namespace qx {
 
 namespace {
@@ -10,6 +12,49 @@ constexpr int kFadeUnit = 100;  // accumulator units per decay step
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 int Abs(int v) { return v < 0 ? -v : v; }
+
+// FadeStep on four pixels packed in 64 bits. The masks keep only bits that
+// stay inside their own channel after each shift, so nothing crosses into
+// the neighbouring pixel either, and no channel borrows.
+constexpr uint64_t kLanes = 0x0001000100010001ull;
+constexpr uint64_t FadeStep4(uint64_t p) {
+    return p - (((p | p >> 1 | p >> 2) & (0x0821 * kLanes)) + ((p >> 3) & (0x18E3 * kLanes)) +
+                ((p >> 2) & (0x2104 * kLanes)));
+}
+static_assert(FadeStep4(0xFFFF00015FEB0000ull) ==
+                  (uint64_t{FadeStep(0xFFFF)} << 48 | uint64_t{FadeStep(0x0001)} << 32 |
+                   uint64_t{FadeStep(0x5FEB)} << 16),
+              "packed step equals the single step in every lane");
+
+// One decay step over n pixels, four at a time: each pixel is read once
+// (in its group of four), a black group is skipped, and only the non-zero
+// pixels are written back.
+void FadeRun(uint16_t* p, int n) {
+    constexpr uint64_t kLow15 = 0x7FFF * kLanes;
+    constexpr uint64_t kAllLit = 0x8000 * kLanes;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        if (w == 0) continue;
+        const uint64_t faded = FadeStep4(w);
+        const uint64_t lit = (((w & kLow15) + kLow15) | w) & kAllLit;  // top bit per non-zero pixel
+        if (lit == kAllLit) {
+            std::memcpy(p + i, &faded, sizeof faded);
+            continue;
+        }
+        uint16_t before[4];
+        uint16_t after[4];
+        std::memcpy(before, &w, sizeof before);
+        std::memcpy(after, &faded, sizeof after);
+        for (int k = 0; k < 4; ++k) {
+            if (before[k] != 0) p[i + k] = after[k];
+        }
+    }
+    for (; i < n; ++i) {
+        if (p[i] != 0) p[i] = FadeStep(p[i]);
+    }
+}
 
 }  // namespace
 
@@ -146,25 +191,14 @@ void BlitBuf::fade() {
     fadeAccumulator += fadeRate;
     if (fadeAccumulator < kFadeUnit) return;
     fadeAccumulator -= kFadeUnit;
-    uint16_t* p = pixels;
-    uint16_t* const end = pixels + count;
-    for (; p != end; ++p) {
-        const uint16_t v = *p;
-        if (v != 0) *p = FadeStep(v);
-    }
+    FadeRun(pixels, count);
 }
 
 void BlitBuf::fadeRect(int x, int y, int w, int h) {
     fadeAccumulator += fadeRate;
     if (fadeAccumulator < kFadeUnit) return;
     fadeAccumulator -= kFadeUnit;
-    for (int row = y; row < y + h; ++row) {
-        uint16_t* p = pixels + row * width + x;
-        for (int i = 0; i < w; ++i) {
-            const uint16_t v = p[i];
-            if (v != 0) p[i] = FadeStep(v);
-        }
-    }
+    for (int row = y; row < y + h; ++row) FadeRun(pixels + row * width + x, w);
 }
 
 }  // namespace qx

@@ -128,17 +128,48 @@ TEST(Fade, VisitsCountPixelsAndLeavesBlackAlone) {
     for (int i = 9; i < 12; ++i) EXPECT_EQ(store[i], 0xFFFF) << i;
 }
 
+// Every pixel value next to every kind of neighbour: black, lit, mixed
+// groups and a ragged tail, so a step that leaks between pixels shows.
+TEST(Fade, WholeBufferStepsEveryValueAsTheSingleStep) {
+    struct Case { int w, h; };
+    for (const Case& c : {Case{256, 256}, Case{255, 257}, Case{7, 3}}) {
+        std::vector<uint16_t> before(static_cast<size_t>(c.w) * c.h);
+        for (size_t i = 0; i < before.size(); ++i) {
+            const uint16_t v = static_cast<uint16_t>(i * 40503u);
+            before[i] = (i / 4) % 3 == 0 ? v : (i / 4) % 3 == 1 ? (i % 2 ? v : 0) : 0;
+        }
+        before[before.size() - 1] = 0xFFFF;
+        std::vector<uint16_t> after = before;
+        BlitBuf b;
+        b.init(c.w, c.h, after.data());
+        b.fadeRate = 100;
+        b.fade();
+        for (size_t i = 0; i < before.size(); ++i) {
+            ASSERT_EQ(after[i], FadeStep(before[i])) << c.w << "x" << c.h << " pixel " << i;
+        }
+    }
+    std::vector<uint16_t> all(65536);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint16_t>(i);
+    BlitBuf b;
+    b.init(256, 256, all.data());
+    b.fadeRate = 100;
+    b.fade();
+    for (size_t i = 0; i < all.size(); ++i) {
+        ASSERT_EQ(all[i], FadeStep(static_cast<uint16_t>(i))) << i;
+    }
+}
+
 TEST(Fade, RectFadesOnlyItsRectangleAndSharesTheAccumulator) {
-    Canvas canvas(6, 5);
+    Canvas canvas(12, 5);
     BlitBuf& b = canvas.buf;
     b.fadeRate = 60;
-    b.fillRect(0, 0, 6, 5, 0xFFFF);
+    b.fillRect(0, 0, 12, 5, 0xFFFF);
     b.fade();                  // 60: no step
-    b.fadeRect(1, 2, 3, 2);    // 120: step, 20 left
+    b.fadeRect(1, 2, 9, 2);    // 120: step, 20 left
     EXPECT_EQ(b.fadeAccumulator, 20);
     for (int y = 0; y < 5; ++y) {
-        for (int x = 0; x < 6; ++x) {
-            const bool inside = x >= 1 && x <= 3 && y >= 2 && y <= 3;
+        for (int x = 0; x < 12; ++x) {
+            const bool inside = x >= 1 && x <= 9 && y >= 2 && y <= 3;
             EXPECT_EQ(b.getPixel(x, y), inside ? 0xBDF7 : 0xFFFF) << x << "," << y;
         }
     }
