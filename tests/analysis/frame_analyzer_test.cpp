@@ -11,7 +11,11 @@
 
 #include "analysis/fft.h"
 
-// Counts every heap allocation of this test binary.
+// Counts every heap allocation of this test binary. The replacement pair
+// is malloc and free underneath, which GCC's inliner cannot see matches.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 static std::atomic<long> gAllocations{0};
 
 void* operator new(std::size_t size) {

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Accuracy check of `quillorax --analyze` on generated tones.
+
+Generates one WAV per tone (sines, harmonic tones, plucked strings; each
+clean and with white noise at 20 dB SNR), for every semitone from C2
+(65.4 Hz) to B5 (987.8 Hz), each detuned from equal temperament by a fixed
+pseudo-random offset of up to +-40 cents, runs the analyzer on each and
+prints, per kind and overall: the share of spectra with a report, the median
+and worst error in cents of the reports, and the octave and other gross
+errors (more than 50 cents off).
+
+Usage: tools/accuracy_check.py [path/to/quillorax] [--seconds S] [--keep DIR]
+Only the Python standard library is used; the output is reproducible.
+"""
+import argparse
+import math
+import os
+import random
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+
+SPECTRUM_STEP = 512 / 11025.0  # seconds between successive spectra
+
+
+def write_wav(path, rate, samples):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b"".join(struct.pack("<h", max(-32768, min(32767, int(round(s * 32767))))) for s in samples))
+
+
+def sine(f0, rate, n, rng):
+    return [0.5 * math.sin(2 * math.pi * f0 * i / rate) for i in range(n)]
+
+
+def harmonic(f0, rate, n, rng):
+    # Up to 8 harmonics below Nyquist, amplitude 1/h, random phases, a slow
+    # decay as an instrument would have.
+    parts = [(h, 1.0 / h, rng.uniform(0, 2 * math.pi)) for h in range(1, 9) if h * f0 < rate / 2]
+    scale = 0.35 / sum(a for _, a, _ in parts)
+    w = 2 * math.pi * f0 / rate
+    out = []
+    for i in range(n):
+        env = math.exp(-i / (1.5 * rate))
+        out.append(scale * env * sum(a * math.sin(h * w * i + p) for h, a, p in parts))
+    return out
+
+
+def pluck(f0, rate, n, rng):
+    # Karplus-Strong: a burst of noise circulating in a loop of one period,
+    # averaged on each pass (half a sample of delay), with a first-order
+    # allpass for the fractional part of the period so the pitch is exact.
+    period = rate / f0
+    whole = int(period - 0.6)
+    frac = period - 0.5 - whole  # in [0.1, 1.1)
+    c = (1 - frac) / (1 + frac)
+    y = [rng.uniform(-0.5, 0.5) for _ in range(whole + 1)]
+    avg_prev = ap_prev = 0.0
+    for i in range(whole + 1, n):
+        avg = 0.5 * (y[i - whole] + y[i - whole - 1])
+        ap = c * avg + avg_prev - c * ap_prev
+        avg_prev, ap_prev = avg, ap
+        y.append(0.996 * ap)
+    return y[:n]
+
+
+def add_noise(samples, snr_db, rng):
+    power = sum(s * s for s in samples) / len(samples)
+    sigma = math.sqrt(power / (10 ** (snr_db / 10)))
+    return [s + rng.gauss(0, sigma) for s in samples]
+
+
+KINDS = [("sine", sine, 22050), ("harmonic", harmonic, 22050), ("pluck", pluck, 44100)]
+
+
+def analyse(binary, path):
+    out = subprocess.run([binary, "--analyze", path], check=True, capture_output=True, text=True).stdout
+    reports = []
+    for line in out.splitlines()[1:]:
+        if line.startswith("#"):
+            continue
+        t, f, _, _ = line.split("\t")
+        reports.append((float(t), float(f)))
+    return reports
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("binary", nargs="?", default="build/quillorax")
+    ap.add_argument("--seconds", type=float, default=1.0)
+    ap.add_argument("--keep", help="directory to keep the WAVs in")
+    args = ap.parse_args()
+
+    rng = random.Random(20240611)
+    workdir = args.keep or tempfile.mkdtemp(prefix="qx_accuracy_")
+    os.makedirs(workdir, exist_ok=True)
+    # Two views: every report, and the reports after the attack (window
+    # centres from 0.1 s on), where a tuner's reading is judged.
+    views = {"all reports": {}, "after 0.1 s": {}}
+    for note in range(36, 84):  # C2 .. B5
+        detune = rng.uniform(-40, 40)
+        f0 = 440.0 * 2 ** ((note - 69 + detune / 100) / 12)
+        for kind, make, rate in KINDS:
+            for noisy in (False, True):
+                trng = random.Random(note * 100 + len(kind) * 10 + noisy)
+                samples = make(f0, rate, int(rate * args.seconds), trng)
+                if noisy:
+                    samples = add_noise(samples, 20.0, trng)
+                name = f"{kind}{'-noise' if noisy else ''}"
+                path = os.path.join(workdir, f"{name}-{note}.wav")
+                write_wav(path, rate, samples)
+                reports = analyse(args.binary, path)
+                for view, start in (("all reports", 0.0), ("after 0.1 s", 0.1)):
+                    s = views[view].setdefault(name, {"spectra": 0, "reports": 0, "errors": [], "octave": 0,
+                                                      "gross": 0, "tones": 0, "missed": 0, "worst": ""})
+                    # Spectra whose window centre lies inside the tone.
+                    s["spectra"] += (math.floor(args.seconds / SPECTRUM_STEP - 1e-9)
+                                     - math.ceil(start / SPECTRUM_STEP - 1e-9) + 1)
+                    s["tones"] += 1
+                    mine = [(t, f) for t, f in reports if t >= start - 1e-9]
+                    if not mine:
+                        s["missed"] += 1
+                    for t, f in mine:
+                        s["reports"] += 1
+                        cents = 1200 * math.log2(f / f0)
+                        octaves = round(cents / 1200)
+                        if octaves != 0 and abs(cents - 1200 * octaves) < 50:
+                            s["octave"] += 1
+                        elif abs(cents) > 50:
+                            s["gross"] += 1
+                        else:
+                            s["errors"].append(abs(cents))
+                            if abs(cents) >= max(s["errors"]):
+                                s["worst"] = f"{os.path.basename(path)} t={t:.3f} {f:.2f} Hz vs {f0:.2f}"
+        print(f"\rnote {note}", end="", file=sys.stderr, flush=True)
+    print(file=sys.stderr)
+
+    def row(name, s):
+        err = s["errors"]
+        med = statistics.median(err) if err else float("nan")
+        worst = max(err) if err else float("nan")
+        rate = 100.0 * s["reports"] / s["spectra"]
+        print(f"{name:16s} {s['tones']:5d} {s['missed']:6d} {rate:8.1f}% {med:9.2f} {worst:8.2f} "
+              f"{s['octave']:7d} {s['gross']:6d}")
+
+    for view, stats in views.items():
+        print(f"\n{view}: tones, tones without a report, spectra with a report, |cents| of reports within"
+              f" 50 cents, octave errors, other errors")
+        print(f"{'kind':16s} {'tones':>5s} {'missed':>6s} {'reported':>9s} {'median¢':>9s} {'worst¢':>8s} "
+              f"{'octave':>7s} {'gross':>6s}")
+        total = {"spectra": 0, "reports": 0, "errors": [], "octave": 0, "gross": 0, "tones": 0, "missed": 0}
+        for name, s in stats.items():
+            row(name, s)
+            for k in total:
+                total[k] += s[k]
+        row("all", total)
+        for name, s in stats.items():
+            if s["worst"]:
+                print(f"  worst {name}: {s['worst']}")
+    if not args.keep:
+        for f in os.listdir(workdir):
+            os.remove(os.path.join(workdir, f))
+        os.rmdir(workdir)
+
+
+if __name__ == "__main__":
+    main()
