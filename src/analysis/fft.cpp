@@ -7,10 +7,11 @@ namespace qx {
 namespace {
 
 // The loops below are plain integer code shaped so that the compiler can
-// vectorise them; where the target allows, a second copy is built for AVX2
-// and chosen at load time. Integer results do not depend on the copy.
+// vectorise them; on x86-64, copies for AVX-512 and AVX2 are built beside
+// the baseline one and the best the processor runs is chosen at load time.
+// Integer results do not depend on the copy.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-#define QX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define QX_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define QX_VECTOR_CLONES
 #endif

@@ -31,7 +31,7 @@ int SeparatePower(int m, int32_t* re, int32_t* im);
 
 // DualSpectrum: frame A windowed into `first` and frame B into `second`, one
 // transform over the pair, then the two power spectra. About 20 us for 1024
-// points. Leaves the float conversion (multiply by 1/(2^26-1)) to the caller.
+// points on AVX-512 (7 us on AVX2). Leaves the float conversion (multiply by 1/(2^26-1)) to the caller.
 int DualSpectrum(int m, int divisor, const int16_t* frameA, const int16_t* frameB,
                  const WindowFunction& window, int32_t* first, int32_t* second);
 

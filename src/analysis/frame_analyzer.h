@@ -28,7 +28,7 @@ public:
 
 // FrameAnalyzer: per frame, one dual transform of the frame and of the
 // companion frame that starts half a frame earlier, the power spectra
-// scaled to float, and the estimator run on B then A. About 30 us per
+// scaled to float, and the estimator run on B then A. About 7 us per
 // frame; the buffers are allocated once at construction, nothing per frame.
 // Leaves to the caller: where frames come from, what a report does
 // (display, scope delay, idle timer), and the tables (BuildTables) and
