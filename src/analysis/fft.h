@@ -30,8 +30,9 @@ int FftInPlace(int m, int32_t* re, int32_t* im);
 int SeparatePower(int m, int32_t* re, int32_t* im);
 
 // DualSpectrum: frame A windowed into `first` and frame B into `second`, one
-// transform over the pair, then the two power spectra. About 20 us for 1024
-// points on AVX-512 (7 us on AVX2). Leaves the float conversion (multiply by 1/(2^26-1)) to the caller.
+// transform over the pair, then the two power spectra: about 4 us for 1024
+// points with AVX-512, 6 us with AVX2. Leaves the float conversion (multiply
+// by 1/(2^26-1)) to the caller.
 int DualSpectrum(int m, int divisor, const int16_t* frameA, const int16_t* frameB,
                  const WindowFunction& window, int32_t* first, int32_t* second);
 
