@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "fontconfig_leak.h"
 #include "platform/sdl_display_host.h"
 #include "render/blit_buf.h"
 #include "render/display.h"
@@ -20,7 +21,7 @@ constexpr int kH = 268;
 class SdlScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         ASSERT_EQ(screen.Open("Quillorax test", kW, kH, 1), 0) << SDL_GetError();
     }
