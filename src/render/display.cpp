@@ -5,6 +5,7 @@
 #include <new>
 
 #include "render/blit_buf.h"
+#include "render/char_test.h"
 #include "resources/bitmaps.h"
 
 namespace qx {
@@ -189,6 +190,7 @@ void Display::BlitTest(BlitBuf* buffer) {
     if (!initialized_ || buffer == nullptr) return;
     SetTextColours(2, 0x001F, 0xFFFF);
     DrawPlainText(buffer, "BlitTest: Blue on White, Overlay", 10, 40, 220, 40);
+    CharTest(buffer);
     CopyToSurface(buffer, 7, 37, 223, 43, false, 0);
     BlitToScreen(7, 37, 223, 43);
 }

@@ -292,5 +292,28 @@ TEST_F(DisplayTest, KeyedBitmapLeavesTheBufferWhereThePictureIsBlack) {
     EXPECT_EQ(untouched.CountInside(kSentinel, 0, 0, kW, kH), 0);
 }
 
+// Blue-on-white text in its box, the character test over it, then the
+// rectangle around both goes to the surface and to the window.
+TEST_F(DisplayTest, BlitTestDrawsCopiesAndShowsItsRectangle) {
+    Layer overlay(0);
+    display.BlitTest(&overlay.buf);
+    ASSERT_EQ(host.texts.size(), 1u);
+    EXPECT_EQ(host.texts[0].text, "BlitTest: Blue on White, Overlay");
+    EXPECT_EQ(host.texts[0].style.colour, 0x001F);
+    EXPECT_EQ(host.texts[0].style.background, 0xFFFF);
+    EXPECT_TRUE(host.texts[0].style.opaque);
+    EXPECT_EQ(host.texts[0].left, 10);
+    EXPECT_EQ(host.texts[0].right, 230);
+    EXPECT_EQ(host.texts[0].bottom, 80);
+    EXPECT_GT(overlay.CountInside(0, 10, 40, 220, 40, false), 100) << "the character test drew";
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0], (Rect{7, 37, 223, 43}));
+    int differ = 0;
+    for (int r = 37; r < 80; ++r) {
+        for (int c = 7; c < 230; ++c) differ += display.SurfacePixel(c, r) != overlay.At(c, r);
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 }  // namespace
 }  // namespace qx
