@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,10 @@ void Expected(uint16_t p, uint8_t rgb[3]) {
 class PngWriter : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("qx_png_" + std::to_string(std::rand()));
+        // Tests run in parallel processes: each gets its own directory.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(::testing::TempDir()) /
+              ("qx_png_" + std::string(test->name()) + "_" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
