@@ -59,6 +59,7 @@ public:
     int Height() const { return height_; }
     // The merged picture (nullptr when not initialised), e.g. for a screenshot.
     const uint16_t* Surface() const { return surface_.get(); }
+    // Pixel (x, y) of the surface; the caller keeps both inside it.
     uint16_t SurfacePixel(int x, int y) const { return surface_[y * width_ + x]; }
 
     // Texts longer than this are cut to their first kMaxTextLength bytes.
