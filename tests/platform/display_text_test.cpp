@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "fontconfig_leak.h"
 #include "platform/sdl_display_host.h"
 #include "render/blit_buf.h"
 #include "render/display.h"

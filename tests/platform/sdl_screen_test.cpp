@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "fontconfig_leak.h"
 #include "platform/sdl_display_host.h"
 #include "render/blit_buf.h"
 #include "render/display.h"
