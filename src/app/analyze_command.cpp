@@ -38,9 +38,12 @@ public:
         char name[4];
         NoteName(name, static_cast<int8_t>(tracker_.nearestNote));
         const char* accidental = name[1] == ' ' ? "" : "#";
-        std::fprintf(out_, "%.6f\t%.4f\t%c%s%c\t%.2f\n",
+        // The octave as a number, not the name's digit: two low series a
+        // fourth apart can propose a fundamental below C0 (octave -1).
+        const int octave = tracker_.nearestNote / 12 - 1;
+        std::fprintf(out_, "%.6f\t%.4f\t%c%s%d\t%.2f\n",
                      static_cast<double>(centre) / kSampleRate, static_cast<double>(frequency),
-                     name[0], accidental, name[2], static_cast<double>(CentsOff(tracker_)));
+                     name[0], accidental, octave, static_cast<double>(CentsOff(tracker_)));
     }
 
 private:

@@ -231,6 +231,37 @@ TEST_F(AnalyzeCommand, BadInputGivesOneLineAndAnExitCode) {
         EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
     }
 }
+// Two low harmonic tones a fourth apart (35 and 46.9 Hz) make the picker
+// propose their common fundamental near 12 Hz, below C0. Every line's
+// note must be the one nearest its frequency, octave -1 included.
+TEST_F(AnalyzeCommand, NoteColumnNamesOctavesBelowZero) {
+    std::vector<float> data(11025);
+    for (size_t i = 0; i < data.size(); ++i) {
+        const double t = static_cast<double>(i) / 11025.0;
+        double v = 0.0;
+        for (int h = 1; h <= 3; ++h) {
+            v += (std::sin(6.283185307179586 * 35.0 * h * t) + 2.0 * std::sin(6.283185307179586 * 46.9 * h * t)) / h;
+        }
+        data[i] = static_cast<float>(v * 8000.0 / 6.0 / 32768.0);
+    }
+    const Outcome r = Run("--analyze '" + Wav("low.wav", 11025, 1, data) + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GT(lines.size(), 10u);
+    static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    int belowZero = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        ASSERT_EQ(f.size(), 4u) << lines[i];
+        if (std::fabs(std::atof(f[3].c_str())) > 49.0) continue;  // a rounding tie is not the point here
+        const int nearest = static_cast<int>(std::lround(12.0 * std::log2(std::atof(f[1].c_str()) / 440.0) + 69.0));
+        ASSERT_GE(nearest, 0) << lines[i];
+        EXPECT_EQ(f[2], kNames[nearest % 12] + std::to_string(nearest / 12 - 1)) << lines[i];
+        if (nearest < 12) ++belowZero;
+    }
+    EXPECT_GT(belowZero, 0) << r.out;
+}
+
 
 // A WAV whose data stops early (header promises more) is analysed as far
 // as it goes.
