@@ -58,7 +58,9 @@ float PhaseScope::AutoScale(const int16_t* samples, int count) {
     const float a = 0.21f;
     const double b = 1.0 - a;
     const float x = static_cast<float>(p) * kInvFloor;
-    return static_cast<float>(p / (a + b * std::log(x) / std::log(100.0 / 3.0)));
+    // Both logarithms in double: the float overload of log would round x's
+    // logarithm to float first and move the gain by an ulp for many p.
+    return static_cast<float>(p / (a + b * std::log(static_cast<double>(x)) / std::log(100.0 / 3.0)));
 }
 
 void PhaseScope::Draw(const int16_t* samples, int count) const {

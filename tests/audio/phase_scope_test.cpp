@@ -82,6 +82,23 @@ TEST(PhaseScopeGain, LinearBelowThreePercentLogarithmicAbove) {
     EXPECT_FLOAT_EQ(PhaseScope::AutoScale(quiet, 2), 9362.2861f);
 }
 
+TEST(PhaseScopeGain, IsBitExactWithLogarithmsInDouble) {
+    // Goldens of p / (0.21f + (1 - 0.21f) * ln(double(p * 0.00050862634f)) /
+    // ln(100 / 3.0)) cut to float; single-precision logarithms miss each by
+    // one ulp.
+    struct Case { int16_t hi; float gain; };
+    const Case cases[] = {
+        {1029, 0x1.23f066p+13f},   // p = 2058
+        {5014, 0x1.0f84ep+14f},    // p = 10028
+        {20001, 0x1.5f9f86p+15f},  // p = 40002
+        {27502, 0x1.bf6068p+15f},  // p = 55004
+    };
+    for (const Case& c : cases) {
+        const int16_t frame[] = {c.hi, 0};
+        EXPECT_EQ(PhaseScope::AutoScale(frame, 2), c.gain) << 2 * c.hi;
+    }
+}
+
 TEST(PhaseScopeGain, FloorForSilenceAndForSixteenBitWraps) {
     struct Case { std::vector<int16_t> frame; };
     const Case cases[] = {
