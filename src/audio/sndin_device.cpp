@@ -38,6 +38,9 @@ int SndinDevice::Configure(SndinNotify notify, int priority, uint16_t bufferCoun
         !SupportedRate(samplesPerSecond)) {
         return 0;
     }
+    // The ring's size must fit its 32-bit field: a product that wrapped would
+    // give a ring smaller than the buffers copied into it.
+    if (static_cast<int64_t>(bufferCount) * bufferBytes > INT32_MAX) return 0;
     notify_ = notify;
     priority_ = priority;
     bufferCount_ = bufferCount;

@@ -51,7 +51,8 @@ public:
     // Accepts the parameters once in the object's life: 1 accepted, 0
     // refused (and nothing changed) when already configured or when a value
     // is out of range (priority 0..7, at least 4 buffers of 80 bytes, 1 or 2
-    // channels, 8 or 16 bits, 8000/11025/22050/44100 Hz).
+    // channels, 8 or 16 bits, 8000/11025/22050/44100 Hz, a ring of at most
+    // 2^31 - 1 bytes).
     int Configure(SndinNotify notify, int priority, uint16_t bufferCount, int32_t bufferBytes,
                   uint16_t channels, uint32_t samplesPerSecond, uint16_t bitsPerSample);
 
