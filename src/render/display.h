@@ -18,8 +18,8 @@ struct BlitBuf;
 // The 14 operations are virtual, in this order, so the object is reached
 // through its table of operations.
 //
-// Cost: MergePaint is one pass over the rectangle (one overlay read per pixel,
-// a background read only where the overlay is 0) plus one host copy; text and
+// Cost: MergePaint is one pass over the rectangle (both layers read per pixel,
+// a select that runs in vector registers) plus one host copy; text and
 // bitmaps cost their box. Before Init and after Release every operation that
 // needs the surface does nothing. Not thread-safe: the user-interface thread
 // owns it. Every rectangle is clipped to the surface and to the buffers, so a
