@@ -143,6 +143,29 @@ TEST_F(Screen, WidestReadoutTextsFitTheirBoxes) {
     EXPECT_LE(t.LineHeight(TextFont::kDefault), 14);
 }
 
+// Show clears only the strip's lower band, which leaves the top rows of the
+// name boxes alone: the texts must stand low enough in their boxes that a
+// new reading wipes every trace of the previous one.
+TEST_F(Screen, ReadoutUpdateLeavesNoTraceOfThePreviousReading) {
+    struct Reading { int note; float cents, hz; };
+    struct Case { Reading before, after; };
+    const Case cases[] = {
+        {{104, -49.9f, 6644.9f}, {69, 3.0f, 440.8f}},
+        {{61, 999.95f, 277.2f}, {71, -0.04f, 493.9f}},
+        {{40, -12.3f, 82.4f}, {68, 0.0f, 415.3f}},
+    };
+    for (const Case& c : cases) {
+        Layer reused, fresh;
+        NoteReadout shown(&display, &reused.buf, &background.buf);
+        shown.Init(0, kH, kW, kH - 232);
+        shown.Show(static_cast<int8_t>(c.before.note), c.before.cents, c.before.hz, true, false);
+        shown.Show(static_cast<int8_t>(c.after.note), c.after.cents, c.after.hz, false, false);
+        shown.overlay = &fresh.buf;
+        shown.Show(static_cast<int8_t>(c.after.note), c.after.cents, c.after.hz, false, false);
+        EXPECT_EQ(reused.store, fresh.store) << c.before.note << " then " << c.after.note;
+    }
+}
+
 TEST_F(Screen, HeldA4ThreeCentsSharpWithTheGuitarPreset) {
     RepaintAll();
     // The string settles from a little flat onto 69.03.
