@@ -1,7 +1,7 @@
 // A whole tuner screen with the real fonts: a held A4 a little sharp with the
 // Guitar preset on show. Checks the pixels that matter and writes the merged
 // picture as a PNG (docs/screen.png when QX_WRITE_DOCS=1, else screen.png in
-// the working directory).
+// the test temporary directory).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -234,7 +234,7 @@ TEST_F(Screen, HeldA4ThreeCentsSharpWithTheGuitarPreset) {
     const std::string path = docs != nullptr && std::strcmp(docs, "1") == 0
                                  ? (std::filesystem::path(QX_TEST_DATA_DIR).parent_path().parent_path() /
                                     "docs" / "screen.png").string()
-                                 : std::string("screen.png");
+                                 : ::testing::TempDir() + "screen.png";
     EXPECT_TRUE(WritePng(path.c_str(), surface, kW, kH)) << path;
 }
 
