@@ -30,10 +30,12 @@ using SndinNotify = void (*)(int code);
 // capture thread with the lock released.
 //
 // The ring is written at its own write position, one whole buffer at a time
-// in the order buffers come back. After an overflow the device's queue order
-// is rotated by the dropped buffers, so a buffer's index no longer names the
-// ring slot that continues the stream; writing at the write position keeps
-// the unread data contiguous and free of stale slots.
+// in the order buffers come back. Until the first overflow that is the slot
+// of the returned buffer's index. A dropped buffer uses up its index without
+// filling its slot, so afterwards the index runs ahead of the stream: writing
+// at the index's slot would skip stale slots into the unread data and could
+// overwrite data not yet read. The write position keeps the unread data
+// contiguous.
 class SndinDevice {
 public:
     static constexpr int kPollMs = 5;
