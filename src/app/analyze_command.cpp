@@ -41,9 +41,11 @@ public:
         // The octave as a number, not the name's digit: two low series a
         // fourth apart can propose a fundamental below C0 (octave -1).
         const int octave = tracker_.nearestNote / 12 - 1;
+        double cents = CentsOff(tracker_);
+        if (cents > -0.005 && cents < 0.005) cents = 0.0;  // print 0.00, never -0.00
         std::fprintf(out_, "%.6f\t%.4f\t%c%s%d\t%.2f\n",
                      static_cast<double>(centre) / kSampleRate, static_cast<double>(frequency),
-                     name[0], accidental, octave, static_cast<double>(CentsOff(tracker_)));
+                     name[0], accidental, octave, cents);
     }
 
 private:

@@ -165,6 +165,15 @@ TEST_F(AnalyzeCommand, LinesAreWindowCentresInFixedFormats) {
     }
 }
 
+// A pitch a hair below the note prints zero cents as 0.00, not -0.00.
+TEST_F(AnalyzeCommand, ZeroCentsHasNoSign) {
+    const std::string wav = Wav("flat.wav", 11025, 1, Sine(439.995, 11025, 1.0));
+    const Outcome r = Run("--analyze '" + wav + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("-0.00"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\t0.00\n"), std::string::npos) << r.out;
+}
+
 TEST_F(AnalyzeCommand, ReferenceAndSingingOptions) {
     const std::string wav = Wav("a.wav", 11025, 1, Sine(440.0, 11025, 0.5));
     struct Case { const char* options; double cents; };
