@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "resources/rgb565.h"
+
 namespace qx {
 namespace {
 
@@ -49,7 +51,8 @@ struct Rgb {
 };
 Rgb Widen(uint16_t c) { return Rgb{(c >> 8) & 0xF8, (c >> 3) & 0xFC, (c & 0x1F) << 3}; }
 uint16_t Narrow(const Rgb& c) {
-    return static_cast<uint16_t>((c.r & 0xF8) << 8 | (c.g & 0xFC) << 3 | c.b >> 3);
+    return PackRgb565(static_cast<unsigned>(c.r), static_cast<unsigned>(c.g),
+                      static_cast<unsigned>(c.b));
 }
 // d + (s - d) * a / 255, rounded half away from zero.
 int Mix(int d, int s, int a) {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "resources/rgb565.h"
+
 namespace qx {
 
 namespace {
@@ -178,8 +180,7 @@ void BlitBuf::drawImage(const uint8_t* rgb, int x, int y, int w, int h) {
         const uint8_t* src = rgb + r * stride + 3 * col0;
         uint16_t* dst = pixels + (y + r) * width + x + col0;
         for (int i = col0; i < cols; ++i, src += 3) {
-            *dst++ = static_cast<uint16_t>(((src[0] & 0xF8) << 8) | ((src[1] & 0xFC) << 3) |
-                                           (src[2] >> 3));
+            *dst++ = PackRgb565(src[0], src[1], src[2]);
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "resources/bitmap_data.h"
 #include "resources/dib4.h"
+#include "resources/rgb565.h"
 
 namespace qx {
 namespace {
@@ -56,7 +57,7 @@ uint16_t BitmapPixel565(const BitmapResource& bitmap, int x, int y) {
     const uint8_t pair = d[kDibPixelOffset + Dib4RowBytes(w) * static_cast<size_t>(h - 1 - y) + x / 2];
     const int index = (x & 1) ? (pair & 0x0F) : (pair >> 4);
     const uint8_t* bgr = d + kDibHeaderBytes + 4 * index;
-    return static_cast<uint16_t>((bgr[2] & 0xF8) << 8 | (bgr[1] & 0xFC) << 3 | bgr[0] >> 3);
+    return PackRgb565(bgr[2], bgr[1], bgr[0]);
 }
 
 }  // namespace qx
