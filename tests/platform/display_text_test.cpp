@@ -11,6 +11,7 @@
 #include "platform/sdl_display_host.h"
 #include "render/blit_buf.h"
 #include "render/display.h"
+#include "render/widget_layers.h"
 
 namespace qx {
 namespace {
@@ -18,30 +19,22 @@ namespace {
 constexpr int kW = 240;
 constexpr int kH = 268;
 
-struct Layer {
-    std::vector<uint16_t> store;
-    BlitBuf buf;
-    explicit Layer(uint16_t fill) : store(static_cast<size_t>(kW) * kH, fill) {
-        buf.init(kW, kH, store.data());
-    }
-    uint16_t At(int x, int y) const { return buf.getPixel(x, y); }
-    // Bounding box of the pixels that differ from `fill`; w = 0 when none.
-    struct Box {
-        int x0 = kW, y0 = kH, x1 = -1, y1 = -1, count = 0;
-    };
-    Box Changed(uint16_t fill) const {
-        Box b;
-        for (int y = 0; y < kH; ++y) {
-            for (int x = 0; x < kW; ++x) {
-                if (At(x, y) == fill) continue;
-                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
-                b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
-                ++b.count;
-            }
-        }
-        return b;
-    }
+// Bounding box of the pixels that differ from `fill`; count 0 when none.
+struct Box {
+    int x0 = kW, y0 = kH, x1 = -1, y1 = -1, count = 0;
 };
+Box Changed(const Layer& layer, uint16_t fill) {
+    Box b;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (layer.At(x, y) == fill) continue;
+            b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+            ++b.count;
+        }
+    }
+    return b;
+}
 
 class DisplayText : public ::testing::Test {
 protected:
@@ -68,7 +61,7 @@ TEST_F(DisplayText, TextInksOnlyItsBoxAndStandsOnTheBottomEdge) {
     Layer buffer(0);
     display.SetTextColour(1, 0xFFE0);
     display.DrawFontText(&buffer.buf, 2, "A#", 20, 50, 50, 29);
-    const Layer::Box ink = buffer.Changed(0);
+    const Box ink = Changed(buffer, 0);
     ASSERT_GT(ink.count, 40);
     EXPECT_GE(ink.x0, 20);
     EXPECT_LE(ink.x0, 22);  // left-aligned: A starts at the pen
@@ -86,7 +79,7 @@ TEST_F(DisplayText, TextInksOnlyItsBoxAndStandsOnTheBottomEdge) {
     // and the buffer changes inside the box only.
     Layer low(0x0010);
     display.DrawFontText(&low.buf, 2, "Eb", 20, 100, 50, 8);
-    const Layer::Box cut = low.Changed(0x0010);
+    const Box cut = Changed(low, 0x0010);
     ASSERT_GT(cut.count, 0);
     EXPECT_GE(cut.y0, 100);
     EXPECT_LE(cut.y1, 107);
@@ -101,7 +94,7 @@ TEST_F(DisplayText, OpaqueCellRightAlignedOnTheBoxEdges) {
     const int width = host.Text().Width(TextFont::kDefault, text, 8);
     const int line = host.Text().LineHeight(TextFont::kDefault);
     ASSERT_GT(width, 30);
-    const Layer::Box cell = buffer.Changed(0x0000);
+    const Box cell = Changed(buffer, 0x0000);
     EXPECT_EQ(cell.x1, 224);
     EXPECT_EQ(cell.x0, 225 - width);
     EXPECT_EQ(cell.y1, 213);
@@ -137,7 +130,7 @@ TEST_F(DisplayText, LatinOneBytesHaveTheirOwnGlyphs) {
     display.DrawPlainText(&a.buf, e, 0, 0, 40, 14);
     display.DrawPlainText(&b.buf, eAcute, 0, 0, 40, 14);
     EXPECT_NE(a.store, b.store);
-    EXPECT_LT(a.Changed(0).count, b.Changed(0).count);
+    EXPECT_LT(Changed(a, 0).count, Changed(b, 0).count);
 }
 
 // The glyph cache must place every glyph where SDL2_ttf's own line renderer

@@ -23,6 +23,7 @@
 #include "render/display.h"
 #include "render/note_readout.h"
 #include "render/pitch_spiral.h"
+#include "render/widget_layers.h"
 #include "render/png_writer.h"
 #include "resources/images.h"
 
@@ -34,13 +35,6 @@ constexpr int kH = 268;
 constexpr float kA4 = 440.0f;
 constexpr int kSampleRate = 11025;
 constexpr int kFrame = 1024;
-
-struct Layer {
-    std::vector<uint16_t> store = std::vector<uint16_t>(static_cast<size_t>(kW) * kH, 0);
-    BlitBuf buf;
-    Layer() { buf.init(kW, kH, store.data()); }
-    uint16_t At(int x, int y) const { return buf.getPixel(x, y); }
-};
 
 // A bowed-string-like frame at f Hz: a few harmonics, as the scope would see it.
 std::vector<int16_t> ToneFrame(double f, int index) {
