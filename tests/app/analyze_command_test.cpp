@@ -1,6 +1,5 @@
 // `quillorax --analyze` run as a real process on generated recordings.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_files.h"
+
 namespace {
+
+using qx::ScratchDir;
+using qx::WriteWav;
 
 struct Outcome {
     int code;
@@ -40,13 +44,7 @@ std::vector<std::string> Fields(const std::string& line) {
 
 class AnalyzeCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qx_analyze_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string& name) const { return dir_.File(name); }
 
     // Runs the binary with `args` (already quoted as needed).
     Outcome Run(const std::string& args) const {
@@ -58,16 +56,7 @@ protected:
 
     // Writes interleaved float samples (-1..1) as a 16-bit WAV.
     std::string Wav(const std::string& name, int rate, int channels, const std::vector<float>& data) const {
-        SF_INFO info{};
-        info.samplerate = rate;
-        info.channels = channels;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open(Path(name).c_str(), SFM_WRITE, &info);
-        EXPECT_NE(f, nullptr);
-        if (f) {
-            sf_write_float(f, data.data(), static_cast<sf_count_t>(data.size()));
-            sf_close(f);
-        }
+        EXPECT_TRUE(WriteWav(Path(name), rate, channels, data)) << name;
         return Path(name);
     }
 
@@ -76,7 +65,7 @@ protected:
         return Path(name);
     }
 
-    std::string dir_;
+    ScratchDir dir_;
 };
 
 // A plucked string (Karplus-Strong): noise in a delay line of one period,
@@ -219,7 +208,7 @@ TEST_F(AnalyzeCommand, BadInputGivesOneLineAndAnExitCode) {
     struct Case { std::string args; int code; const char* says; };
     const Case cases[] = {
         {"--analyze '" + Path("missing.wav") + "'", 1, "No such file"},
-        {"--analyze '" + dir_ + "'", 1, "is a directory"},
+        {"--analyze '" + dir_.Path() + "'", 1, "is a directory"},
         {"--analyze '" + Text("notes.txt", "C D E F G A B\n") + "'", 1, "not an audio file"},
         {"--analyze '" + Text("empty.wav", "") + "'", 1, "not an audio file"},
         {"--analyze '" + Text("cut.wav", whole.substr(0, 30)) + "'", 1, "not an audio file"},

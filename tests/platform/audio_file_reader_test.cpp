@@ -2,40 +2,16 @@
 #include "platform/audio_file_reader.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/scratch_files.h"
+
 namespace qx {
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/qx_reader_XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string File(const char* name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-// Writes interleaved 16-bit samples as a WAV file.
-void WriteWav(const std::string& path, int rate, int channels, const std::vector<int16_t>& data) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    sf_write_short(f, data.data(), static_cast<sf_count_t>(data.size()));
-    sf_close(f);
-}
 
 std::vector<int16_t> ReadAll(AudioFileReader& reader, int block) {
     std::vector<int16_t> out;
@@ -49,12 +25,12 @@ std::vector<int16_t> ReadAll(AudioFileReader& reader, int block) {
 }
 
 TEST(AudioFileReader, MonoAtTheOutputRateComesOutBitForBit) {
-    TempDir dir;
+    ScratchDir dir;
     std::vector<int16_t> samples(5000);
     for (size_t i = 0; i < samples.size(); ++i) {
         samples[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
     }
-    WriteWav(dir.File("m.wav"), 11025, 1, samples);
+    ASSERT_TRUE(WriteWav(dir.File("m.wav"), 11025, 1, samples));
     AudioFileReader reader;
     ASSERT_TRUE(reader.Open(dir.File("m.wav").c_str(), 11025)) << reader.Error();
     EXPECT_EQ(reader.ExpectedSamples(), 5000);
@@ -64,12 +40,12 @@ TEST(AudioFileReader, MonoAtTheOutputRateComesOutBitForBit) {
 }
 
 TEST(AudioFileReader, ChannelsAreAveraged) {
-    TempDir dir;
+    ScratchDir dir;
     std::vector<int16_t> data;
     for (int i = 0; i < 100; ++i) {
         for (int c = 0; c < 6; ++c) data.push_back(static_cast<int16_t>(c == 0 ? 6000 : c == 5 ? -600 : 0));
     }
-    WriteWav(dir.File("six.wav"), 11025, 6, data);
+    ASSERT_TRUE(WriteWav(dir.File("six.wav"), 11025, 6, data));
     AudioFileReader reader;
     ASSERT_TRUE(reader.Open(dir.File("six.wav").c_str(), 11025)) << reader.Error();
     EXPECT_EQ(reader.SourceChannels(), 6);
@@ -83,7 +59,7 @@ TEST(AudioFileReader, ChannelsAreAveraged) {
 TEST(AudioFileReader, HigherRatesAreConverted) {
     struct Case { int rate; };
     for (const Case c : {Case{44100}, Case{192000}, Case{8000}}) {
-        TempDir dir;
+        ScratchDir dir;
         const int frames = c.rate;  // one second
         std::vector<int16_t> data;
         for (int i = 0; i < frames; ++i) {
@@ -92,7 +68,7 @@ TEST(AudioFileReader, HigherRatesAreConverted) {
             data.push_back(s);
             data.push_back(s);
         }
-        WriteWav(dir.File("s.wav"), c.rate, 2, data);
+        ASSERT_TRUE(WriteWav(dir.File("s.wav"), c.rate, 2, data));
         AudioFileReader reader;
         ASSERT_TRUE(reader.Open(dir.File("s.wav").c_str(), 11025)) << reader.Error();
         const std::vector<int16_t> out = ReadAll(reader, 1000);
@@ -108,8 +84,8 @@ TEST(AudioFileReader, HigherRatesAreConverted) {
 }
 
 TEST(AudioFileReader, HeaderOnlyFileHasNoSamples) {
-    TempDir dir;
-    WriteWav(dir.File("empty.wav"), 44100, 1, {});
+    ScratchDir dir;
+    ASSERT_TRUE(WriteWav(dir.File("empty.wav"), 44100, 1, std::vector<int16_t>{}));
     AudioFileReader reader;
     ASSERT_TRUE(reader.Open(dir.File("empty.wav").c_str(), 11025)) << reader.Error();
     int16_t buf[16];
@@ -117,7 +93,7 @@ TEST(AudioFileReader, HeaderOnlyFileHasNoSamples) {
 }
 
 TEST(AudioFileReader, BadFilesGiveOneLineReasons) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string text = dir.File("notes.txt");
     const std::string empty = dir.File("zero.wav");
     std::FILE* f = std::fopen(text.c_str(), "w");

@@ -3,7 +3,6 @@
 #include "platform/file_wave_in.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "audio/test_wave_in.h"
 #include "audio/thread_message_queue.h"
 #include "audio/tick_count.h"
+#include "support/scratch_files.h"
 
 namespace qx {
 namespace {
@@ -32,13 +32,7 @@ std::string WriteRecording(size_t samples) {
     const std::string path = TempPath(".wav");
     std::vector<int16_t> data(samples);
     for (size_t i = 0; i < samples; ++i) data[i] = Pattern(i);
-    SF_INFO info{};
-    info.samplerate = Sndin::kSampleRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    sf_write_short(f, data.data(), static_cast<sf_count_t>(samples));
-    sf_close(f);
+    EXPECT_TRUE(WriteWav(path, Sndin::kSampleRate, 1, data)) << path;
     return path;
 }
 
