@@ -19,7 +19,6 @@ namespace {
 #define QX_VECTOR_CLONES
 #endif
 
-constexpr int kMaxHalf = kTableSize / 2;  // largest half-span the tables serve
 
 // FracMul without branches, so that a loop of them vectorises: the same
 // magnitudes, halves, dropped terms and sign rule, bit for bit.
@@ -50,26 +49,6 @@ inline void Butterfly(int32_t& reLo, int32_t& imLo, int32_t& reUp, int32_t& imUp
     reLo = lr + tr;
     imLo = li + ti;
 }
-
-// Twiddles of a stage with half-span h: entry j is the phase reached after
-// j steps of -2^29/h (a half turn of the 30-bit circle over h), masked
-// after each step, read from the Q31 tables; entry 0 is (2147483647, 0).
-struct Twiddles {
-    int32_t cosQ31[kMaxHalf];
-    int32_t sinQ31[kMaxHalf];
-
-    explicit Twiddles(int half) {
-        const int32_t step = -(1 << 29) / half;  // signed division
-        uint32_t phase = 0;
-        cosQ31[0] = 2147483647;
-        sinQ31[0] = 0;
-        for (int j = 1; j < half; ++j) {
-            phase = (phase + static_cast<uint32_t>(step)) & kPhaseMask;
-            cosQ31[j] = PhaseCos(phase);
-            sinQ31[j] = PhaseSin(phase);
-        }
-    }
-};
 
 // The low `bits` bits of q in reverse order.
 inline int ReverseLow(int q, int bits) {
@@ -104,18 +83,21 @@ void ReverseOrder(int n, int32_t* re, int32_t* im) {
 // The early stages therefore run before the reversal, where their pairs
 // form long runs under one twiddle, and the late ones after it, where runs
 // of h pairs take consecutive twiddles. Every loop is over contiguous memory.
+// The two arrays and the twiddle tables never overlap; saying so (restrict)
+// lets the compiler keep the butterflies vectorised.
 QX_VECTOR_CLONES
-void Transform(int m, int32_t* re, int32_t* im) {
+void Transform(int m, int32_t* __restrict re, int32_t* __restrict im) {
     const int n = 1 << m;
     const int early = m / 2;
     for (int s = 1; s <= early; ++s) {
         const int half = 1 << (s - 1);
         const int run = n >> s;
-        const Twiddles tw(half);
+        const int32_t* __restrict cosQ31 = StageCos + half - 1;
+        const int32_t* __restrict sinQ31 = StageSin + half - 1;
         for (int q = 0; q < half; ++q) {
             const int j = ReverseLow(q, s - 1);
-            const int32_t e = tw.cosQ31[j];
-            const int32_t f = tw.sinQ31[j];
+            const int32_t e = cosQ31[j];
+            const int32_t f = sinQ31[j];
             int32_t* reLo = re + q * 2 * run;
             int32_t* imLo = im + q * 2 * run;
             int32_t* reUp = reLo + run;
@@ -127,14 +109,15 @@ void Transform(int m, int32_t* re, int32_t* im) {
     for (int s = early + 1; s <= m; ++s) {
         const int span = 1 << s;
         const int half = span / 2;
-        const Twiddles tw(half);
+        const int32_t* __restrict cosQ31 = StageCos + half - 1;
+        const int32_t* __restrict sinQ31 = StageSin + half - 1;
         for (int g = 0; g < n; g += span) {
             int32_t* reLo = re + g;
             int32_t* imLo = im + g;
             int32_t* reUp = reLo + half;
             int32_t* imUp = imLo + half;
             for (int j = 0; j < half; ++j) {
-                Butterfly(reLo[j], imLo[j], reUp[j], imUp[j], tw.cosQ31[j], tw.sinQ31[j]);
+                Butterfly(reLo[j], imLo[j], reUp[j], imUp[j], cosQ31[j], sinQ31[j]);
             }
         }
     }

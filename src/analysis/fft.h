@@ -20,6 +20,7 @@ int ApplyWindow(int m, int divisor, const int16_t* frame, const WindowFunction& 
 // Radix-2 decimation-in-time FFT of re + i*im, halving at every stage, so
 // the result is (1/N) * sum x[n] e^(-2 pi i n k / N) and never grows.
 // (N/2)*m butterflies of four FracMul each; twiddles from the Q31 tables.
+// re and im are two distinct arrays.
 int FftInPlace(int m, int32_t* re, int32_t* im);
 
 // Splits the combined spectrum of two real signals (first in re, second in

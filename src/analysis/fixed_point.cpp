@@ -8,6 +8,8 @@ namespace qx {
 int32_t CosTable[kTableSize];
 int32_t SinTable[kTableSize];
 int16_t WindowTable[kTableSize];
+int32_t StageCos[kTableSize];
+int32_t StageSin[kTableSize];
 
 void BuildTables() {
     for (int i = 0; i < kTableSize; ++i) {
@@ -22,6 +24,19 @@ void BuildTables() {
         const float x = (static_cast<float>(j) - 512.0f) * 0.001953125f;
         const double y = std::exp(-1.0 * std::pow(2.0 * static_cast<double>(x), 2.0));
         WindowTable[j] = static_cast<int16_t>(static_cast<int>(y * 32767.0));
+    }
+    for (int half = 1; half < kTableSize; half *= 2) {
+        const int32_t step = -(1 << 29) / half;  // signed division
+        uint32_t phase = 0;
+        int32_t* cosQ31 = StageCos + half - 1;
+        int32_t* sinQ31 = StageSin + half - 1;
+        cosQ31[0] = 2147483647;
+        sinQ31[0] = 0;
+        for (int j = 1; j < half; ++j) {
+            phase = (phase + static_cast<uint32_t>(step)) & kPhaseMask;
+            cosQ31[j] = PhaseCos(phase);
+            sinQ31[j] = PhaseSin(phase);
+        }
     }
 }
 

@@ -18,7 +18,14 @@ extern int32_t CosTable[kTableSize];
 extern int32_t SinTable[kTableSize];
 extern int16_t WindowTable[kTableSize];
 
-// Fills the three tables. Called once at start-up, before any frame.
+// The transform's twiddles, stage by stage: for half-span h = 1, 2, ..., 512
+// the Q31 cos and sin that a 30-bit phase stepping by -2^29/h (a half turn
+// over h steps, masked after each step) reads for j = 0 .. h-1. Stage h
+// starts at entry h - 1; its entry 0 is (2147483647, 0).
+extern int32_t StageCos[kTableSize];
+extern int32_t StageSin[kTableSize];
+
+// Fills all the tables. Called once at start-up, before any frame.
 void BuildTables();
 
 // Top word of the 32x32 product of a and b, with the sign of a*b:
