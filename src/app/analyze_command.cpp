@@ -119,6 +119,8 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
             }
         } else if (arg == "--singing") {
             options.singing = true;
+        } else if (arg == "--classic") {
+            options.classic = true;
         } else {
             error = "unknown option '" + arg + "' with --analyze";
             return kExitUsage;

@@ -10,6 +10,7 @@ struct AnalyzeOptions {
     std::string path;
     float a4 = 440.0f;     // reference for note names and cents, 430..450 Hz
     bool singing = false;  // the Singing preset's estimator tolerances
+    bool classic = false;  // the designed chain exactly: no gain staging, no later checks
 };
 
 constexpr int kExitOk = 0;

@@ -10,7 +10,7 @@ namespace {
 const char kUsage[] =
     "usage: quillorax                       the tuner, listening to the microphone\n"
     "       quillorax --input FILE          the tuner, listening to a recording\n"
-    "       quillorax --analyze FILE [--a4 HZ] [--singing]\n"
+    "       quillorax --analyze FILE [--a4 HZ] [--singing] [--classic]\n"
     "                                       print the pitches of FILE as TSV\n"
     "       quillorax --help | --version\n";
 
