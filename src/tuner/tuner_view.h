@@ -1,0 +1,100 @@
+// The tuner view: turns reported frequencies, preset commands and taps into widget updates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "analysis/pitch_tracker.h"
+#include "render/a4_slider.h"
+#include "render/cent_meter.h"
+#include "render/note_readout.h"
+#include "render/pitch_spiral.h"
+#include "tuner/presets.h"
+#include "tuner/settings.h"
+
+namespace qx {
+
+struct BlitBuf;
+class Display;
+
+// TunerView owns the pitch tracker, the preset state and the four widgets
+// (spiral, cent meter, readout, A4 slider) and draws them into the owner's
+// two layers: static things into `overlay`, moving things into the fading
+// `background`. OnFrequency costs one logarithm, a marker, a needle and four
+// short texts; a range change or a preset switch redraws the spiral picture
+// and the header. Nothing fails and nothing is allocated.
+//
+// Left to the owner: the layers and the Display (which must outlive the
+// view and be at least width x height), fading the background and
+// presenting, calling Setup then RepaintAll before anything else, feeding
+// frequencies only while not `frozen`, playing the selected note after a
+// tap, and loading and saving the Settings record. Not copyable: the
+// spiral keeps a pointer into `current`. User-interface thread only.
+class TunerView {
+public:
+    BlitBuf& background;  // fading layer underneath
+    BlitBuf& overlay;     // static layer on top, pixel 0 transparent
+    Display& display;     // draws the cent scale and the readout texts
+    bool frozen = false;  // set and cleared by the owner's pause commands
+    bool singing = false; // Singing preset: the estimator's tolerant settings
+    Instrument customPresets[2] = {};
+    int presetIndex = 0;    // 0..3 table rows, 7 and 8 the custom slots
+    int presetCommand = 0;  // menu command of the active preset, as given
+    int width = 0;
+    int height = 0;
+    Instrument current = {};  // working record; the spiral draws and edits it
+    float a4Step;      // Hz per slider position
+    float a4Range;     // Hz either side of 440
+    float meterRange;  // semitones at full meter deflection
+    float inTuneBand;  // semitones below which the needle is white
+    int8_t lowestNote;
+    int8_t highestNote;
+    PitchTracker tracker = {};  // a4 is the A4 reference, fixedNotes the preset flag
+    PitchSpiral spiral;
+    CentMeter meter;
+    NoteReadout readout;
+    A4Slider slider;
+
+    TunerView(BlitBuf& background, BlitBuf& overlay, Display& display,
+              int8_t lowestNote, int8_t highestNote);
+    TunerView(const TunerView&) = delete;
+    TunerView& operator=(const TunerView&) = delete;
+
+    // Loads A4 and the presets from `settings` (replacing what fails the
+    // checks), places the widgets for a width x height picture and selects
+    // the stored preset. Draws nothing; RepaintAll follows.
+    void Setup(const Settings& settings, int pictureWidth, int pictureHeight);
+    // Centre of the spiral, where the phase scope draws.
+    SpiralPixel ScopeCentre() const;
+    // Clears both layers and draws every static part.
+    void RepaintAll();
+    // One reported pitch, Hz; nothing happens unless hz > 0.
+    void OnFrequency(float hz);
+    // Menu handler for the eight preset commands: selects, then redraws the
+    // spiral picture and the header.
+    void SwitchPreset(int command);
+    // Makes the command's preset current; any unknown command gives Guitar.
+    // Draws nothing.
+    void SelectPreset(int command);
+    // Writes `current` back into its custom slot when CustomEditable.
+    void SaveCustom();
+    // A custom preset is active and may be edited by note taps.
+    bool CustomEditable() const;
+    // The Info text of the active preset, cut to fit `size` bytes.
+    void PresetInfo(char* buffer, size_t size = kPresetInfoSize) const;
+    // A tap on the spiral, the A4 slider or the calibrate icon; false when it
+    // hit none of them (and nothing was drawn).
+    bool HandleTap(int x, int y);
+    // Writes A4, the preset command and both custom slots into the record;
+    // its reserved bytes stay as they are.
+    void StoreSettings(Settings& settings);
+    // Diagnostics: resets the tracker and exercises the widgets.
+    void ResetView();
+    // Preset title, A4 slider, A4 text and calibrate icon.
+    void DrawHeader();
+
+private:
+    void RedrawSpiral();
+};
+
+}  // namespace qx
