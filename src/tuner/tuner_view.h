@@ -94,7 +94,8 @@ public:
     void DrawHeader();
 
 private:
-    void RedrawSpiral();
+    // Validates the stored A4 and loads both custom slots.
+    float LoadPresets(const Settings& settings);
 };
 
 }  // namespace qx

@@ -1,0 +1,170 @@
+// The tuner view: setup, the per-report update, the header, taps and full redraws.
+#include "tuner/tuner_view.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "analysis/a4_reference.h"
+#include "analysis/notes.h"
+#include "render/blit_buf.h"
+#include "render/display.h"
+#include "render/picture_geometry.h"
+#include "resources/images.h"
+
+namespace qx {
+namespace {
+
+constexpr int kHeaderTitleWidth = 84;  // the preset title's box at the top left
+constexpr int kHeaderTextHeight = 9;   // one row of the small font
+constexpr int kA4TextY = 20;
+constexpr int kSliderY = 5;
+constexpr int kSliderHeight = 14;
+constexpr int kIconInset = 19;         // calibrate icon's left edge from the right edge
+constexpr int kIconY = 5;
+constexpr int kReadoutTop = 232;       // the readout strip lies below this row
+constexpr int kMeterInset = 22;        // cent scale's left edge from the right edge
+
+}  // namespace
+
+TunerView::TunerView(BlitBuf& bg, BlitBuf& ov, Display& d, int8_t lowest, int8_t highest)
+    : background(bg),
+      overlay(ov),
+      display(d),
+      a4Step(kA4Step),
+      a4Range(kA4Range),
+      meterRange(0.5f),
+      inTuneBand(0.05f),
+      lowestNote(lowest),
+      highestNote(highest),
+      spiral(&bg, &ov, &d),
+      meter(&bg),
+      readout(&d, &ov, &bg),
+      slider(&bg, &ov) {
+    spiral.SetPreset(&current.noteCount, current.notes);
+}
+
+void TunerView::Setup(const Settings& settings, int pictureWidth, int pictureHeight) {
+    width = pictureWidth;
+    height = pictureHeight;
+    frozen = false;
+    const float a4 = LoadPresets(settings);
+
+    spiral.SetGeometry(width / 2, kScopeCentreY);
+    const int band = height * 90 / 100;
+    meter.Init(width - kMeterInset, kScopeCentreY - band / 2, band, meterRange, inTuneBand);
+    readout.Init(0, height, width, height - kReadoutTop);
+    const int maxValue = static_cast<int>((1.0f / a4Step) * a4Range * 2.0f);
+    const int value = static_cast<int>((static_cast<double>(a4) - (440.0 - static_cast<double>(a4Range))) *
+                                       static_cast<double>(1.0f / a4Step));
+    slider.Init(width * 55 / 100, kSliderY, width * 35 / 100, kSliderHeight, maxValue, value,
+                colours::kGold, colours::kGold, colours::kRed, colours::kWhite);
+
+    tracker.a4 = a4;
+    SelectPreset(settings.PresetCommand());
+}
+
+SpiralPixel TunerView::ScopeCentre() const { return SpiralPixel{width / 2, kScopeCentreY}; }
+
+void TunerView::RepaintAll() {
+    overlay.fillRect(0, 0, width, height, 0);
+    background.fillRect(0, 0, width, height, 0);
+    spiral.Draw(CustomEditable());
+    DrawHeader();
+    meter.LoadScale(&display, &overlay);
+}
+
+void TunerView::OnFrequency(float hz) {
+    if (!(hz > 0.0f)) return;
+    Update(tracker, hz);
+    // General and Singing let the three octaves follow a held note; a
+    // preset with fixed notes keeps its range.
+    if (tracker.continuous && (singing || !tracker.fixedNotes)) {
+        const int8_t start = spiral.startNote;
+        spiral.UpdateRange(tracker.note);
+        if (spiral.startNote != start) {
+            spiral.Draw(CustomEditable());
+            DrawHeader();
+        }
+    }
+    if (!spiral.DrawMarker(tracker.note, tracker.steady)) return;
+    const float nearest = static_cast<float>(tracker.nearestNote);
+    const float deviationSemitones = tracker.note - nearest;
+    meter.DrawNeedle(deviationSemitones);
+    const float deviationCents = deviationSemitones * 100.0f;
+    readout.Show(static_cast<int8_t>(tracker.nearestNote), deviationCents, hz, false, false);
+}
+
+void TunerView::DrawHeader() {
+    overlay.fillRect(0, 0, kHeaderTitleWidth, kHeaderTextHeight, 0);
+    char title[kInstrumentNameSize + 1];
+    if (tracker.fixedNotes) {
+        std::memcpy(title, current.name, kInstrumentNameSize);
+        title[kInstrumentNameSize] = '\0';
+    } else {
+        std::snprintf(title, sizeof title, "%s", singing ? "Singing" : "General");
+    }
+    overlay.drawText(title, 0, 0, colours::kYellow, 0);
+
+    slider.Draw();
+
+    char text[32];
+    std::snprintf(text, sizeof text, "A4=%5.1fHz", static_cast<double>(tracker.a4));
+    const int length = static_cast<int>(std::strlen(text));
+    const int x = width * 3 / 4 - (length * 7) / 2;
+    overlay.fillRect(x, kA4TextY, width * 24 / 100, kHeaderTextHeight, 0);
+    overlay.drawText(text, x, kA4TextY, colours::kYellow, 0);
+
+    overlay.drawImage(ImagePixels(CalibrateIcon), width - kIconInset, kIconY, kCalibrateIconWidth,
+                      kCalibrateIconHeight);
+}
+
+bool TunerView::HandleTap(int x, int y) {
+    const bool edit = tracker.fixedNotes && presetIndex >= kCustomIndex1;
+    bool changed = false;
+    const bool spiralHit = spiral.Tap(x, y, edit, &changed);
+    const bool sliderHit = slider.Tap(x, y);
+    const bool iconHit = width - kIconInset <= x && x <= width - 3 && kIconY <= y && y <= 20;
+
+    if (spiralHit) {
+        if (changed) spiral.Draw(CustomEditable());
+        int8_t note = 0;
+        if (spiral.GetSelected(&note)) {
+            readout.Show(note, 0.0f, FrequencyFromNote(note, tracker.a4), true, false);
+        }
+    }
+    if (sliderHit) tracker.a4 = A4FromSlider(slider.value, slider.maxValue, a4Step);
+    if (iconHit) {
+        // Take the reference from the last reported pitch when it is a
+        // possible A4; otherwise a grey box says the tap did nothing.
+        const float lo = A4FromSlider(0, slider.maxValue, a4Step);
+        const float hi = A4FromSlider(slider.maxValue, slider.maxValue, a4Step);
+        const int ix = width - kIconInset;
+        if (tracker.freq > lo && tracker.freq < hi) {
+            background.rect(ix, kIconY, kCalibrateIconWidth, kCalibrateIconHeight, colours::kWhite);
+            const float deviationCents = (tracker.note - static_cast<float>(tracker.nearestNote)) * 100.0f;
+            readout.Show(static_cast<int8_t>(tracker.nearestNote), deviationCents, tracker.freq, false,
+                         true);
+            tracker.a4 = tracker.freq;
+            const double steps = static_cast<double>((tracker.freq - kA4Default) / a4Step);
+            slider.SetValue(static_cast<int>(steps + slider.maxValue / 2 + 0.5));
+        } else {
+            background.fillRect(ix, kIconY, kCalibrateIconWidth, kCalibrateIconHeight,
+                                colours::kGreyGreen);
+        }
+    }
+    if (sliderHit || (spiralHit && changed) || iconHit) DrawHeader();
+    return spiralHit || sliderHit || iconHit;
+}
+
+void TunerView::ResetView() {
+    PitchTrackerInit(tracker);
+    spiral.SelfTest();
+    meter.SelfTest();
+    overlay.colour = colours::kWhite;
+    overlay.triangleOutline(10, 10, -5);
+    overlay.triangle(10, 10, -4);
+    overlay.triangle(20, 10, -4);
+    overlay.plot(10, 10, 0);
+}
+
+}  // namespace qx
