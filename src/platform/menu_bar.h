@@ -1,0 +1,158 @@
+// The host-drawn menu bar: drop-up menus and toolbar buttons in the band under the picture.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render/display_host.h"
+
+namespace qx {
+
+class TtfText;
+
+// One item of a drop-up: a label and the command it sends, or a separator
+// (empty label, command 0). A checked item shows a tick before its label.
+struct MenuItem {
+    std::string label;
+    int command = 0;
+    bool checked = false;
+    bool IsSeparator() const { return label.empty(); }
+};
+
+// One drop-up menu: its title in the bar and its items, top to bottom.
+struct DropUp {
+    std::string title;
+    std::vector<MenuItem> items;
+};
+
+// A toolbar button at the bar's right end, showing image `image` of the
+// toolbar bitmap (16 x 16 each). A check button flips its checked look
+// when pressed, before it sends its command.
+struct ToolButton {
+    int image = 0;
+    int command = 0;
+    bool checkable = false;
+    bool checked = false;
+};
+
+// A rectangle in logical client coordinates.
+struct MenuRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+// What a pointer or key event did to the menu bar. `consumed`: the event
+// belonged to the menu and goes nowhere else (not a tap). `command`: a
+// command to send (0: none). `repaint`: the bar or the drop-up looks
+// different now.
+struct MenuResult {
+    bool consumed = false;
+    bool repaint = false;
+    int command = 0;
+};
+
+// The menu bar of the main window, drawn in the kHeight rows under the
+// picture in the style of a handheld's shell bar: the drop-up titles from
+// the left, an optional level meter, then the toolbar buttons from the
+// right. A drop-up opens upwards over the picture, its bottom edge on the
+// bar, its left edge under its title (moved left if it would leave the
+// window).
+//
+// The list of drop-ups and the buttons is data: Configure replaces them,
+// so another menu (e.g. an input menu) or a level meter can be added
+// without touching the layout code. Everything works in logical client
+// coordinates; nothing here knows SDL. Painting goes into RGB565 surfaces
+// (the caller uploads them), with text from a TtfText.
+//
+// Pointer rules: a press on a title opens its drop-up (or closes it when it
+// is open); with a drop-up open, releasing over an item sends its command
+// (so both a click on the item and press-on-title-drag-release work), and a
+// press anywhere outside the drop-up closes it and is consumed. A press on
+// a button sends its command (a check button flips first). A press in the
+// bar's empty part is consumed and does nothing. Escape closes an open
+// drop-up.
+//
+// Cost: Layout measures the titles once; painting the bar is a few hundred
+// pixel rows of text masks. Not thread-safe: the user-interface thread
+// owns it.
+class MenuBar {
+public:
+    static constexpr int kHeight = 26;
+    static constexpr int kButtonWidth = 24;   // a toolbar button's cell
+    static constexpr int kItemHeight = 18;    // one drop-up item
+    static constexpr int kSeparatorHeight = 7;
+
+    // Paints a level meter into `surface` (the bar, band coordinates: row 0
+    // is the bar's top row) inside the rectangle it is given.
+    using LevelPainter = std::function<void(const SurfaceView& surface, const MenuRect& area)>;
+
+    // A bar `width` wide whose top row is client row `top` (the picture
+    // height). Starts with menu 102 and the pause and close buttons.
+    MenuBar(int width, int top);
+
+    // Replaces the drop-ups and the buttons; closes an open drop-up.
+    void Configure(std::vector<DropUp> dropUps, std::vector<ToolButton> buttons);
+    const std::vector<DropUp>& DropUps() const { return dropUps_; }
+    // Inserts a drop-up before position `index` (clamped; -1: at the end).
+    void InsertDropUp(DropUp dropUp, int index = -1);
+    // Reserves `width` pixels between the titles and the buttons for a level
+    // meter painted by `painter` whenever the bar is painted; 0 removes it.
+    void SetLevelMeter(int width, LevelPainter painter);
+
+    // The text the titles and items are measured and drawn with (not
+    // owned; may be null, then titles get a fixed width and draw no text).
+    void SetText(const TtfText* text);
+
+    // The checked look of every button and item with that command.
+    void SetChecked(int command, bool on);
+    bool Checked(int command) const;
+
+    // Pointer and key events, logical client coordinates.
+    MenuResult Press(int x, int y);
+    MenuResult Release(int x, int y);
+    MenuResult Motion(int x, int y);
+    MenuResult Escape();
+
+    bool IsOpen() const { return open_ >= 0; }
+    int OpenIndex() const { return open_; }
+    void Close() { open_ = -1; hot_ = -1; }
+
+    // Layout, for painting and for tests.
+    MenuRect Bar() const { return MenuRect{0, top_, width_, kHeight}; }
+    MenuRect TitleRect(int dropUp) const;
+    MenuRect ButtonRect(int button) const;
+    MenuRect LevelMeterRect() const;
+    // The open drop-up's panel (empty when none is open) and its item rows.
+    MenuRect DropUpRect() const;
+    MenuRect ItemRect(int item) const;  // of the open drop-up
+    // The item of the open drop-up at (x, y), -1 when none (separators
+    // included: they are not items one can choose).
+    int ItemAt(int x, int y) const;
+
+    // Paints the bar into a surface of width x kHeight (band coordinates).
+    void PaintBar(const SurfaceView& band) const;
+    // Paints the open drop-up into a surface of at least DropUpRect()'s size,
+    // with the panel's top-left corner at (0, 0).
+    void PaintDropUp(const SurfaceView& panel) const;
+
+private:
+    void Layout();
+    int TextWidth(const std::string& s) const;
+    void DrawLabel(const SurfaceView& s, const std::string& label, int left, int bottom,
+                   uint16_t colour) const;
+
+    int width_;
+    int top_;
+    const TtfText* text_ = nullptr;
+    std::vector<DropUp> dropUps_;
+    std::vector<ToolButton> buttons_;
+    std::vector<MenuRect> titles_;
+    int levelWidth_ = 0;
+    LevelPainter levelPainter_;
+    int open_ = -1;  // index of the open drop-up
+    int hot_ = -1;   // item under the pointer in the open drop-up
+};
+
+}  // namespace qx
