@@ -1,0 +1,23 @@
+// Writes an RGB565 picture to a compressed PNG file, whole or not at all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qx {
+
+// Writes `width` x `height` RGB565 pixels (rows top first, no gaps) as an
+// 8-bit RGB PNG with zlib's best compression (a tuner screen makes a few
+// kilobytes). Each channel is widened by repeating its top bits, so 0x1F
+// becomes 0xFF and white stays white.
+//
+// The file appears whole or not at all: the picture goes to a fresh
+// temporary file beside `path`, is flushed to the disk, and only then
+// renamed over `path`. On any failure the temporary is removed, an existing
+// file at `path` is left as it was, false is returned and `error` (when
+// given) holds a one-line reason. Cost: one pass of deflate over the
+// picture, one fsync. Allocates one row buffer per call.
+bool WritePngFile(const char* path, const uint16_t* pixels, int width, int height,
+                  std::string* error = nullptr);
+
+}  // namespace qx
