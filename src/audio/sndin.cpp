@@ -99,7 +99,10 @@ bool ReadFrame(int16_t* out, int count) {
     const uint32_t bytes = static_cast<uint32_t>(count) * 2;
     if (s.device.AvailableBytes() < bytes) return false;
     if (!s.device.Read(reinterpret_cast<uint8_t*>(out), bytes)) return false;
-    s.totalSndin += count;
+    // The counter wraps by design after 2^31 samples (about 54 hours);
+    // signed addition would overflow, so the sum is taken modulo 2^32.
+    s.totalSndin = static_cast<int32_t>(static_cast<uint32_t>(s.totalSndin) +
+                                        static_cast<uint32_t>(count));
     return true;
 }
 

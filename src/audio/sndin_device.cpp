@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -18,7 +19,12 @@ bool SupportedRate(uint32_t rate) {
 
 SndinDevice::SndinDevice(WaveIn* host) : host_(host) {}
 
-SndinDevice::~SndinDevice() { Stop(); }
+SndinDevice::~SndinDevice() {
+    Stop();
+    // A thread still stuck when the object goes (at exit) is let go for
+    // good; its blocks are never freed, so it cannot write freed memory.
+    if (Orphaned()) orphan_.detach();
+}
 
 bool SndinDevice::SetHost(WaveIn* host) {
     if (Running()) return false;
@@ -59,6 +65,12 @@ int SndinDevice::Configure(SndinNotify notify, int priority, uint16_t bufferCoun
 
 int SndinDevice::Start() {
     if (Running() || !configured_) return 0;
+    // A stuck thread from the last stop still owns the blocks, the device and
+    // the stop event: a new thread must not share them.
+    if (Orphaned()) {
+        lastError_ = kWaveInStillRecording;
+        return 0;
+    }
     // The thread's own queue starts empty: messages a closed device posted
     // during the last Stop name buffers that no longer exist. It has room
     // for every buffer plus the open and close messages.
@@ -128,13 +140,30 @@ int SndinDevice::Stop() {
     if (!Running()) return 0;
     stopEvent_.Set();
     if (device_) device_->Stop();
-    if (exitEvent_.Wait(std::chrono::milliseconds(kStopWaitMs))) {
-        thread_.join();
-    } else {
-        // A thread cannot be killed portably; one that is stuck past the
-        // wait is let go and never joined.
-        thread_.detach();
+    if (!exitEvent_.Wait(std::chrono::milliseconds(stopWaitMs_))) {
+        // A thread cannot be ended safely from outside, and this one may
+        // still be inside StoreBuffer, holding the lock and writing the ring
+        // and the descriptors. So it keeps all of them: nothing is freed or
+        // closed, and Start refuses until the thread has ended (Orphaned).
+        std::fprintf(stderr, "quillorax: the capture thread did not end within %d ms; "
+                     "capture stays closed until it does\n", stopWaitMs_);
+        orphan_ = std::move(thread_);
+        return 1;
     }
+    thread_.join();
+    CloseDevice();
+    return 1;
+}
+
+bool SndinDevice::Orphaned() {
+    if (!orphan_.joinable()) return false;
+    if (!exitEvent_.TryWait()) return true;
+    orphan_.join();
+    CloseDevice();
+    return false;
+}
+
+void SndinDevice::CloseDevice() {
     if (device_) {
         device_->Reset();
         for (uint32_t j = 0; j < bufferCount_; ++j) device_->Unprepare(&descriptors_[j]);
@@ -146,10 +175,10 @@ int SndinDevice::Stop() {
     std::lock_guard<std::mutex> lock(lock_);
     readPos_ = nullptr;
     writePos_ = nullptr;
-    return 1;
 }
 
 int SndinDevice::Read(uint8_t* out, uint32_t n) {
+    if (orphan_.joinable()) return 0;  // the stuck thread may hold the lock for good
     std::lock_guard<std::mutex> lock(lock_);
     if (!out || !readPos_ || available_ < n) return 0;
     const uint32_t offset = static_cast<uint32_t>(readPos_ - ring_);
@@ -167,11 +196,13 @@ int SndinDevice::Read(uint8_t* out, uint32_t n) {
 }
 
 uint32_t SndinDevice::AvailableBytes() {
+    if (orphan_.joinable()) return 0;
     std::lock_guard<std::mutex> lock(lock_);
     return available_;
 }
 
 void SndinDevice::RewindRead() {
+    if (orphan_.joinable()) return;
     std::lock_guard<std::mutex> lock(lock_);
     readPos_ = nullptr;
     if (stopped_) RestartInput();

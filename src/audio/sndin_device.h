@@ -59,10 +59,20 @@ public:
                   uint16_t channels, uint32_t samplesPerSecond, uint16_t bitsPerSample);
 
     // 1 when the thread runs and input has started; 0 on failure, with
-    // LastError() telling why (a device code, or kWaveInNoMemory).
+    // LastError() telling why (a device code, or kWaveInNoMemory). Refused
+    // (kWaveInStillRecording) while a capture thread that outlived Stop's
+    // wait has not ended.
     int Start();
-    // 0 when no thread was running, else 1 (device closed, blocks freed).
+    // 0 when no thread was running, else 1 (device closed). Waits up to the
+    // stop wait (kStopWaitMs) for the capture thread to end. A thread that
+    // does not end in time cannot be killed safely, so it is let go with a
+    // message on stderr, and the ring, the buffers and the descriptors it may
+    // still touch stay allocated until it has ended (see Start).
     int Stop();
+    // True while a capture thread let go by Stop has not ended yet.
+    bool Orphaned();
+    // The stop wait in milliseconds; tests shorten it.
+    void SetStopWaitMs(int ms) { stopWaitMs_ = ms; }
     // Copies n bytes of unread data to out: 1 copied, 0 when fewer are
     // unread or nothing was stored since the last start.
     int Read(uint8_t* out, uint32_t n);
@@ -79,6 +89,7 @@ private:
     int StoreBuffer(WaveInBuffer* buffer);  // the capture thread's work per buffer
     void RestartInput();                    // with lock_ held
     void FreeBlocks();
+    void CloseDevice();                     // after the capture thread has ended
 
     // Set by Configure, read-only afterwards.
     bool configured_ = false;
@@ -92,7 +103,9 @@ private:
     // Owner's thread only.
     WaveIn* host_ = nullptr;
     std::thread thread_;
+    std::thread orphan_;  // a capture thread that outlived Stop's wait
     int lastError_ = 0;
+    int stopWaitMs_ = kStopWaitMs;
 
     AutoResetEvent stopEvent_;
     AutoResetEvent exitEvent_;      // set by the capture thread as it ends
