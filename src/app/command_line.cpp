@@ -1,0 +1,51 @@
+// Parsing of the live tuner's options; the analyzer parses its own.
+#include "app/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace qx {
+
+int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--input" || arg == "--scale") {
+            if (i + 1 >= argc) {
+                error = arg + (arg == "--input" ? " needs a FILE" : " needs a number");
+                return 2;
+            }
+            const char* value = argv[++i];
+            if (arg == "--input") {
+                if (!options.input.empty()) {
+                    error = "--input takes one FILE";
+                    return 2;
+                }
+                options.input = value;
+                if (options.input.empty()) {
+                    error = "--input needs a FILE";
+                    return 2;
+                }
+            } else {
+                errno = 0;
+                char* end = nullptr;
+                const long n = std::strtol(value, &end, 10);
+                if (end == value || *end != '\0' || errno != 0 || n < 1 || n > kMaxScale) {
+                    error = std::string("--scale must be a whole number from 1 to ") +
+                            std::to_string(kMaxScale) + ", not '" + value + "'";
+                    return 2;
+                }
+                options.scale = static_cast<int>(n);
+            }
+        } else if (arg == "--stats") {
+            options.stats = true;
+        } else if (arg == "--classic") {
+            options.classic = true;
+        } else {
+            error = "unknown option '" + arg + "'";
+            return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace qx

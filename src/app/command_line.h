@@ -1,0 +1,20 @@
+// The live tuner's command line: --input, --scale, --stats, --classic.
+#pragma once
+
+#include <string>
+
+namespace qx {
+
+struct TunerOptions {
+    std::string input;     // a recording instead of the microphone; empty: microphone
+    int scale = 0;         // window scale; 0: the largest that fits, at least 2
+    bool stats = false;    // statistics on stderr at exit
+    bool classic = false;  // the designed chain exactly: no gain staging, no later checks
+};
+
+constexpr int kMaxScale = 16;
+
+// Parses argv[1..]. Returns 0, or 2 with a one-line reason in `error`.
+int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& error);
+
+}  // namespace qx

@@ -1,0 +1,96 @@
+// OnCommand and OnTap: what menu commands, buttons and taps do to the tuner.
+#include "app/commands.h"
+
+#include "analysis/notes.h"
+#include "app/diagnostics.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/tuner_app.h"
+#include "audio/sndout.h"
+#include "resources/menu_resource.h"
+#include "tuner/presets.h"
+
+namespace qx {
+
+uint8_t OnCommand(TunerApp& app, int id) {
+    TunerView& view = app.tunerView;
+    switch (id) {
+        case commands::kPause:
+            view.frozen = !view.frozen;
+            return 1;
+        case commands::kClose:
+            app.ready = 0;
+            PostQuit();
+            return 1;
+        case commands::kGuitar:
+        case commands::kViolin:
+        case commands::kViola:
+        case commands::kCello:
+        case commands::kSinging:
+        case commands::kGeneral:
+        case commands::kCustom1:
+        case commands::kCustom2:
+            view.SwitchPreset(id);
+            return 1;
+        case commands::kFreeze:
+            view.frozen = true;
+            return 1;
+        case commands::kUnfreeze:
+            view.frozen = false;
+            return 1;
+        case commands::kInfo: {
+            char text[kPresetInfoSize];
+            view.PresetInfo(text, sizeof text);
+            ShowMessage(kPresetInfoCaption, text);
+            return 1;
+        }
+        case commands::kSndProcTest:
+            SndProcTest(app);
+            return 1;
+        case commands::kSndProcTestAndReset:
+            SndProcTest(app);
+            view.ResetView();
+            return 1;
+        case commands::kPlayTestNote:
+            app.synth.PlayTestNote();
+            return 1;
+        case commands::kTimingSeries:
+            TimingSeries(app);
+            return 1;
+        case commands::kShowStatistics:
+            ShowStatistics(app);
+            return 1;
+        case commands::kDrawingTest:
+            DrawingTest(app);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+uint8_t OnTap(TunerApp& app, int16_t x, int16_t y) {
+    if (y < 0) return 0;
+    TunerView& view = app.tunerView;
+    const bool handled = view.HandleTap(x, y);
+    int8_t note = -1;
+    if (view.spiral.GetSelected(&note)) {
+        const float a4 = view.tracker.a4;
+        // The quotient is taken as a signed byte before the subtraction.
+        const int8_t step = static_cast<int8_t>((note - kLowestNote) / 4);
+        const uint8_t volume = static_cast<uint8_t>(kTapVolumeAtC2 - step);
+        app.synth.PlayNote(kTapTimbre, volume, note, kTapToneMs, a4);
+        view.spiral.selectedNote = -1;
+        const float f = FrequencyFromNote(static_cast<float>(note), a4);
+        // An eighth of the tone's period at the output rate: the same number
+        // of samples as a quarter period at the capture rate.
+        const float rate = static_cast<float>(Sndout::SampleRate());
+        app.phaseScope.SetDelay(static_cast<double>(rate / f * 0.125f));
+    }
+    if (handled && view.frozen) {
+        CheckToolButton(commands::kPause, false);
+        SendCommand(commands::kPause);
+    }
+    return handled ? 1 : 0;
+}
+
+}  // namespace qx

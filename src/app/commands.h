@@ -1,0 +1,30 @@
+// The command dispatcher and the stylus-tap handler of the main window.
+#pragma once
+
+#include <cstdint>
+
+namespace qx {
+
+struct TunerApp;
+
+namespace commands {
+constexpr int kFreeze = 40030;    // sets frozen without touching the pause button
+constexpr int kUnfreeze = 40031;  // clears frozen without touching the pause button
+}  // namespace commands
+
+// Reference tones of a tapped note: timbre, length and the loudness at C2.
+constexpr uint8_t kTapTimbre = 27;
+constexpr int kTapToneMs = 5000;
+constexpr int kTapVolumeAtC2 = 120;
+
+// 1 when `id` was handled: pause (101), cross (102), the eight presets,
+// freeze and unfreeze, Info and the diagnostic commands; 0 for anything
+// else, which goes to default processing (40010 among them).
+uint8_t OnCommand(TunerApp& app, int id);
+
+// A tap at picture coordinates (x, y): the view reacts, a selected note is
+// played and the scope follows its period, and a used tap unfreezes a frozen
+// picture together with the pause button. 1 when the tap was used.
+uint8_t OnTap(TunerApp& app, int16_t x, int16_t y);
+
+}  // namespace qx

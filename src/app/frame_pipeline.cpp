@@ -1,0 +1,115 @@
+// The tick in its three modes and SndProc on the shared analysis path.
+#include "app/frame_pipeline.h"
+
+#include <chrono>
+#include <thread>
+
+#include "analysis/frame_analyzer.h"
+#include "app/tuner_app.h"
+#include "audio/sndin.h"
+#include "audio/sndout.h"
+#include "audio/tick_count.h"
+
+namespace qx {
+namespace {
+
+constexpr uint16_t kScopeTone = 0x0F9F;  // cyan: the synthesizer's output
+constexpr uint16_t kScopeLive = 0xF0FF;  // magenta: the microphone
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Where a reported pitch goes: the idle timer, the scope delay, the view.
+class PitchToView final : public PitchListener {
+public:
+    explicit PitchToView(TunerApp& app) : app_(app) {}
+    void OnPitch(float f, SpectrumSlot) override {
+        if (app_.resetIdleTimer != nullptr) app_.resetIdleTimer();
+        const float rate = static_cast<float>(Sndin::SampleRate());
+        app_.phaseScope.SetDelay(static_cast<double>(rate / f * 0.25f));
+        app_.tunerView.OnFrequency(f);
+    }
+
+private:
+    TunerApp& app_;
+};
+
+}  // namespace
+
+uint32_t ElapsedMs(uint32_t& stamp) {
+    const uint32_t now = TickCount();
+    const uint32_t elapsed = now - stamp;
+    stamp = now;
+    return elapsed;
+}
+
+uint32_t TicksPerSecond() { return 1000; }
+
+void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
+             bool skipDrawing) {
+    if (!skipDrawing) {
+        app.background.fade();
+        app.background.colour = displayOnly ? kScopeTone : kScopeLive;
+        // The scope always shows one analysis frame, whatever count is.
+        app.phaseScope.Draw(samples, app.frameLen);
+    }
+    if (displayOnly) return;
+    (void)count;  // the analysis path always takes one whole frame
+    const auto start = std::chrono::steady_clock::now();
+    PitchToView report(app);
+    app.analyzer->Analyze(samples, app.tunerView.singing, &report);
+    app.analysisNs += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                             start)
+            .count());
+    app.TunerTime += static_cast<int32_t>(ElapsedMs(app.tunerStamp));
+    app.totalFrames += 1;
+}
+
+void IdleTick(TunerApp& app) {
+    if (app.inactive || !app.ready) {
+        ElapsedMs(app.tunerStamp);
+        Sleep(kIdleSleepMs);
+        return;
+    }
+    const bool playing = app.synth.idle == 0;
+    const bool frozen = app.tunerView.frozen;
+    if (frozen || playing) ElapsedMs(app.tunerStamp);
+
+    while (Sndin::FillPercent() > kDropAbovePercent) {
+        if (!Sndin::ReadFrame(app.frameBuf, app.frameLen)) break;
+        app.nSndinDrop += 1;
+    }
+
+    if (playing) {
+        app.synth.Render(app.outBuf, app.outLen);
+        if (!frozen) SndProc(app, app.outBuf, app.outLen, true, false);
+        app.display->Present(&app.background, &app.overlay);
+        Sndout::Write(app.outBuf, app.outLen);
+        return;
+    }
+
+    while (!Sndin::ReadFrame(app.frameBuf, app.frameLen)) {
+        Sleep(kPollMs);
+        app.waitMs += kPollMs;
+        if (app.waitMs > kRestartAfterMs) {
+            app.waitMs = 0;
+            app.nSndinRestart += 1;
+            Sndin::Suspend();
+            Sndin::Resume();
+        }
+    }
+    app.waitMs = 0;
+    if (!frozen) SndProc(app, app.frameBuf, app.frameLen, false, false);
+
+    const int queued = static_cast<int>(Sndin::AvailableSamples());
+    for (int i = 0; i < queued / app.frameLen + 1; ++i) {
+        if (app.tunerView.frozen) continue;
+        if (Sndin::ReadFrame(app.frameBuf, app.frameLen)) {
+            SndProc(app, app.frameBuf, app.frameLen, false, true);
+        }
+    }
+    app.display->Present(&app.background, &app.overlay);
+    app.nBlit += 1;
+}
+
+}  // namespace qx

@@ -1,0 +1,31 @@
+// The main loop over the host window's non-blocking message queue.
+#include "app/main_loop.h"
+
+#include "app/frame_pipeline.h"
+#include "app/main_window.h"
+#include "app/tuner_app.h"
+#include "platform/app_window.h"
+#include "platform/idle_timer.h"
+
+namespace qx {
+
+int RunMainLoop(TunerApp& app, AppWindow& window) {
+    bool keepGoing = true;
+    int exitCode = 0;
+    while (keepGoing) {
+        WindowMessage message;
+        while (window.PollMessage(message)) {
+            if (message.kind == WindowMessageKind::kQuit) {
+                keepGoing = false;
+                exitCode = message.exitCode;
+            }
+            WindowProc(app, message);
+        }
+        ExpireIdleTimer();
+        IdleTick(app);
+    }
+    ShutDown(app);
+    return exitCode;
+}
+
+}  // namespace qx

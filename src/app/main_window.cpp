@@ -1,0 +1,128 @@
+// The window procedure over the host window's messages, and the About box.
+#include "app/main_window.h"
+
+#include "app/commands.h"
+#include "app/tuner_app.h"
+#include "audio/sndout.h"
+#include "platform/about_box.h"
+#include "platform/app_window.h"
+#include "platform/help_viewer.h"
+#include "resources/menu_resource.h"
+
+namespace qx {
+namespace {
+
+AppWindow* gMainWindow = nullptr;
+TunerApp* gWindowApp = nullptr;
+const HelpViewer* gHelpViewer = nullptr;
+
+const char kAboutCaption[] = "About Quillorax";
+const char kAboutText[] =
+    "Quillorax 2.2.2\n\n"
+    "For more details, please visit our webpage\n"
+    "https://quillorax.example.org\n\n"
+    "Questions and reports: support@quillorax.example.org\n\n"
+    "Free software: you may use, study, share and improve it.";
+
+void Activate(TunerApp& app, int state) {
+    if (state != 0) {
+        if (app.sndoutOk) Sndout::Resume();
+        app.inactive = 0;
+    } else {
+        if (app.sndoutOk) Sndout::Pause();
+        app.inactive = 1;
+    }
+}
+
+void Close() {
+    // Default processing of close: the window goes, and its destroy handling
+    // posts the quit message.
+    if (gMainWindow != nullptr) {
+        gMainWindow->Destroy();
+    } else {
+        PostQuit();
+    }
+}
+
+void Command(TunerApp& app, int id) {
+    switch (id) {
+        case commands::kQuit:
+            // Pause output and mark the window inactive before it closes, so
+            // the tick after the quit message idles.
+            Activate(app, 0);
+            Close();
+            return;
+        case commands::kAbout:
+            ShowAbout();
+            return;
+        case commands::kManual:
+            // Whether the viewer starts is not checked, as designed.
+            if (gHelpViewer != nullptr) gHelpViewer->Open();
+            return;
+        default:
+            OnCommand(app, id);
+            return;
+    }
+}
+
+}  // namespace
+
+void AttachMainWindow(AppWindow* window, TunerApp* app) {
+    gMainWindow = window;
+    gWindowApp = app;
+}
+
+AppWindow* MainWindow() { return gMainWindow; }
+
+void SetHelpViewer(const HelpViewer* viewer) { gHelpViewer = viewer; }
+
+void WindowProc(TunerApp& app, const WindowMessage& m) {
+    switch (m.kind) {
+        case WindowMessageKind::kCreate:
+            // The host window builds its menu bar and buttons as it opens.
+            return;
+        case WindowMessageKind::kDestroy:
+            PostQuit();
+            return;
+        case WindowMessageKind::kActivate:
+            Activate(app, m.state);
+            return;
+        case WindowMessageKind::kPaint:
+            if (app.ready) {
+                app.display->MergePaint(&app.background, &app.overlay, m.x, m.y, m.w, m.h);
+            }
+            return;
+        case WindowMessageKind::kCommand:
+            Command(app, m.command);
+            return;
+        case WindowMessageKind::kTap:
+            // Coordinates arrive as 16-bit signed values, as the design reads them.
+            OnTap(app, static_cast<int16_t>(m.x), static_cast<int16_t>(m.y));
+            return;
+        case WindowMessageKind::kClose:
+            Close();
+            return;
+        case WindowMessageKind::kQuit:
+            return;
+    }
+}
+
+void CheckToolButton(int command, bool on) {
+    if (gMainWindow != nullptr) gMainWindow->SetChecked(command, on);
+}
+
+void SendCommand(int command) {
+    if (gWindowApp == nullptr) return;
+    WindowMessage m;
+    m.kind = WindowMessageKind::kCommand;
+    m.command = command;
+    WindowProc(*gWindowApp, m);
+}
+
+void PostQuit() {
+    if (gMainWindow != nullptr) gMainWindow->PostQuit(0);
+}
+
+void ShowAbout() { ShowAboutBox(kAboutCaption, kAboutText, "Done"); }
+
+}  // namespace qx

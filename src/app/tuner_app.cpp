@@ -1,0 +1,141 @@
+// Construction, start-up and shut-down of the application object.
+#include "app/tuner_app.h"
+
+#include <new>
+
+#include "analysis/fixed_point.h"
+#include "analysis/frame_analyzer.h"
+#include "app/frame_pipeline.h"
+#include "app/message_box.h"
+#include "app/settings_io.h"
+#include "audio/sndin.h"
+#include "audio/sndout.h"
+
+namespace qx {
+
+// Order matters: the application object points at the presenter.
+Display gDisplay;
+TunerApp gTunerApp(gDisplay);
+
+TunerApp::TunerApp(Display& presenter)
+    : display(&presenter),
+      tunerView(background, overlay, presenter, static_cast<int8_t>(kLowestNote),
+                static_cast<int8_t>(kHighestNote)),
+      fftLog2(kFftLog2),
+      frameLen(1 << kFftLog2) {
+    overlay.pixels = nullptr;
+    background.pixels = nullptr;
+    phaseScope.target = &background;
+}
+
+namespace {
+
+template <typename T>
+void Free(T*& p) {
+    delete[] p;
+    p = nullptr;
+}
+
+}  // namespace
+
+int AllocBuffers(TunerApp& app, int width, int height) {
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t n = static_cast<size_t>(app.frameLen);
+    app.outBuf = new (std::nothrow) int16_t[static_cast<size_t>(app.outLen)];
+    app.frameBuf = new (std::nothrow) int16_t[n];
+    app.halfBuf = new (std::nothrow) int16_t[n]();
+    app.spectrumA = new (std::nothrow) int32_t[n];
+    app.spectrumB = new (std::nothrow) int32_t[n];
+    app.backgroundPixels = new (std::nothrow) uint16_t[pixels];
+    app.overlayPixels = new (std::nothrow) uint16_t[pixels];
+    try {
+        app.analyzer = new FrameAnalyzer();
+    } catch (const std::bad_alloc&) {
+        app.analyzer = nullptr;
+    }
+    if (app.outBuf && app.frameBuf && app.halfBuf && app.spectrumA && app.spectrumB &&
+        app.backgroundPixels && app.overlayPixels && app.analyzer) {
+        return 0;
+    }
+    ReleaseBuffers(app);
+    return kErrNoMemory;
+}
+
+void ReleaseBuffers(TunerApp& app) {
+    Free(app.spectrumB);
+    Free(app.spectrumA);
+    Free(app.halfBuf);
+    Free(app.frameBuf);
+    Free(app.outBuf);
+    Free(app.backgroundPixels);
+    Free(app.overlayPixels);
+    delete app.analyzer;
+    app.analyzer = nullptr;
+}
+
+int StartUp(TunerApp& app, int width, int height) {
+    // A missing or unreadable record stays zero; the view supplies defaults.
+    LoadSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    app.outLen = kOutLen;
+    int code = AllocBuffers(app, width, height);
+    if (code != 0) {
+        ReportError("Cannot allocate enough memory.\n\nPlease quit some program and try again",
+                    code);
+        return code;
+    }
+    code = Sndin::Open(Sndin::kSampleRate, Sndin::kBufferSamples, Sndin::kBufferCount);
+    if (code != 0) {
+        ReportError("Audio Input not available.\n\nQuillorax cannot start without Audio input.",
+                    code);
+        return code;
+    }
+    code = app.display->Init(width, height);
+    if (code != 0) {
+        ReportError("Graphics: \n\nCannot allocate graphic resource.", code);
+        app.display->Release();
+        Sndin::Close();
+        return code;
+    }
+    InitModules(app, width, height);
+    app.ready = 1;
+    app.display->Present(&app.background, &app.overlay);
+    return 0;
+}
+
+void InitModules(TunerApp& app, int width, int height) {
+    const int result = Sndout::Open(app.waveOut, kOutputRate, kOutLen);
+    app.sndoutOk = result == 0;
+    if (!app.sndoutOk) {
+        ReportError("Audio output not available.\n\nTone Generation Feature disabled.", result);
+    }
+    app.waitMs = 0;
+    BuildTables();
+    app.synth.Init(kOutputRate);
+    app.background.init(width, height, app.backgroundPixels);
+    app.overlay.init(width, height, app.overlayPixels);
+    app.background.fadeRate = 60;
+    app.tunerView.Setup(app.settings, width, height);
+    const SpiralPixel centre = app.tunerView.ScopeCentre();
+    app.phaseScope.Init(centre.x, centre.y, 10);
+    app.tunerView.RepaintAll();
+    ElapsedMs(app.tunerStamp);
+    app.totalFrames = 0;
+    app.waitMs = 0;
+    app.TunerTime = 0;
+    app.nSndinRestart = 0;
+    app.nSndinDrop = 0;
+    app.nBlit = 0;
+}
+
+void ShutDown(TunerApp& app) {
+    app.ready = 0;
+    app.tunerView.StoreSettings(app.settings);
+    SaveSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    if (app.sndoutOk) Sndout::Close();
+    app.sndoutOk = 0;
+    app.display->Release();
+    Sndin::Close();
+    ReleaseBuffers(app);
+}
+
+}  // namespace qx

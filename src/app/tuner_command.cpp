@@ -1,0 +1,93 @@
+// The tuner's main entry: the host pieces wired to the application object.
+#include "app/tuner_command.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/diagnostics.h"
+#include "app/main_loop.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/tuner_app.h"
+#include "audio/sndin.h"
+#include "platform/app_window.h"
+#include "platform/file_wave_in.h"
+#include "platform/help_viewer.h"
+#include "platform/idle_timer.h"
+#include "platform/sdl_wave_in.h"
+#include "platform/sdl_wave_out.h"
+#include "platform/single_instance.h"
+
+namespace qx {
+namespace {
+
+// Undoes the wiring on every way out, so no global keeps a pointer to a
+// device or window that has gone.
+struct Wiring {
+    ~Wiring() {
+        Sndin::UseWaveIn(nullptr);
+        Sndin::SetErrorReport(nullptr);
+        gDisplay.SetHost(nullptr);
+        gTunerApp.waveOut = nullptr;
+        gTunerApp.resetIdleTimer = nullptr;
+        AttachMainWindow(nullptr, nullptr);
+        SetHelpViewer(nullptr);
+    }
+};
+
+}  // namespace
+
+int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
+    // The input is checked first: a bad file is a command-line error, and
+    // it must not take the single-instance lock or open a window.
+    std::unique_ptr<FileWaveIn> file;
+    std::unique_ptr<SdlWaveIn> microphone;
+    WaveIn* input = nullptr;
+    if (!options.input.empty()) {
+        file = std::make_unique<FileWaveIn>();
+        if (!file->Load(options.input.c_str(), Sndin::kSampleRate)) {
+            std::fprintf(stderr, "quillorax: %s\n", file->Error().c_str());
+            return 1;
+        }
+        input = file.get();
+    } else {
+        microphone = std::make_unique<SdlWaveIn>();
+        input = microphone.get();
+    }
+
+    SingleInstance instance;
+    if (!instance.Acquire()) return 0;  // the first one was asked to come forward
+
+    AppWindow window;
+    if (window.Open(options.scale) != 0) {
+        std::fprintf(stderr, "quillorax: cannot open the window (is there a display?)\n");
+        return 1;
+    }
+    TunerApp& app = gTunerApp;
+    SdlWaveOut speaker;
+    HelpViewer help(manual.dataDir, manual.sourceDir);
+    Wiring wiring;
+    window.AttachSingleInstance(&instance);
+    AttachMainWindow(&window, &app);
+    SetHelpViewer(&help);
+    gDisplay.SetHost(window.Host());
+    Sndin::UseWaveIn(input);
+    Sndin::SetErrorReport(ReportError);
+    app.waveOut = &speaker;
+    app.resetIdleTimer = ResetIdleTimer;
+    // --classic: the designed chain is today the only one; the gain stage
+    // and later analysis additions are switched off here once they exist.
+    (void)options.classic;
+
+    const int width = window.PictureWidth();
+    const int height = window.PictureHeight();
+    if (StartUp(app, width, height) != 0) {
+        ReleaseBuffers(app);  // reported in its box; the settings stay as stored
+        return 0;
+    }
+    const int code = RunMainLoop(app, window);
+    if (options.stats) PrintExitStats(app, stderr);
+    return code;
+}
+
+}  // namespace qx
