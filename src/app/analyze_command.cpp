@@ -5,20 +5,22 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "analysis/a4_reference.h"
 #include "analysis/fixed_point.h"
 #include "analysis/frame_analyzer.h"
 #include "analysis/notes.h"
 #include "analysis/pitch_tracker.h"
+#include "app/screenshot.h"
 #include "platform/audio_file_reader.h"
+#include "platform/png_file.h"
 #include "platform/terminal.h"
 
 namespace qx {
 namespace {
 
-constexpr float kA4Min = 430.0f;
-constexpr float kA4Max = 450.0f;
 constexpr int64_t kLongFile = 20 * kSampleRate;  // progress bar from 20 s up
 
 // Turns each report into a line; keeps the tracker as the tuner view does.
@@ -97,6 +99,7 @@ bool ParseA4(const char* text, float& a4) {
 
 int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string& error) {
     bool havePath = false;
+    int presetCommand = 0;  // none given
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--analyze" || arg == "--a4") {
@@ -117,6 +120,18 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
                 options.path = value;
                 havePath = true;
             }
+        } else if (arg == "--screenshot" || arg == "--preset") {
+            if (i + 1 >= argc) {
+                error = arg + " needs " + (arg == "--preset" ? std::string(kPresetNames) : "a FILE");
+                return kExitUsage;
+            }
+            const char* value = argv[++i];
+            if (arg == "--screenshot") {
+                options.screenshot = value;
+            } else if ((presetCommand = PresetCommandByName(value)) == 0) {
+                error = std::string("--preset must be one of ") + kPresetNames + ", not '" + value + "'";
+                return kExitUsage;
+            }
         } else if (arg == "--singing") {
             options.singing = true;
         } else if (arg == "--classic") {
@@ -130,6 +145,15 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
         error = "--analyze needs a FILE";
         return kExitUsage;
     }
+    // --preset singing is --singing; any other preset contradicts it.
+    if (options.singing && presetCommand != 0 && presetCommand != commands::kSinging) {
+        error = "--singing contradicts --preset " + std::string(PresetName(presetCommand));
+        return kExitUsage;
+    }
+    if (presetCommand == commands::kSinging) options.singing = true;
+    options.presetCommand = options.singing ? commands::kSinging
+                            : presetCommand != 0 ? presetCommand
+                                                 : commands::kGuitar;
     return kExitOk;
 }
 
@@ -139,9 +163,19 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "quillorax: %s\n", reader.Error().c_str());
         return kExitFile;
     }
+    const bool shooting = !options.screenshot.empty();
+    std::string shotError;
+    if (shooting && !CheckPngTarget(options.screenshot.c_str(), &shotError)) {
+        std::fprintf(err, "quillorax: %s\n", shotError.c_str());
+        return kExitFile;
+    }
     BuildTables();
     FrameAnalyzer analyzer;
     TsvWriter writer(out, options.a4);
+    std::unique_ptr<Screenshot> shot;
+    if (shooting) shot = std::make_unique<Screenshot>(options.presetCommand, options.a4);
+    PitchTee tee(&writer, shot.get());
+    PitchListener* listener = shooting ? static_cast<PitchListener*>(&tee) : &writer;
     const int64_t expected = reader.ExpectedSamples();
     Progress progress(err, IsTerminal(err) && expected >= kLongFile ? expected : 0);
 
@@ -153,7 +187,9 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
         // A short last frame is completed with silence.
         for (int i = got; i < kFrameLen; ++i) frame[static_cast<size_t>(i)] = 0;
         writer.SetFrameStart(start);
-        analyzer.Analyze(frame.data(), options.singing, &writer);
+        if (shot) shot->BeginFrame(frame.data());
+        analyzer.Analyze(frame.data(), options.singing, listener);
+        if (shot) shot->EndFrame();
         progress.Show(start + got);
         if (got < kFrameLen) break;
     }
@@ -161,6 +197,10 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
 
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "quillorax: cannot write the results: %s\n", std::strerror(errno));
+        return kExitFile;
+    }
+    if (shot && !shot->Write(options.screenshot.c_str(), &shotError)) {
+        std::fprintf(err, "quillorax: %s\n", shotError.c_str());
         return kExitFile;
     }
     return kExitOk;

@@ -1,16 +1,22 @@
-// `quillorax --analyze FILE [--a4 HZ] [--singing]`: pitches of a recording as TSV.
+// `quillorax --analyze FILE [--a4 HZ] [--singing] [--screenshot OUT.png [--preset NAME]]`:
+// pitches of a recording as TSV, and optionally the picture the tuner showed.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "analysis/a4_reference.h"
+#include "tuner/presets.h"
+
 namespace qx {
 
 struct AnalyzeOptions {
     std::string path;
-    float a4 = 440.0f;     // reference for note names and cents, 430..450 Hz
+    float a4 = kA4Default;  // reference for note names and cents, 430..450 Hz
     bool singing = false;  // the Singing preset's estimator tolerances
     bool classic = false;  // the designed chain exactly: no gain staging, no later checks
+    std::string screenshot;                // PNG of the tuner screen after the last pitch
+    int presetCommand = commands::kGuitar;  // the preset on show (--preset, --singing)
 };
 
 constexpr int kExitOk = 0;

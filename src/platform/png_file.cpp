@@ -89,6 +89,27 @@ void SyncDirectoryOf(const std::string& path) {
 
 }  // namespace
 
+bool CheckPngTarget(const char* path, std::string* error) {
+    struct stat st {};
+    if (path == nullptr || *path == '\0') {
+        SetError(error, "no file name for the picture");
+        return false;
+    }
+    if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+        SetError(error, std::string("cannot write ") + path + ": Is a directory");
+        return false;
+    }
+    std::string temp = std::string(path) + ".XXXXXX";
+    const int fd = ::mkstemp(&temp[0]);
+    if (fd < 0) {
+        SetError(error, std::string("cannot write ") + path + ": " + std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return true;
+}
+
 bool WritePngFile(const char* path, const uint16_t* pixels, int width, int height, std::string* error) {
     if (path == nullptr || pixels == nullptr || width <= 0 || height <= 0 ||
         width > (1 << 20) || height > (1 << 20)) {

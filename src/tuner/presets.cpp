@@ -61,6 +61,13 @@ constexpr NamedPreset kNamedPresets[] = {
 
 }  // namespace
 
+const char* PresetName(int command) {
+    for (const NamedPreset& p : kNamedPresets) {
+        if (p.command == command) return p.name;
+    }
+    return "";
+}
+
 const char kPresetNames[] = "guitar|violin|viola|cello|general|singing";
 
 int PresetCommandByName(const char* name) {

@@ -62,6 +62,8 @@ constexpr const char kPresetInfoCaption[] = "Instrument Information";
 // name. The custom presets have no name: without stored settings they are
 // empty.
 int PresetCommandByName(const char* name);
+// The command-line name of a preset command, "" for any other command.
+const char* PresetName(int command);
 // The names PresetCommandByName accepts, for usage texts: "guitar|violin|...".
 extern const char kPresetNames[];
 

@@ -1,0 +1,61 @@
+// The off-screen tuner behind `--analyze FILE --screenshot OUT.png`.
+#include "app/screenshot.h"
+
+#include "analysis/notes.h"
+#include "platform/png_file.h"
+#include "render/picture_geometry.h"
+#include "tuner/settings.h"
+
+namespace qx {
+namespace {
+
+constexpr int kBackgroundFadeRate = 60;  // as the live tuner fades
+constexpr int kScopeSizeExp = 10;        // the scope stays within 31 pixels of the centre
+constexpr size_t kPixels = static_cast<size_t>(kPictureWidth) * kPictureHeight;
+
+}  // namespace
+
+Screenshot::Screenshot(int presetCommand, float a4)
+    : backgroundPixels_(new uint16_t[kPixels]()),
+      overlayPixels_(new uint16_t[kPixels]()),
+      display_(&host_),
+      view_(background_, overlay_, display_, kLowestNote, kHighestNote) {
+    background_.init(kPictureWidth, kPictureHeight, backgroundPixels_.get());
+    background_.fadeRate = kBackgroundFadeRate;
+    overlay_.init(kPictureWidth, kPictureHeight, overlayPixels_.get());
+    display_.Init(kPictureWidth, kPictureHeight);
+
+    Settings settings{};
+    settings.SetA4(a4);
+    settings.SetPresetCommand(presetCommand);
+    view_.Setup(settings, kPictureWidth, kPictureHeight);
+    view_.RepaintAll();
+    const SpiralPixel centre = view_.ScopeCentre();
+    scope_.target = &background_;
+    scope_.Init(centre.x, centre.y, kScopeSizeExp);
+    display_.Present(&background_, &overlay_);
+}
+
+void Screenshot::BeginFrame(const int16_t* frame) {
+    reported_ = false;
+    background_.fade();
+    background_.colour = colours::kMagenta;
+    scope_.Draw(frame, kFrameLen);
+}
+
+void Screenshot::OnPitch(float frequency, SpectrumSlot) {
+    reported_ = true;
+    // A quarter period of the pitch, in capture samples.
+    scope_.SetDelay(static_cast<double>(static_cast<float>(kSampleRate) / frequency * 0.25f));
+    view_.OnFrequency(frequency);
+}
+
+void Screenshot::EndFrame() {
+    if (reported_) display_.Present(&background_, &overlay_);
+}
+
+bool Screenshot::Write(const char* path, std::string* error) {
+    return WritePngFile(path, display_.Surface(), kPictureWidth, kPictureHeight, error);
+}
+
+}  // namespace qx

@@ -1,0 +1,75 @@
+// What the tuner would have shown for a recording: a real tuner view fed off-screen.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "analysis/frame_analyzer.h"
+#include "audio/phase_scope.h"
+#include "platform/sdl_display_host.h"
+#include "render/blit_buf.h"
+#include "render/display.h"
+#include "tuner/tuner_view.h"
+
+namespace qx {
+
+// Screenshot: the two picture layers, a Display with real fonts and no
+// window, a TunerView and the phase scope, driven frame by frame as the
+// live tuner drives them: per analysed frame the background fades once and
+// the frame's scope is drawn in magenta; per reported pitch the scope delay
+// becomes a quarter period and the view takes the frequency; after a frame
+// with a report the layers are merged. The merged picture therefore stands
+// as it was just after the last reported pitch (or as first drawn when
+// nothing was reported). Cost per frame: a fade, a scope, and when
+// something was reported a few widgets and one merge of 240 x 268 pixels.
+// Everything is allocated at construction. Leaves to the caller: the tables
+// (BuildTables) and the frames.
+class Screenshot final : public PitchListener {
+public:
+    // presetCommand: one of the preset commands; a4 in 430..450 Hz.
+    Screenshot(int presetCommand, float a4);
+    Screenshot(const Screenshot&) = delete;
+    Screenshot& operator=(const Screenshot&) = delete;
+
+    // Before the frame's analysis: fade and scope.
+    void BeginFrame(const int16_t* frame);
+    // A reported pitch of the frame, Hz.
+    void OnPitch(float frequency, SpectrumSlot slot) override;
+    // After the frame's analysis: merges the layers when something was reported.
+    void EndFrame();
+    // Writes the merged picture as a PNG, whole or not at all.
+    bool Write(const char* path, std::string* error);
+
+    const TunerView& View() const { return view_; }
+    TunerView& View() { return view_; }
+    // The merged picture, rows top first.
+    const uint16_t* Pixels() const { return display_.Surface(); }
+
+private:
+    std::unique_ptr<uint16_t[]> backgroundPixels_;
+    std::unique_ptr<uint16_t[]> overlayPixels_;
+    BlitBuf background_;
+    BlitBuf overlay_;
+    SdlDisplayHost host_;
+    Display display_;
+    TunerView view_;
+    PhaseScope scope_;
+    bool reported_ = false;
+};
+
+// Passes each report to two listeners in turn.
+class PitchTee final : public PitchListener {
+public:
+    PitchTee(PitchListener* first, PitchListener* second) : first_(first), second_(second) {}
+    void OnPitch(float frequency, SpectrumSlot slot) override {
+        first_->OnPitch(frequency, slot);
+        second_->OnPitch(frequency, slot);
+    }
+
+private:
+    PitchListener* first_;
+    PitchListener* second_;
+};
+
+}  // namespace qx
