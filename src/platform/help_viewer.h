@@ -32,9 +32,10 @@ public:
     // or no program could be started. Nothing is reported either way.
     bool Open() const;
 
-    // Starts `program` with the single argument `argument`, not waited for,
-    // reaped in the background. True when the process started.
-    static bool Spawn(const char* program, const std::string& argument);
+    // Starts `program` (looked up in PATH) with the single argument
+    // `argument`, not waited for, reaped in the background. True when the
+    // process started; its id goes to `pid` when given.
+    static bool Spawn(const char* program, const std::string& argument, int* pid = nullptr);
 
 private:
     std::string dataDir_;
