@@ -47,6 +47,9 @@ void TunerView::Setup(const Settings& settings, int pictureWidth, int pictureHei
     width = pictureWidth;
     height = pictureHeight;
     frozen = false;
+    // The working record of an earlier setup must not be saved over the
+    // slots about to be loaded (SelectPreset saves the active custom preset).
+    tracker.fixedNotes = false;
     const float a4 = LoadPresets(settings);
 
     spiral.SetGeometry(width / 2, kScopeCentreY);

@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "render/blit_buf.h"
+#include "render/picture_geometry.h"
 
 namespace qx {
-
-constexpr int kPictureWidth = 240;
-constexpr int kPictureHeight = 268;
 
 struct Layer {
     std::vector<uint16_t> store;
