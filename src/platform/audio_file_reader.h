@@ -9,9 +9,12 @@ namespace qx {
 
 // AudioFileReader: decodes any file libsndfile reads, mixes its channels to
 // mono (mean of the channels) and converts it to the output rate with
-// libsamplerate; a file already at the output rate is not resampled (16-bit
-// mono samples come out bit for bit). Memory is fixed at Open (one decode chunk and the resampler),
-// whatever the file's length; Read never allocates.
+// libsoxr (linear phase, flat to 91 % of the output's Nyquist frequency,
+// nothing folded back below it); a file already at the output rate is not
+// resampled (16-bit mono samples come out bit for bit). Memory is one
+// decode chunk and the converter's buffers, whatever the file's length;
+// after the first reads, Read allocates nothing. The decoder libraries
+// never write to stderr: every reason comes through Error().
 // Leaves to the caller: framing, pacing and what to do at the end of data.
 class AudioFileReader {
 public:
@@ -22,16 +25,22 @@ public:
 
     // Opens `path` for reading at `outputRate` Hz. On failure returns false
     // and Error() holds a one-line reason that starts with the path, e.g.
-    // "x.txt: not an audio file (Format not recognised.)".
+    // "x.txt: not an audio file (Format not recognised.)". Control
+    // characters in the path are escaped there (PrintableName).
     bool Open(const char* path, int outputRate);
     void Close();
     bool IsOpen() const;
 
     // Fills up to `count` samples; returns how many were written. Fewer than
-    // `count` (possibly 0) only at the end of the data.
+    // `count` (possibly 0) only at the end of the data or when the file
+    // cannot be decoded further: then Failed() is true and Error() says
+    // where and why, e.g. "x.flac: cannot decode past 2.043 s (flac decoder
+    // lost sync)". The samples before the fault are all delivered first.
     int Read(int16_t* out, int count);
+    bool Failed() const { return failed_; }
 
-    // Starts again from the first sample (e.g. to loop a recording).
+    // Starts again from the first sample (e.g. to loop a recording); a file
+    // that failed stays failed.
     bool Rewind();
 
     const std::string& Error() const { return error_; }
@@ -43,7 +52,9 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::string name_;  // the path as messages show it
     std::string error_;
+    bool failed_ = false;
 };
 
 }  // namespace qx

@@ -26,6 +26,7 @@ bool FileWaveIn::Load(const char* path, int sampleRate) {
     startUs_ = -1;
     played_ = 0;
     ended_ = false;
+    failed_ = false;
     return reader_.Open(path, sampleRate);
 }
 
@@ -34,13 +35,22 @@ int64_t FileWaveIn::SamplesDue() const {
     return start < 0 ? 0 : (NowUs() - start) * rate_ / 1000000;
 }
 
-void FileWaveIn::Take(int count) {
+int FileWaveIn::Take(int count) {
+    if (Failed()) return 0;
     const int got = ended_ ? 0 : reader_.Read(chunk_, count);
+    if (got < count && reader_.Failed()) {
+        ended_ = true;
+        played_ += got;
+        failed_.store(true, std::memory_order_release);
+        if (report_) std::fprintf(report_, "quillorax: %s\n", reader_.Error().c_str());
+        return got;
+    }
     if (got < count) {
         ended_ = true;
         std::fill(chunk_ + got, chunk_ + count, int16_t{0});
     }
     played_ += count;
+    return count;
 }
 
 int FileWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
@@ -54,6 +64,7 @@ int FileWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
     while (played_ < due && !ended_) {
         Take(static_cast<int>(std::min<int64_t>(kChunk, due - played_)));
     }
+    if (Failed()) return 0;  // opens, but stays silent: nothing more to hear
     played_ = std::max(played_, due);
     stop_.Reset();
     try {
@@ -79,10 +90,9 @@ void FileWaveIn::Pace() {
     const auto tick = std::chrono::milliseconds(kTickMs);
     while (!stop_.Wait(tick)) {
         const int64_t due = SamplesDue();
-        while (played_ < due) {
-            const int n = static_cast<int>(std::min<int64_t>(kChunk, due - played_));
-            Take(n);
-            Deliver(reinterpret_cast<const uint8_t*>(chunk_), static_cast<size_t>(n) * 2);
+        while (played_ < due && !Failed()) {
+            const int n = Take(static_cast<int>(std::min<int64_t>(kChunk, due - played_)));
+            if (n > 0) Deliver(reinterpret_cast<const uint8_t*>(chunk_), static_cast<size_t>(n) * 2);
         }
     }
 }

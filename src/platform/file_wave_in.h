@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -15,7 +16,10 @@ namespace qx {
 // A wave-input device with one "device": a recording, decoded to 16-bit mono
 // at the rate given to Load (AudioFileReader), handed to the queued buffers
 // by a pacing thread every kTickMs at the pace of a real microphone, then
-// silence once the recording has ended. The recording starts playing when
+// silence once the recording has ended. A recording that cannot be decoded
+// to its end is not silence: what came before the fault is delivered, then
+// nothing more, Failed() turns true and the reason goes to the report
+// stream as one line (stderr unless the owner shows it otherwise). The recording starts playing when
 // input first starts and then runs on wall-clock time: what arrives while
 // input is stopped, or while the device is closed for a restart, is lost as
 // it would be from a microphone, and a reopen continues at the present.
@@ -32,7 +36,13 @@ public:
     // before capture starts. False, with Error() a one-line reason that
     // starts with the path, when it cannot be read.
     bool Load(const char* path, int sampleRate);
+    // The reason after a failed Load, or once Failed() is true.
     const std::string& Error() const { return reader_.Error(); }
+    // True once the recording stopped at a decoding fault (any thread may poll).
+    bool Failed() const { return failed_.load(std::memory_order_acquire); }
+    // Where the fault's line goes ("quillorax: " and Error()); null for
+    // nowhere, when the owner polls Failed() and shows Error() itself.
+    void ReportFailuresTo(std::FILE* stream) { report_ = stream; }
 
     unsigned DeviceCount() override { return reader_.IsOpen() ? 1 : 0; }
 
@@ -51,13 +61,17 @@ private:
 
     void Pace();
     int64_t SamplesDue() const;  // samples the clock has reached; 0 before the first start
-    void Take(int count);        // the next count samples of the recording into chunk_
+    // The next count samples of the recording into chunk_; returns how
+    // many to deliver: count, or fewer once the recording has failed.
+    int Take(int count);
 
     AudioFileReader reader_;
     int rate_ = 0;
     std::atomic<int64_t> startUs_{-1};  // steady clock at the first start, microseconds
     int64_t played_ = 0;          // pacing thread while open, owner otherwise
     bool ended_ = false;
+    std::atomic<bool> failed_{false};
+    std::FILE* report_ = stderr;
     int16_t chunk_[kChunk] = {};
     std::thread thread_;
     AutoResetEvent stop_;

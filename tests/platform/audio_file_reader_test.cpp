@@ -1,13 +1,16 @@
-// AudioFileReader: pass-through, down-mix, rate conversion and bad files.
+// AudioFileReader: pass-through, down-mix, rate conversion, bad files and
+// files that break off partway.
 #include "platform/audio_file_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/damaged_flac.h"
 #include "support/scratch_files.h"
 
 namespace qx {
@@ -24,6 +27,21 @@ std::vector<int16_t> ReadAll(AudioFileReader& reader, int block) {
     return out;
 }
 
+// One second of a 440 Hz tone with a little noise (so that FLAC frames
+// stay large) as FLAC; returns the file's bytes.
+std::string Flac(const std::string& path, int rate, int channels) {
+    std::vector<int16_t> data;
+    unsigned seed = 1;
+    for (int i = 0; i < rate; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double v = 8000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate) + ((seed >> 16) & 0xFF);
+        for (int c = 0; c < channels; ++c) data.push_back(static_cast<int16_t>(std::lrint(v)));
+    }
+    const std::string bytes = WriteFlac(path, rate, channels, data);
+    EXPECT_FALSE(bytes.empty()) << path;
+    return bytes;
+}
+
 TEST(AudioFileReader, MonoAtTheOutputRateComesOutBitForBit) {
     ScratchDir dir;
     std::vector<int16_t> samples(5000);
@@ -35,8 +53,10 @@ TEST(AudioFileReader, MonoAtTheOutputRateComesOutBitForBit) {
     ASSERT_TRUE(reader.Open(dir.File("m.wav").c_str(), 11025)) << reader.Error();
     EXPECT_EQ(reader.ExpectedSamples(), 5000);
     EXPECT_EQ(ReadAll(reader, 333), samples);
+    EXPECT_FALSE(reader.Failed());
     ASSERT_TRUE(reader.Rewind());
     EXPECT_EQ(ReadAll(reader, 1024), samples);
+    EXPECT_FALSE(reader.Failed());
 }
 
 TEST(AudioFileReader, ChannelsAreAveraged) {
@@ -80,6 +100,7 @@ TEST(AudioFileReader, HigherRatesAreConverted) {
         }
         EXPECT_NEAR(crossings, 440.0 * 7000 / 11025, 1.5) << c.rate;
         EXPECT_NEAR(peak, 10000, 300) << c.rate;
+        EXPECT_FALSE(reader.Failed()) << c.rate;
     }
 }
 
@@ -100,20 +121,75 @@ TEST(AudioFileReader, BadFilesGiveOneLineReasons) {
     std::fputs("this is not audio\nat all\n", f);
     std::fclose(f);
     std::fclose(std::fopen(empty.c_str(), "w"));
-    struct Case { std::string path; const char* reason; };
+    // Files libsndfile takes for MPEG: a frame sync of FF FF, and a WAV
+    // whose format tag says MPEG layer 3.
+    const std::string mpeg = dir.File("sync.mp3");
+    WriteBytes(mpeg, std::string("\xff\xff", 2) + std::string(4000, '\0'));
+    const std::string tagged = dir.File("tagged.wav");
+    ASSERT_TRUE(WriteWav(tagged, 11025, 1, std::vector<int16_t>(4000, 100)));
+    std::string wav = ReadBytes(tagged);
+    wav[20] = 0x55;  // WAVE_FORMAT_MPEGLAYER3
+    WriteBytes(tagged, wav);
+    struct Case { std::string path, shown; const char* reason; };
     const Case cases[] = {
-        {dir.File("missing.wav"), "No such file"},
-        {dir.File(""), "is a directory"},
-        {text, "not an audio file"},
-        {empty, "not an audio file"},
+        {dir.File("missing.wav"), dir.File("missing.wav"), "No such file"},
+        {dir.File(""), dir.File(""), "is a directory"},
+        {text, text, "not an audio file"},
+        {empty, empty, "not an audio file"},
+        {mpeg, mpeg, "not an audio file (no decodable audio data)"},
+        {tagged, tagged, "not an audio file"},
+        {dir.File("new\nline\t\x1b[2J.wav"), dir.File("new\\nline\\t\\x1b[2J.wav"), "No such file"},
     };
     for (const Case& c : cases) {
         AudioFileReader reader;
         EXPECT_FALSE(reader.Open(c.path.c_str(), 11025)) << c.path;
         EXPECT_FALSE(reader.IsOpen());
-        EXPECT_EQ(reader.Error().rfind(c.path + ": ", 0), 0u) << reader.Error();
+        EXPECT_EQ(reader.Error().rfind(c.shown + ": ", 0), 0u) << reader.Error();
+        EXPECT_EQ(reader.Error().find("regular file"), std::string::npos) << reader.Error();
         EXPECT_NE(reader.Error().find(c.reason), std::string::npos) << reader.Error();
         EXPECT_EQ(reader.Error().find('\n'), std::string::npos);
+    }
+}
+
+// A FLAC file that loses sync or changes its channel count partway gives
+// every sample before the fault, then fails with the time it reached;
+// whether or not it is resampled on the way.
+TEST(AudioFileReader, DecodeErrorPartwayIsAFailureNotTheEnd) {
+    ScratchDir dir;
+    const std::string sync = dir.File("sync.flac");
+    const std::string clean = Flac(sync, 11025, 1);
+    ASSERT_TRUE(BreakFlacSync(sync));
+    const std::string fast = dir.File("fast.flac");
+    Flac(fast, 44100, 1);
+    ASSERT_TRUE(BreakFlacSync(fast));
+    // A mono stream followed by a stereo stream's audio frames.
+    const std::string mixed = dir.File("mixed.flac");
+    const std::string stereo = Flac(mixed, 11025, 2);
+    WriteBytes(mixed, clean + stereo.substr(FlacAudioStart(stereo)));
+
+    struct Case { std::string path; double minSeconds, maxSeconds; const char* reason; };
+    const Case cases[] = {
+        {sync, 0.2, 0.8, "(flac decoder lost sync)"},
+        {fast, 0.2, 0.8, "(flac decoder lost sync)"},
+        {mixed, 0.99, 1.01, "(flac channel changed mid stream)"},
+    };
+    for (const Case& c : cases) {
+        AudioFileReader reader;
+        ASSERT_TRUE(reader.Open(c.path.c_str(), 11025)) << reader.Error();
+        const std::vector<int16_t> out = ReadAll(reader, 1000);
+        EXPECT_TRUE(reader.Failed()) << c.path;
+        const double seconds = static_cast<double>(out.size()) / 11025.0;
+        EXPECT_GE(seconds, c.minSeconds - 0.01) << c.path;
+        EXPECT_LE(seconds, c.maxSeconds + 0.01) << c.path;
+        const std::string& e = reader.Error();
+        EXPECT_EQ(e.rfind(c.path + ": cannot decode past ", 0), 0u) << e;
+        const double named = std::atof(e.c_str() + c.path.size() + 21);
+        EXPECT_NEAR(named, seconds, 0.005) << e;
+        EXPECT_NE(e.find(c.reason), std::string::npos) << e;
+        EXPECT_EQ(e.find('\n'), std::string::npos) << e;
+        int16_t more[16];
+        EXPECT_EQ(reader.Read(more, 16), 0) << "a failed file stays at its end";
+        EXPECT_FALSE(reader.Rewind());
     }
 }
 

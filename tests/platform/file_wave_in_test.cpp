@@ -1,18 +1,22 @@
 // The recording source: a file reaches the capture frames at real-time pace,
-// then silence; a file that cannot be read is refused with a reason.
+// then silence; a file that cannot be read is refused with a reason, and
+// one that breaks off partway stops the feed with its reason.
 #include "platform/file_wave_in.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/sndin.h"
 #include "audio/test_wave_in.h"
 #include "audio/thread_message_queue.h"
 #include "audio/tick_count.h"
+#include "support/damaged_flac.h"
 #include "support/scratch_files.h"
 
 namespace qx {
@@ -63,6 +67,60 @@ TEST(ThreadedFileCapture, RecordingArrivesAtRealTimePaceThenSilence) {
     for (size_t i = 0; i < kSamples; ++i) wrong += got[i] != Pattern(i);
     EXPECT_EQ(wrong, 0u);
     for (size_t i = kSamples; i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
+    std::remove(path.c_str());
+}
+
+// A recording that loses sync halfway: everything before the fault comes
+// through, then nothing (not silence, which would read as a recording that
+// ended), Failed() turns true and one line goes to the report stream.
+TEST(ThreadedFileCapture, DamagedRecordingStopsFeedingAndSaysWhy) {
+    const std::string path = TempPath(".flac");
+    std::vector<int16_t> data(Sndin::kSampleRate);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = Pattern(i);
+    ASSERT_FALSE(WriteFlac(path, Sndin::kSampleRate, 1, data).empty());
+    ASSERT_TRUE(BreakFlacSync(path));
+    size_t decodable = 0;  // what the reader itself gets before the fault
+    {
+        AudioFileReader reader;
+        ASSERT_TRUE(reader.Open(path.c_str(), Sndin::kSampleRate));
+        std::vector<int16_t> all(data.size());
+        decodable = static_cast<size_t>(reader.Read(all.data(), static_cast<int>(all.size())));
+        ASSERT_TRUE(reader.Failed());
+        ASSERT_GE(decodable, static_cast<size_t>(kFrame));
+    }
+
+    std::FILE* report = std::tmpfile();
+    ASSERT_NE(report, nullptr);
+    FileWaveIn file;
+    file.ReportFailuresTo(report);
+    ASSERT_TRUE(file.Load(path.c_str(), Sndin::kSampleRate)) << file.Error();
+    Sndin::UseWaveIn(&file);
+    ASSERT_EQ(Sndin::Open(Sndin::kSampleRate, Sndin::kBufferSamples, Sndin::kBufferCount), 0);
+    std::vector<int16_t> got;
+    std::vector<int16_t> frame(kFrame);
+    const auto drain = [&] {
+        while (Sndin::ReadFrame(frame.data(), kFrame)) got.insert(got.end(), frame.begin(), frame.end());
+    };
+    EXPECT_TRUE(WaitUntil([&] { drain(); return file.Failed(); }));
+    // Past the fault's time by a few frames: still nothing more arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    drain();
+    Sndin::Close();
+    Sndin::UseWaveIn(nullptr);
+
+    // Whole device buffers before the fault, read as whole frames; no silence after.
+    const size_t buffered = decodable / Sndin::kBufferSamples * Sndin::kBufferSamples;
+    EXPECT_EQ(got.size(), buffered / kFrame * kFrame);
+    size_t wrong = 0;
+    for (size_t i = 0; i < got.size(); ++i) wrong += got[i] != Pattern(i);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(file.Error().rfind(path + ": cannot decode past ", 0), 0u) << file.Error();
+    std::rewind(report);
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, report), nullptr);
+    EXPECT_EQ(std::string(line), "quillorax: " + file.Error() + "\n");
+    EXPECT_EQ(std::fgets(line, sizeof line, report), nullptr) << "one line only";
+    std::fclose(report);
     std::remove(path.c_str());
 }
 

@@ -1,0 +1,62 @@
+// Test helpers: FLAC recordings and the two ways they break partway
+// (lost sync, a channel count that changes mid-stream).
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline bool WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+// Interleaved samples as 16-bit FLAC; returns the file's bytes ("" on failure).
+inline std::string WriteFlac(const std::string& path, int rate, int channels,
+                             const std::vector<int16_t>& data) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) return {};
+    const sf_count_t frames = static_cast<sf_count_t>(data.size()) / channels;
+    const bool written = sf_writef_short(file, data.data(), frames) == frames;
+    return sf_close(file) == 0 && written ? ReadBytes(path) : std::string();
+}
+
+// The FLAC file at `path` with 16 bytes of its middle overwritten: the
+// decoder loses sync there.
+inline bool BreakFlacSync(const std::string& path) {
+    std::string bytes = ReadBytes(path);
+    if (bytes.size() < 64) return false;
+    bytes.replace(bytes.size() / 2, 16, std::string(16, '\x55'));
+    return WriteBytes(path, bytes);
+}
+
+// Where a FLAC file's audio frames start: after its last metadata block.
+inline size_t FlacAudioStart(const std::string& bytes) {
+    size_t at = 4;  // "fLaC"
+    for (;;) {
+        const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes.at(i)); };
+        const bool last = (byte(at) & 0x80) != 0;
+        at += 4 + (size_t{byte(at + 1)} << 16 | size_t{byte(at + 2)} << 8 | byte(at + 3));
+        if (last) return at;
+    }
+}
+
+}  // namespace qx
