@@ -86,6 +86,8 @@ public:
 
     // Brings the window forward: restored if minimised, shown, raised.
     void Raise();
+    // SDL's id of the window (0 when closed), e.g. for events a test sends.
+    unsigned WindowId() const;
 
     // Raise requests of later starts are taken from `instance` on every
     // poll (not owned; null detaches).
