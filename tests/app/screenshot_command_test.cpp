@@ -1,0 +1,181 @@
+// `quillorax --analyze FILE --screenshot OUT.png [--preset NAME]` run as a
+// real process: the picture of a recording, and the ways it must fail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/fixed_point.h"
+#include "analysis/notes.h"
+#include "render/blit_buf.h"
+#include "render/picture_geometry.h"
+#include "render/spiral_geometry.h"
+#include "support/png_read.h"
+#include "support/scratch_files.h"
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+const std::string kPluck =
+    (fs::path(QX_TEST_DATA_DIR).parent_path().parent_path() / "data" / "e2-pluck.wav").string();
+
+class ScreenshotCommand : public ::testing::Test {
+protected:
+    void SetUp() override { BuildTables(); }  // for SpiralPosition
+    std::string Path(const std::string& name) const { return dir_.File(name); }
+
+    Outcome Run(const std::string& args) const {
+        const std::string cmd = Quoted(QX_BINARY) + " " + args + " >" + Quoted(Path("out")) + " 2>" +
+                                Quoted(Path("err")) + "; echo $? >" + Quoted(Path("rc"));
+        std::system(cmd.c_str());
+        return {std::atoi(Slurp(Path("rc")).c_str()), Slurp(Path("out")), Slurp(Path("err"))};
+    }
+
+    // Files in the scratch directory other than the run's own out/err/rc.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_.Path())) {
+            const std::string n = e.path().filename().string();
+            if (n != "out" && n != "err" && n != "rc") names.push_back(n);
+        }
+        return names;
+    }
+
+    ScratchDir dir_;
+};
+
+// The last TSV line's frequency.
+float LastFrequency(const std::string& tsv) {
+    const size_t end = tsv.find_last_of('\n', tsv.size() - 2);
+    const std::string line = tsv.substr(end + 1);
+    return std::stof(line.substr(line.find('\t') + 1));
+}
+
+TEST_F(ScreenshotCommand, PluckedE2WithTheGuitarPreset) {
+    const std::string shot = Path("shot.png");
+    const Outcome r = Run("--analyze " + Quoted(kPluck) + " --screenshot " + Quoted(shot) + " --preset guitar");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // The TSV is the same as without the picture.
+    const Outcome plain = Run("--analyze " + Quoted(kPluck));
+    EXPECT_EQ(r.out, plain.out);
+
+    const RgbPicture png = ReadPng(shot);
+    ASSERT_EQ(png.width, kPictureWidth);
+    ASSERT_EQ(png.height, kPictureHeight);
+    // The light-green marker where the last reported pitch lies on the
+    // Guitar range (C2 .. C5), its hand further out at the same angle.
+    const float note = NoteFromFrequency(LastFrequency(r.out), 440.0f);
+    ASSERT_NEAR(note, 40.0f, 0.1f);
+    const SpiralPixel m = SpiralPosition(kPictureWidth / 2, kScopeCentreY, 36, note, 0);
+    EXPECT_EQ(png.Rgb565At(m.x, m.y), colours::kLightGreen);
+    int hand = 0;  // along the ray, where the spiral's own lines do not cross it
+    for (int offset = 10; offset <= 60; ++offset) {
+        const SpiralPixel p = SpiralPosition(kPictureWidth / 2, kScopeCentreY, 36, note, offset);
+        bool lit = false;  // the drawn line may lie a pixel beside the ideal ray
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) lit = lit || png.Rgb565At(p.x + dx, p.y + dy) == colours::kLightGreen;
+        }
+        hand += lit;
+    }
+    EXPECT_GT(hand, 35);
+    // The needle within 5 cents: white at the zero rows of the meter.
+    EXPECT_EQ(png.Rgb565At(216, kScopeCentreY), colours::kWhite);
+    // Readout texts in the strip, title and A4 text in the header.
+    int inked = 0;
+    for (int y = 234; y < 263; ++y) {
+        for (int x = 15; x < 225; ++x) inked += png.Rgb565At(x, y) != 0;
+    }
+    EXPECT_GT(inked, 150);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{"shot.png"});
+}
+
+TEST_F(ScreenshotCommand, PresetSingingIsTheSingingOption) {
+    const Outcome a = Run("--analyze " + Quoted(kPluck) + " --preset singing --screenshot " + Quoted(Path("a.png")));
+    const Outcome b = Run("--analyze " + Quoted(kPluck) + " --singing --screenshot " + Quoted(Path("b.png")));
+    ASSERT_EQ(a.code, 0) << a.err;
+    ASSERT_EQ(b.code, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(ReadPng(Path("a.png")).rgb, ReadPng(Path("b.png")).rgb);
+}
+
+TEST_F(ScreenshotCommand, SilenceShowsTheFirstPicture) {
+    ASSERT_TRUE(WriteWav(Path("quiet.wav"), 11025, 1, std::vector<int16_t>(11025, 0)));
+    const Outcome r = Run("--analyze " + Quoted(Path("quiet.wav")) + " --screenshot " + Quoted(Path("q.png")) +
+                          " --preset violin");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "time\tfrequency\tnote\tcents\n");
+    const RgbPicture png = ReadPng(Path("q.png"));
+    ASSERT_EQ(png.width, kPictureWidth);
+    // Violin's G3 ring on the C3 .. C6 range, and no needle.
+    const SpiralPixel g3 = SpiralPosition(kPictureWidth / 2, kScopeCentreY, 48, 55.0f, 0);
+    EXPECT_EQ(png.Rgb565At(g3.x + 7, g3.y), colours::kOrange);
+    for (int y = 30; y < 245; ++y) EXPECT_NE(png.Rgb565At(212, y), colours::kWhite) << y;
+}
+
+TEST_F(ScreenshotCommand, BadCommandLinesAreUsageErrors) {
+    struct Case { std::string args, message; };
+    const std::string in = " --analyze " + Quoted(kPluck);
+    const Case cases[] = {
+        {in + " --screenshot " + Quoted(Path("x.png")) + " --preset banjo",
+         "quillorax: --preset must be one of guitar|violin|viola|cello|general|singing, not 'banjo'"},
+        {in + " --screenshot " + Quoted(Path("x.png")) + " --preset", "quillorax: --preset needs guitar|violin|viola|cello|general|singing"},
+        {in + " --screenshot", "quillorax: --screenshot needs a FILE"},
+        {in + " --singing --preset cello", "quillorax: --singing contradicts --preset cello"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = Run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        ASSERT_FALSE(r.err.empty()) << c.args;
+        EXPECT_EQ(r.err.find(c.message), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << c.args;
+    }
+}
+
+TEST_F(ScreenshotCommand, UnwritableTargetsFailBeforeTheWorkAndLeaveNothing) {
+    fs::create_directories(Path("adir"));
+    for (const std::string& target : {Path("missing/shot.png"), Path("adir")}) {
+        const Outcome r = Run("--analyze " + Quoted(kPluck) + " --screenshot " + Quoted(target));
+        EXPECT_EQ(r.code, 1) << target;
+        EXPECT_EQ(r.out, "") << target;
+        EXPECT_EQ(r.err.find("quillorax: cannot write " + target + ": "), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{"adir"}) << target;
+        EXPECT_TRUE(fs::is_empty(Path("adir")));
+    }
+}
+
+TEST_F(ScreenshotCommand, UnreadableInputLeavesAnOlderPictureAlone) {
+    std::ofstream(Path("old.png"), std::ios::binary) << "previous picture";
+    std::ofstream(Path("noise.wav"), std::ios::binary) << "not audio at all";
+    const Outcome r = Run("--analyze " + Quoted(Path("noise.wav")) + " --screenshot " + Quoted(Path("old.png")));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(Slurp(Path("old.png")), "previous picture");
+}
+
+}  // namespace
+}  // namespace qx
