@@ -13,9 +13,11 @@
 #include "analysis/frame_analyzer.h"
 #include "analysis/notes.h"
 #include "analysis/pitch_tracker.h"
+#include "app/progress_bar.h"
 #include "app/screenshot.h"
 #include "platform/audio_file_reader.h"
 #include "platform/png_file.h"
+#include "platform/printable_name.h"
 #include "platform/terminal.h"
 
 namespace qx {
@@ -56,35 +58,6 @@ private:
     int64_t frameStart_ = 0;
 };
 
-// A one-line bar on a terminal, redrawn when the percentage changes.
-class Progress {
-public:
-    Progress(std::FILE* err, int64_t total) : err_(err), total_(total) {}
-
-    void Show(int64_t done) {
-        if (total_ <= 0) return;
-        int percent = static_cast<int>(done * 100 / total_);
-        if (percent > 100) percent = 100;
-        if (percent == shown_) return;
-        shown_ = percent;
-        char bar[41];
-        const int filled = percent * 40 / 100;
-        for (int i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '.';
-        bar[40] = '\0';
-        std::fprintf(err_, "\ranalyzing [%s] %3d%%", bar, percent);
-        std::fflush(err_);
-    }
-
-    void Clear() {
-        if (shown_ >= 0) std::fprintf(err_, "\r%60s\r", "");
-    }
-
-private:
-    std::FILE* err_;
-    int64_t total_;
-    int shown_ = -1;
-};
-
 bool ParseA4(const char* text, float& a4) {
     errno = 0;
     char* end = nullptr;
@@ -110,7 +83,7 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
             const char* value = argv[++i];
             if (arg == "--a4") {
                 if (!ParseA4(value, options.a4)) {
-                    error = std::string("--a4 must be a frequency from 430 to 450 Hz, not '") + value + "'";
+                    error = std::string("--a4 must be a frequency from 430 to 450 Hz, not '") + PrintableName(value) + "'";
                     return kExitUsage;
                 }
             } else if (havePath) {
@@ -137,7 +110,7 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
         } else if (arg == "--classic") {
             options.classic = true;
         } else {
-            error = "unknown option '" + arg + "' with --analyze";
+            error = "unknown option '" + PrintableName(arg) + "' with --analyze";
             return kExitUsage;
         }
     }
@@ -177,7 +150,10 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     PitchTee tee(&writer, shot.get());
     PitchListener* listener = shooting ? static_cast<PitchListener*>(&tee) : &writer;
     const int64_t expected = reader.ExpectedSamples();
-    Progress progress(err, IsTerminal(err) && expected >= kLongFile ? expected : 0);
+    // The bar only on a terminal of its own: were stdout the same terminal,
+    // the TSV lines would land on the bar's line.
+    const bool drawBar = IsTerminal(err) && !IsTerminal(out) && expected >= kLongFile;
+    ProgressBar progress(err, drawBar ? expected : 0);
 
     std::fprintf(out, "time\tfrequency\tnote\tcents\n");
     std::vector<int16_t> frame(kFrameLen);
@@ -197,6 +173,12 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
 
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "quillorax: cannot write the results: %s\n", std::strerror(errno));
+        return kExitFile;
+    }
+    // A file that cannot be decoded to its end is no result: the readings
+    // up to the fault stand above, the reason and the place follow.
+    if (reader.Failed()) {
+        std::fprintf(err, "quillorax: %s\n", reader.Error().c_str());
         return kExitFile;
     }
     if (shot && !shot->Write(options.screenshot.c_str(), &shotError)) {

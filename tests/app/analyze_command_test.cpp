@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/damaged_flac.h"
 #include "support/scratch_files.h"
 
 namespace {
@@ -212,6 +213,14 @@ TEST_F(AnalyzeCommand, BadInputGivesOneLineAndAnExitCode) {
         {"--analyze '" + Text("notes.txt", "C D E F G A B\n") + "'", 1, "not an audio file"},
         {"--analyze '" + Text("empty.wav", "") + "'", 1, "not an audio file"},
         {"--analyze '" + Text("cut.wav", whole.substr(0, 30)) + "'", 1, "not an audio file"},
+        // Taken for MPEG: a frame sync, and a WAV whose format tag says MPEG
+        // layer 3. The decoder library must not add lines of its own.
+        {"--analyze '" + Text("sync.mp3", std::string("\xff\xff", 2) + std::string(4000, '\0')) + "'", 1,
+         "sync.mp3: not an audio file (no decodable audio data)"},
+        {"--analyze '" + Text("tagged.wav", whole.substr(0, 20) + '\x55' + whole.substr(21)) + "'", 1,
+         "tagged.wav: not an audio file"},
+        // A newline in the name is shown escaped, keeping the message on one line.
+        {"--analyze '" + Path("new\nline.wav") + "'", 1, "new\\nline.wav: No such file"},
         {"--analyze '" + good + "' --a4 429.9", 2, "--a4"},
         {"--analyze '" + good + "' --a4 450.5", 2, "--a4"},
         {"--analyze '" + good + "' --a4 440Hz", 2, "--a4"},
@@ -260,6 +269,85 @@ TEST_F(AnalyzeCommand, NoteColumnNamesOctavesBelowZero) {
     EXPECT_GT(belowZero, 0) << r.out;
 }
 
+
+// A FLAC file that cannot be decoded to its end is a failure: the
+// readings up to the fault on stdout, then one line naming where decoding
+// stopped and why, exit code 1.
+TEST_F(AnalyzeCommand, DecodeErrorPartwayPrintsTheReadingsThenFails) {
+    const std::string sync = Path("sync.flac");
+    ASSERT_FALSE(qx::WriteFlac(sync, 44100, 1, qx::NoisyTone(44100, 1, 2.0)).empty());
+    ASSERT_TRUE(qx::BreakFlacSync(sync));
+    const std::string mixed = Path("mixed.flac");
+    const std::string mono = qx::WriteFlac(mixed, 11025, 1, qx::NoisyTone(11025, 1, 1.0));
+    const std::string stereo = qx::WriteFlac(mixed, 11025, 2, qx::NoisyTone(11025, 2, 1.0));
+    ASSERT_TRUE(qx::WriteBytes(mixed, mono + stereo.substr(qx::FlacAudioStart(stereo))));
+    struct Case { std::string path; const char* reason; };
+    const Case cases[] = {
+        {sync, "(flac decoder lost sync)"},
+        {mixed, "(flac channel changed mid stream)"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = Run("--analyze '" + c.path + "'");
+        EXPECT_EQ(r.code, 1) << c.path;
+        const std::vector<std::string> err = Lines(r.err);
+        ASSERT_EQ(err.size(), 1u) << r.err;
+        const std::string prefix = "quillorax: " + c.path + ": cannot decode past ";
+        ASSERT_EQ(err[0].rfind(prefix, 0), 0u) << err[0];
+        EXPECT_NE(err[0].find(c.reason), std::string::npos) << err[0];
+        const double stopped = std::atof(err[0].c_str() + prefix.size());
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_GT(lines.size(), 5u) << c.path;
+        EXPECT_EQ(lines[0], "time\tfrequency\tnote\tcents");
+        EXPECT_EQ(Fields(lines.back())[2], "A4") << c.path;
+        EXPECT_LT(std::atof(lines.back().c_str()), stopped) << c.path;
+        EXPECT_GT(std::atof(lines.back().c_str()), stopped - 0.2) << c.path;
+    }
+}
+
+// The progress bar goes to stderr only when that is a terminal and stdout
+// is not; it is wiped at the end. Run under script(1), which gives the
+// command a terminal and records what it showed there.
+TEST_F(AnalyzeCommand, ProgressBarOnlyOnATerminalOfItsOwn) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script not installed";
+    const std::string wav = Wav("long.wav", 11025, 1, Sine(440.0, 11025, 25.0));
+    struct Case { const char* redirect; bool bar; };
+    const Case cases[] = {{" >'OUT'", true}, {"", false}, {" >'OUT' 2>'ERR'", false}};
+    for (const Case& c : cases) {
+        std::string redirect = c.redirect;
+        for (const char* name : {"OUT", "ERR"}) {
+            const size_t at = redirect.find(name);
+            if (at != std::string::npos) redirect.replace(at, 3, Path(name));
+        }
+        const std::string inner = std::string("'") + QX_BINARY + "' --analyze '" + wav + "'" + redirect;
+        const std::string shown = Path("typescript");
+        std::remove(shown.c_str());
+        std::string quoted;  // the inner command as one single-quoted word
+        for (const char ch : inner) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        const std::string cmd = "script -qec '" + quoted + "' '" + shown + "' </dev/null >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const std::string screen = Slurp(shown);
+        const size_t bar = screen.find("analyzing [");
+        EXPECT_EQ(bar != std::string::npos, c.bar) << c.redirect << ": " << screen;
+        if (c.bar) {
+            EXPECT_NE(screen.find("] 100%"), std::string::npos);
+            // Wiped: after the last bar, a carriage return, blanks over the
+            // whole bar and a carriage return leave a clean line.
+            const size_t end = screen.rfind("] 100%");
+            ASSERT_NE(end, std::string::npos) << screen;
+            const size_t wipe = end + 6;
+            ASSERT_EQ(screen.at(wipe), '\r');
+            const size_t barLength = wipe - screen.rfind("analyzing [");
+            const size_t back = screen.find_first_not_of(' ', wipe + 1);
+            EXPECT_GE(back - (wipe + 1), barLength) << screen;
+            EXPECT_EQ(screen.at(back), '\r') << screen;
+        } else {
+            EXPECT_EQ(screen.find('#'), std::string::npos);
+        }
+        if (std::string(c.redirect).find("OUT") != std::string::npos) {
+            EXPECT_GT(Lines(Slurp(Path("OUT"))).size(), 400u) << c.redirect;
+        }
+    }
+}
 
 // A WAV whose data stops early (header promises more) is analysed as far
 // as it goes.

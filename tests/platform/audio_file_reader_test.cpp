@@ -27,17 +27,8 @@ std::vector<int16_t> ReadAll(AudioFileReader& reader, int block) {
     return out;
 }
 
-// One second of a 440 Hz tone with a little noise (so that FLAC frames
-// stay large) as FLAC; returns the file's bytes.
 std::string Flac(const std::string& path, int rate, int channels) {
-    std::vector<int16_t> data;
-    unsigned seed = 1;
-    for (int i = 0; i < rate; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const double v = 8000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate) + ((seed >> 16) & 0xFF);
-        for (int c = 0; c < channels; ++c) data.push_back(static_cast<int16_t>(std::lrint(v)));
-    }
-    const std::string bytes = WriteFlac(path, rate, channels, data);
+    const std::string bytes = WriteFlac(path, rate, channels, NoisyTone(rate, channels, 1.0));
     EXPECT_FALSE(bytes.empty()) << path;
     return bytes;
 }

@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -23,6 +24,21 @@ inline bool WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
     return static_cast<bool>(out);
+}
+
+// `seconds` of a 440 Hz tone with a little noise on every channel: the
+// noise keeps FLAC frames large, so that damage to the middle of the file
+// lands in audio and the decoder loses sync there.
+inline std::vector<int16_t> NoisyTone(int rate, int channels, double seconds) {
+    std::vector<int16_t> data;
+    unsigned seed = 1;
+    const int frames = static_cast<int>(rate * seconds);
+    for (int i = 0; i < frames; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double v = 8000.0 * std::sin(6.283185307179586 * 440.0 * i / rate) + ((seed >> 16) & 0xFF);
+        for (int c = 0; c < channels; ++c) data.push_back(static_cast<int16_t>(std::lrint(v)));
+    }
+    return data;
 }
 
 // Interleaved samples as 16-bit FLAC; returns the file's bytes ("" on failure).
