@@ -4,15 +4,22 @@
 #include <string>
 
 #include "app/analyze_command.h"
+#include "app/command_line.h"
+#include "app/tuner_command.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: quillorax                       the tuner, listening to the microphone\n"
-    "       quillorax --input FILE          the tuner, listening to a recording\n"
+    "usage: quillorax [--scale N] [--stats] [--classic]\n"
+    "                                       the tuner, listening to the microphone\n"
+    "       quillorax --input FILE [--scale N] [--stats] [--classic]\n"
+    "                                       the tuner, listening to a recording\n"
     "       quillorax --analyze FILE [--a4 HZ] [--singing] [--classic]\n"
     "                                       print the pitches of FILE as TSV\n"
-    "       quillorax --help | --version\n";
+    "       quillorax --help | --version\n"
+    "options: --scale N  window scale (default: the largest that fits)\n"
+    "         --stats    statistics on stderr at exit\n"
+    "         --classic  the designed analysis exactly, no later additions\n";
 
 bool HasOption(int argc, char** argv, const char* option) {
     for (int i = 1; i < argc; ++i) {
@@ -41,10 +48,11 @@ int main(int argc, char** argv) {
         }
         return qx::RunAnalyze(options, stdout, stderr);
     }
-    if (argc > 1) {
-        std::fprintf(stderr, "quillorax: unknown option '%s' (see quillorax --help)\n", argv[1]);
+    qx::TunerOptions options;
+    std::string error;
+    if (qx::ParseTunerArgs(argc, argv, options, error) != qx::kExitOk) {
+        std::fprintf(stderr, "quillorax: %s (see quillorax --help)\n", error.c_str());
         return qx::kExitUsage;
     }
-    std::fputs(kUsage, stdout);
-    return qx::kExitOk;
+    return qx::RunTuner(options, qx::ManualLocation{QX_DATA_DIR, QX_SOURCE_DIR});
 }

@@ -1,0 +1,353 @@
+// The application object in-process: start-up, the tick's modes, commands, taps, settings.
+#include "app/tuner_app.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "analysis/frame_analyzer.h"
+#include "app/commands.h"
+#include "app/diagnostics.h"
+#include "app/frame_pipeline.h"
+#include "app/main_window.h"
+#include "app/settings_io.h"
+#include "audio/sndin.h"
+#include "audio/test_wave_in.h"
+#include "render/picture_geometry.h"
+#include "resources/menu_resource.h"
+#include "support/scratch_files.h"
+
+// Counts heap allocations while `gCounting` is set, to show that a tick in
+// steady state allocates nothing.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+static std::atomic<long> gAllocations{0};
+static std::atomic<bool> gCounting{false};
+
+void* operator new(std::size_t size) {
+    if (gCounting) ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace qx {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Capture hands on whole device buffers only, so tests feed whole buffers.
+size_t WholeBuffers(size_t samples) {
+    const size_t b = Sndin::kBufferSamples;
+    return (samples + b - 1) / b * b;
+}
+
+// A tone with five harmonics of falling amplitude, at least `samples` long
+// and cut to whole capture buffers.
+std::vector<int16_t> Tone(double hz, size_t samples, double amplitude = 6000.0) {
+    samples = WholeBuffers(samples);
+    std::vector<int16_t> s(samples);
+    for (size_t i = 0; i < samples; ++i) {
+        double v = 0.0;
+        for (int h = 1; h <= 5; ++h) v += std::sin(kTwoPi * hz * h * i / kSampleRate) / h;
+        s[i] = static_cast<int16_t>(std::lrint(amplitude * v / 2.0));
+    }
+    return s;
+}
+
+std::string SettingsPath(const std::string& root) {
+    return root + "/quillorax/SOFTWARE/Tarvel/257";
+}
+
+// One application on a test microphone, started and shut down per test,
+// with its settings in a scratch directory.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);  // boxes go to stderr
+        Sndin::UseWaveIn(&mic_);
+        Start();
+    }
+    void TearDown() override {
+        Stop();
+        Sndin::UseWaveIn(nullptr);
+    }
+
+    void Start() {
+        app_ = std::make_unique<TunerApp>(display_);
+        AttachMainWindow(nullptr, app_.get());
+        ASSERT_EQ(StartUp(*app_, kPictureWidth, kPictureHeight), 0);
+    }
+    void Stop() {
+        if (!app_) return;
+        // Capture keeps reporting what was left unread until the next run's
+        // first buffer arrives: read it all, so each test starts from zero.
+        static int16_t sink[Sndin::kBufferSamples * Sndin::kBufferCount];
+        const unsigned left = Sndin::AvailableSamples();
+        if (left > 0) Sndin::ReadFrame(sink, static_cast<int>(left));
+        ShutDown(*app_);
+        AttachMainWindow(nullptr, nullptr);
+        app_.reset();
+    }
+
+    // Records the samples and waits until capture holds at least `total`
+    // samples (all of them when nothing else is queued). A fresh start may
+    // still report the last run's count until its first buffer arrives, so
+    // the wait is for a total, not for an increase.
+    void Feed(const std::vector<int16_t>& samples, size_t total = 0) {
+        if (total == 0) total = samples.size();
+        mic_.Feed(samples.data(), samples.size());
+        ASSERT_TRUE(WaitUntil([&] { return Sndin::AvailableSamples() >= total; }));
+    }
+
+    int CountPixels(const BlitBuf& layer, uint16_t colour) const {
+        int n = 0;
+        for (int i = 0; i < layer.count; ++i) n += layer.pixels[i] == colour;
+        return n;
+    }
+
+    ScratchDir config_;
+    TestWaveIn mic_;
+    Display display_;
+    std::unique_ptr<TunerApp> app_;
+};
+
+TEST_F(AppTest, StartUpLeavesTheDesignedState) {
+    TunerApp& app = *app_;
+    EXPECT_EQ(app.ready, 1);
+    EXPECT_EQ(app.inactive, 0);
+    EXPECT_EQ(app.frameLen, 1024);
+    EXPECT_EQ(app.outLen, 4410);
+    EXPECT_EQ(app.sndoutOk, 0);  // no output device in this test: tones run silently
+    EXPECT_FLOAT_EQ(app.tunerView.tracker.a4, 440.0f);
+    EXPECT_EQ(app.tunerView.presetCommand, 0);  // a zero record: Guitar is selected
+    EXPECT_EQ(app.background.fadeRate, 60);
+    EXPECT_EQ(app.phaseScope.centreX, kPictureWidth / 2);
+    EXPECT_EQ(app.phaseScope.centreY, kScopeCentreY);
+    for (int i = 0; i < kFrameLen; ++i) ASSERT_EQ(app.halfBuf[i], 0);
+}
+
+TEST_F(AppTest, LiveTickAnalysesEveryQueuedFrameAndPresentsOnce) {
+    Feed(Tone(440.0, 3 * kFrameLen));  // 3303 samples
+    IdleTick(*app_);
+    // The frame waited for, then q / N + 1 = 3 catch-up passes of which two read.
+    EXPECT_EQ(app_->totalFrames, 3);
+    EXPECT_EQ(app_->nBlit, 1);
+    EXPECT_EQ(Sndin::AvailableSamples(), WholeBuffers(3 * kFrameLen) - 3 * kFrameLen);
+    EXPECT_NEAR(app_->tunerView.tracker.freq, 440.0f, 2.0f);
+    EXPECT_EQ(app_->tunerView.tracker.nearestNote, 69);
+    // The scope's quarter period at the capture rate: 6.26 samples at 440 Hz.
+    EXPECT_EQ(app_->phaseScope.delayInt, 6);
+    EXPECT_GT(CountPixels(app_->background, 0xF0FF), 0);  // magenta scope of the microphone
+}
+
+TEST_F(AppTest, InactiveTickTouchesNothing) {
+    Feed(Tone(440.0, 2 * kFrameLen));
+    app_->inactive = 1;
+    IdleTick(*app_);
+    EXPECT_EQ(app_->totalFrames, 0);
+    EXPECT_EQ(app_->nBlit, 0);
+    EXPECT_EQ(Sndin::AvailableSamples(), WholeBuffers(2 * kFrameLen));
+}
+
+TEST_F(AppTest, FrozenTickConsumesOneFrameAndAnalysesNone) {
+    ASSERT_EQ(OnCommand(*app_, commands::kPause), 1);
+    ASSERT_TRUE(app_->tunerView.frozen);
+    Feed(Tone(440.0, 3 * kFrameLen));
+    IdleTick(*app_);
+    EXPECT_EQ(app_->totalFrames, 0);
+    EXPECT_EQ(app_->TunerTime, 0);
+    EXPECT_EQ(app_->nBlit, 1);
+    EXPECT_EQ(Sndin::AvailableSamples(), WholeBuffers(3 * kFrameLen) - kFrameLen);
+}
+
+TEST_F(AppTest, OverFullQueueIsDroppedToSeventyPercent) {
+    // 9175 of 11010 samples: 83 %, then 74 %, then 64 % after two drops.
+    Feed(Tone(440.0, 9000));
+    IdleTick(*app_);
+    EXPECT_EQ(app_->nSndinDrop, 2);
+    EXPECT_EQ(app_->nBlit, 1);
+}
+
+TEST_F(AppTest, TappedNotePlaysAndTheNextTickShowsItsScopeInCyan) {
+    TunerView& view = app_->tunerView;
+    const int semitone = 9;  // the A of the lowest turn
+    const auto p = view.spiral.notePositions[semitone];
+    ASSERT_EQ(OnTap(*app_, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)), 1);
+    EXPECT_EQ(app_->synth.idle, 0);
+    EXPECT_EQ(view.spiral.selectedNote, -1);  // played once, not again by a later tap
+    const int before = app_->nBlit;
+    IdleTick(*app_);  // playback: render, cyan scope, present, (silent) write
+    EXPECT_EQ(app_->nBlit, before);
+    EXPECT_GT(CountPixels(app_->background, 0x0F9F), 0);
+    EXPECT_EQ(CountPixels(app_->background, 0xF0FF), 0);
+}
+
+TEST_F(AppTest, UsedTapUnfreezesAndAMissDoesNot) {
+    OnCommand(*app_, commands::kPause);
+    ASSERT_EQ(OnTap(*app_, 2, 260), 0);  // nothing there
+    EXPECT_TRUE(app_->tunerView.frozen);
+    EXPECT_EQ(OnTap(*app_, 10, -1), 0);  // negative y: default processing
+    const auto p = app_->tunerView.spiral.notePositions[0];
+    ASSERT_EQ(OnTap(*app_, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)), 1);
+    EXPECT_FALSE(app_->tunerView.frozen);
+}
+
+TEST_F(AppTest, CommandsOfTheDispatcher) {
+    EXPECT_EQ(OnCommand(*app_, commands::kFreeze), 1);
+    EXPECT_TRUE(app_->tunerView.frozen);
+    EXPECT_EQ(OnCommand(*app_, commands::kUnfreeze), 1);
+    EXPECT_FALSE(app_->tunerView.frozen);
+    EXPECT_EQ(OnCommand(*app_, 40010), 0);  // the hidden Test button does nothing
+    EXPECT_EQ(OnCommand(*app_, 12345), 0);
+    EXPECT_EQ(OnCommand(*app_, commands::kViolin), 1);
+    EXPECT_EQ(app_->tunerView.presetCommand, commands::kViolin);
+    EXPECT_EQ(OnCommand(*app_, commands::kClose), 1);
+    EXPECT_EQ(app_->ready, 0);
+    IdleTick(*app_);  // the remaining tick idles
+    EXPECT_EQ(app_->nBlit, 0);
+}
+
+TEST_F(AppTest, StatisticsTextBeforeAnyAnalysis) {
+    char text[200];
+    FormatTimingStats(*app_, text, sizeof text);
+    EXPECT_STREQ(text,
+                 "(Release Build)\nTunerTime = 0\ntotal Frames = 0\nTuner Frame Per Sec =  0.0\n"
+                 "Blit per Sec =  0.0\nnSndinRestart = 0\nnSndinDrop = 0");
+}
+
+TEST_F(AppTest, SettingsSurviveARestart) {
+    OnCommand(*app_, commands::kCustom1);
+    // Two notes added to Custom 1 by tapping them, and A4 moved by the slider.
+    const auto a = app_->tunerView.spiral.notePositions[4];
+    const auto b = app_->tunerView.spiral.notePositions[11];
+    OnTap(*app_, static_cast<int16_t>(a.x), static_cast<int16_t>(a.y));
+    OnTap(*app_, static_cast<int16_t>(b.x), static_cast<int16_t>(b.y));
+    const int8_t first = app_->tunerView.current.notes[0];
+    ASSERT_EQ(app_->tunerView.current.noteCount, 2);
+    const A4Slider& slider = app_->tunerView.slider;
+    OnTap(*app_, static_cast<int16_t>(slider.x + slider.width / 4), static_cast<int16_t>(slider.y + 7));
+    const float a4 = app_->tunerView.tracker.a4;
+    ASSERT_NE(a4, 440.0f);
+    Stop();
+
+    std::ifstream stored(SettingsPath(config_.Path()), std::ios::binary | std::ios::ate);
+    ASSERT_TRUE(stored.good());
+    EXPECT_EQ(stored.tellg(), 104);
+
+    Start();
+    EXPECT_EQ(app_->tunerView.presetCommand, commands::kCustom1);
+    EXPECT_FLOAT_EQ(app_->tunerView.tracker.a4, a4);
+    EXPECT_EQ(app_->tunerView.current.noteCount, 2);
+    EXPECT_EQ(app_->tunerView.current.notes[0], first);
+}
+
+// A damaged record of any kind starts the defaults and is rewritten whole.
+TEST_F(AppTest, DamagedSettingsFallBackAndAreRewrittenCleanly) {
+    Stop();
+    const std::string path = SettingsPath(config_.Path());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> garbage(104);
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(0xA5 ^ (i * 37));
+    const Case cases[] = {
+        {"garbage", garbage},
+        {"truncated", std::vector<uint8_t>(50, 0x41)},
+        {"empty", {}},
+        {"oversized", std::vector<uint8_t>(4096, 0x7F)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()),
+                      static_cast<std::streamsize>(c.bytes.size()));
+        }
+        Start();
+        EXPECT_FLOAT_EQ(app_->tunerView.tracker.a4, 440.0f);
+        EXPECT_GE(app_->tunerView.customPresets[0].noteCount, 0);
+        EXPECT_LE(app_->tunerView.customPresets[0].noteCount, 6);
+        Stop();
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(back.size(), 104u);
+        Settings s;
+        std::memcpy(s.bytes, back.data(), 104);
+        EXPECT_FLOAT_EQ(s.A4(), 440.0f);
+    }
+    Start();
+}
+
+TEST(SettingsIo, UnwritableDirectoryKeepsTheOldValue) {
+    ScratchDir config;
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    Settings old{};
+    old.SetA4(441.5f);
+    ASSERT_EQ(SaveSettings(old, Settings::kSize, kSettingsKeyName, kSettingsValueNumber), 0);
+    const std::string dir = config.Path() + "/quillorax/SOFTWARE/Tarvel";
+    ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
+    Settings fresh{};
+    fresh.SetA4(433.0f);
+    const bool root = geteuid() == 0;  // root writes anyway; the old value is then simply replaced
+    const int result = SaveSettings(fresh, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    chmod(dir.c_str(), 0700);
+    Settings back{};
+    EXPECT_EQ(LoadSettings(back, Settings::kSize, kSettingsKeyName, kSettingsValueNumber), 0);
+    if (!root) {
+        EXPECT_NE(result, 0);
+        EXPECT_FLOAT_EQ(back.A4(), 441.5f);
+    }
+}
+
+TEST_F(AppTest, SteadyStateTicksAllocateNothing) {
+    const std::vector<int16_t> tone = Tone(330.0, 2 * kFrameLen);
+    for (int warm = 0; warm < 3; ++warm) {
+        Feed(tone);
+        IdleTick(*app_);
+    }
+    long allocations = 0;
+    for (int tick = 0; tick < 20; ++tick) {
+        Feed(tone, 2 * kFrameLen);
+        gAllocations = 0;
+        gCounting = true;
+        IdleTick(*app_);
+        gCounting = false;
+        allocations += gAllocations;
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GE(app_->totalFrames, 40);
+}
+
+// A capture that delivers nothing is stopped and resumed after 46 polls;
+// the tick then goes on waiting until a frame arrives.
+TEST_F(AppTest, StalledCaptureIsRestartedAfterHalfASecond) {
+    const std::vector<int16_t> tone = Tone(440.0, kFrameLen + 400);
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        mic_.Feed(tone.data(), tone.size());
+    });
+    IdleTick(*app_);
+    late.join();
+    EXPECT_EQ(app_->nSndinRestart, 1);
+    EXPECT_EQ(app_->waitMs, 0);
+    EXPECT_EQ(app_->totalFrames, 1);
+}
+
+}  // namespace
+}  // namespace qx
