@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/host_message_box.h"
@@ -99,18 +100,18 @@ int AppWindow::Open(int scale) {
     // window starts as a shown one does.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
-    queue_.clear();
+    queueCount_ = 0;
     destroyed_ = false;
     closeSent_ = false;
     activeState_ = 1;
-    queue_.push_back(Message(WindowMessageKind::kCreate));
+    Queue(Message(WindowMessageKind::kCreate));
     WindowMessage activate = Message(WindowMessageKind::kActivate);
     activate.state = 1;
-    queue_.push_back(activate);
+    Queue(activate);
     WindowMessage paint = Message(WindowMessageKind::kPaint);
     paint.w = kPictureWidth;
     paint.h = kPictureHeight;
-    queue_.push_back(paint);
+    Queue(paint);
     screen_->Redraw();
     return 0;
 }
@@ -127,17 +128,17 @@ void AppWindow::Close() {
 void AppWindow::PostQuit(int exitCode) {
     WindowMessage m = Message(WindowMessageKind::kQuit);
     m.exitCode = exitCode;
-    queue_.push_back(m);
+    Queue(m);
 }
 
-void AppWindow::Post(const WindowMessage& message) { queue_.push_back(message); }
+void AppWindow::Post(const WindowMessage& message) { Queue(message); }
 
 void AppWindow::Destroy() {
     if (destroyed_) return;
     destroyed_ = true;
     menu_.Close();
     if (screen_->Window() != nullptr) SDL_HideWindow(screen_->Window());
-    queue_.push_back(Message(WindowMessageKind::kDestroy));
+    Queue(Message(WindowMessageKind::kDestroy));
 }
 
 void AppWindow::SetChecked(int command, bool on) {
@@ -182,8 +183,29 @@ void AppWindow::PaintMenu() {
 }
 
 void AppWindow::Apply(const MenuResult& result) {
-    if (result.command != 0) queue_.push_back(CommandMessage(result.command));
+    if (result.command != 0) Queue(CommandMessage(result.command));
     if (result.repaint) RepaintMenuBar();
+}
+
+void AppWindow::Queue(const WindowMessage& message) {
+    if (queueCount_ == queue_.size()) {
+        std::vector<WindowMessage> larger(std::max<size_t>(16, queue_.size() * 2));
+        for (size_t i = 0; i < queueCount_; ++i) {
+            larger[i] = queue_[(queueHead_ + i) % queue_.size()];
+        }
+        queue_.swap(larger);
+        queueHead_ = 0;
+    }
+    queue_[(queueHead_ + queueCount_) % queue_.size()] = message;
+    ++queueCount_;
+}
+
+bool AppWindow::Dequeue(WindowMessage& message) {
+    if (queueCount_ == 0) return false;
+    message = queue_[queueHead_];
+    queueHead_ = (queueHead_ + 1) % queue_.size();
+    --queueCount_;
+    return true;
 }
 
 void AppWindow::QueueActivate(int state) {
@@ -191,16 +213,12 @@ void AppWindow::QueueActivate(int state) {
     activeState_ = state;
     WindowMessage m = Message(WindowMessageKind::kActivate);
     m.state = state;
-    queue_.push_back(m);
+    Queue(m);
 }
 
 bool AppWindow::PollMessage(WindowMessage& message) {
     for (;;) {
-        if (!queue_.empty()) {
-            message = queue_.front();
-            queue_.pop_front();
-            return true;
-        }
+        if (Dequeue(message)) return true;
         SDL_Event event;
         if (!IsOpen() || SDL_PollEvent(&event) == 0) break;
         if (TranslateEvent(&event, message)) return true;
@@ -246,7 +264,7 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
             WindowMessage paint = Message(WindowMessageKind::kPaint);
             paint.w = kPictureWidth;
             paint.h = kPictureHeight;
-            queue_.push_back(paint);
+            Queue(paint);
             break;
         }
         default:

@@ -1,8 +1,8 @@
 // The tuner's main window: picture, host-drawn menu bar, and SDL events as window messages.
 #pragma once
 
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "platform/menu_bar.h"
 #include "platform/window_message.h"
@@ -94,21 +94,30 @@ public:
     void AttachSingleInstance(SingleInstance* instance) { instance_ = instance; }
 
     // The menu bar, to add drop-ups or a level meter. Call RepaintMenuBar
-    // after changing it (or when the level meter's value changed).
+    // after changing it: it is painted again and presented at once.
+    // InvalidateMenuBar only marks it, so the next picture the Display
+    // presents carries it (for a level meter that changes every tick).
     MenuBar& Menu() { return menu_; }
     void RepaintMenuBar();
+    void InvalidateMenuBar() { menuDirty_ = true; }
 
 private:
     bool TranslateEvent(const void* event, WindowMessage& message);
     void Apply(const MenuResult& result);
     void PaintMenu();
     void QueueActivate(int state);
+    void Queue(const WindowMessage& message);
+    bool Dequeue(WindowMessage& message);
 
     std::unique_ptr<SdlScreen> screen_;
     std::unique_ptr<SdlDisplayHost> host_;
     std::unique_ptr<MenuTextures> textures_;
     MenuBar menu_;
-    std::deque<WindowMessage> queue_;
+    // Messages waiting for PollMessage, first in first out: a ring that
+    // grows only when full, so polling allocates nothing in steady state.
+    std::vector<WindowMessage> queue_;
+    size_t queueHead_ = 0;
+    size_t queueCount_ = 0;
     SingleInstance* instance_ = nullptr;
     int activeState_ = 1;     // last activate state reported
     bool destroyed_ = false;  // Destroy was called

@@ -215,6 +215,24 @@ TEST_F(AppWindowTest, CloseIsReportedOnceThenDestroyAndQuit) {
     EXPECT_EQ(m[1].exitCode, 3);
 }
 
+TEST_F(AppWindowTest, PostedMessagesComeOutInOrderHoweverManyWait) {
+    std::vector<int> posted;
+    for (int i = 0; i < 40; ++i) {
+        WindowMessage m;
+        m.kind = WindowMessageKind::kCommand;
+        m.command = 40000 + i;
+        window.Post(m);
+        posted.push_back(m.command);
+        if (i == 5) {  // take some out midway, so the ring wraps
+            WindowMessage first;
+            ASSERT_TRUE(window.PollMessage(first));
+            EXPECT_EQ(first.command, posted.front());
+            posted.erase(posted.begin());
+        }
+    }
+    EXPECT_EQ(Commands(Drain()), posted);
+}
+
 TEST_F(AppWindowTest, ASecondStartRaisesTheWindow) {
     ScratchDir dir;
     SingleInstance first("qx", dir.Path());
