@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Renders the pictures of the user manual with the tuner itself.
+
+Each picture is what `quillorax --analyze FILE --screenshot OUT.png --preset P`
+shows after a sound: the bundled plucked E2, or a tone generated here (a
+harmonic tone with a soft attack, optionally gliding). Nothing is drawn by
+hand, so the pictures change when the tuner's drawing does.
+
+Usage (from the repo root): tools/make_manual_pictures.py [BINARY]
+  BINARY defaults to build/quillorax; the pictures go to docs/manual/.
+"""
+import math
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+
+OUT_DIR = "docs/manual"
+RATE = 44100
+
+
+def cents(f, c):
+    return f * 2.0 ** (c / 1200.0)
+
+
+def tone(path, f0, f1, seconds, harmonics):
+    """A tone gliding from f0 to f1 Hz (log-linear) with the given harmonic amplitudes."""
+    n = int(RATE * seconds)
+    phase = 0.0
+    frames = bytearray()
+    for i in range(n):
+        t = i / n
+        f = f0 * (f1 / f0) ** t
+        phase += 2 * math.pi * f / RATE
+        envelope = min(1.0, i / (0.03 * RATE)) * min(1.0, (n - i) / (0.05 * RATE))
+        s = sum(a * math.sin(k * phase) for k, a in enumerate(harmonics, start=1))
+        frames += struct.pack("<h", int(12000 * envelope * s / sum(harmonics)))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(bytes(frames))
+
+
+BOWED = [1.0, 0.6, 0.45, 0.3, 0.2, 0.12]
+MELLOW = [1.0, 0.35, 0.15, 0.05]
+
+# picture, preset, sound: a file of the repo or (f0, f1, seconds, harmonics)
+PICTURES = [
+    ("screen-parts.png", "guitar", (cents(440.0, 3), cents(440.0, 3), 1.5, MELLOW)),
+    ("guitar-e2.png", "guitar", "data/e2-pluck.wav"),
+    ("violin-a4.png", "violin", (cents(440.0, -12), cents(440.0, -12), 1.5, BOWED)),
+    ("general-glide.png", "general", (196.0, 330.0, 1.2, MELLOW)),
+]
+
+
+def main(argv):
+    binary = argv[1] if len(argv) > 1 else "build/quillorax"
+    os.makedirs(OUT_DIR, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, preset, sound in PICTURES:
+            if isinstance(sound, tuple):
+                path = os.path.join(tmp, name + ".wav")
+                tone(path, *sound)
+            else:
+                path = sound
+            out = os.path.join(OUT_DIR, name)
+            subprocess.run([binary, "--analyze", path, "--preset", preset, "--screenshot", out],
+                           stdout=subprocess.DEVNULL, check=True)
+            print("make_manual_pictures: wrote", out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
