@@ -15,11 +15,14 @@ const char kUsage[] =
     "       quillorax --input FILE [--scale N] [--stats] [--classic]\n"
     "                                       the tuner, listening to a recording\n"
     "       quillorax --analyze FILE [--a4 HZ] [--singing] [--classic]\n"
+    "                 [--screenshot OUT.png] [--preset NAME]\n"
     "                                       print the pitches of FILE as TSV\n"
+    "                                       (and write the picture the tuner showed)\n"
     "       quillorax --help | --version\n"
     "options: --scale N  window scale (default: the largest that fits)\n"
     "         --stats    statistics on stderr at exit\n"
-    "         --classic  the designed analysis exactly, no later additions\n";
+    "         --classic  the designed analysis exactly, no later additions\n"
+    "         --preset   guitar (default), violin, viola, cello, general or singing\n";
 
 bool HasOption(int argc, char** argv, const char* option) {
     for (int i = 1; i < argc; ++i) {
