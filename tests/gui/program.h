@@ -1,0 +1,194 @@
+// Test helper: the real quillorax in a real X window, driven with xdotool and photographed.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/png_read.h"
+#include "support/scratch_files.h"
+
+extern char** environ;
+
+namespace qx {
+
+// Output of a command run without a shell, "" when it failed.
+inline std::string RunCapture(const std::vector<std::string>& argv) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (rc == 0) waitpid(pid, &status, 0);
+    return out;
+}
+
+// A raw 16-bit mono tone for SDL's disk capture (11025 Hz): a sawtooth-like
+// sum of five harmonics.
+inline void WriteRawTone(const std::string& path, double hz, double seconds, int rate = 11025) {
+    std::ofstream out(path, std::ios::binary);
+    const int n = static_cast<int>(seconds * rate);
+    for (int i = 0; i < n; ++i) {
+        double v = 0.0;
+        for (int h = 1; h <= 5; ++h) v += std::sin(6.283185307179586 * hz * h * i / rate) / h;
+        const int16_t s = static_cast<int16_t>(v * 3000.0);
+        out.write(reinterpret_cast<const char*>(&s), 2);
+    }
+}
+
+// One run of the program with its own settings, runtime directory and disk
+// audio files in a scratch directory. The destructor kills what is left.
+class Program {
+public:
+    explicit Program(const ScratchDir& dir) : dir_(dir) {
+        env_ = {"XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.File("run"),
+                "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=" + dir.File("mic.raw"),
+                "SDL_DISKAUDIOFILE=" + dir.File("out.raw"), "SDL_RENDER_DRIVER=software"};
+        mkdir(dir.File("config").c_str(), 0700);
+        mkdir(dir.File("run").c_str(), 0700);
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Sets NAME=value for the program, replacing an earlier value of NAME.
+    void SetEnv(const std::string& assignment) {
+        const std::string name = assignment.substr(0, assignment.find('=') + 1);
+        for (auto& e : env_) {
+            if (e.compare(0, name.size(), name) == 0) {
+                e = assignment;
+                return;
+            }
+        }
+        env_.push_back(assignment);
+    }
+
+    // Starts QX_BINARY with the arguments; stderr goes to a file.
+    bool Start(const std::vector<std::string>& arguments, const std::string& errName = "stderr") {
+        errPath_ = dir_.File(errName);
+        std::vector<std::string> argv{QX_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        // Ours first: the first of two equal names wins.
+        std::vector<std::string> envStrings = env_;
+        for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : envStrings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) pid_ = -1;
+        return rc == 0;
+    }
+
+    // The exit code, or -1 when it had not ended within `ms` (then killed).
+    int Wait(int ms = 5000) {
+        if (pid_ <= 0) return -1;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                pid_ = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Signal(int sig) {
+        if (pid_ > 0) kill(pid_, sig);
+    }
+    bool Running() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+
+    // The window of this process (its title is "Quillorax"), waited for up
+    // to five seconds; "" when none appeared.
+    std::string FindWindow() {
+        for (int i = 0; i < 100 && wid_.empty(); ++i) {
+            std::istringstream ids(RunCapture({"xdotool", "search", "--pid", std::to_string(pid_),
+                                               "--name", "^Quillorax$"}));
+            ids >> wid_;
+            if (wid_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return wid_;
+    }
+    void Click(int x, int y) {
+        RunCapture({"xdotool", "mousemove", "--window", wid_, std::to_string(x), std::to_string(y),
+                    "click", "1"});
+    }
+    void Key(const std::string& key) { RunCapture({"xdotool", "key", "--window", wid_, key}); }
+    // The window's contents at scale 1: logical pixels.
+    RgbPicture Shot(const std::string& name = "shot.png") {
+        const std::string path = dir_.File(name);
+        RunCapture({"import", "-window", wid_, path});
+        return ReadPng(path);
+    }
+
+    std::string Stderr() const {
+        std::ifstream in(errPath_);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::string SettingsPath() const { return dir_.File("config") + "/quillorax/SOFTWARE/Tarvel/257"; }
+
+private:
+    const ScratchDir& dir_;
+    std::vector<std::string> env_;
+    std::string errPath_;
+    std::string wid_;
+    pid_t pid_ = -1;
+};
+
+inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Pixels of `colour` (RGB565) in the rectangle.
+inline int CountColour(const RgbPicture& p, uint16_t colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1 && y < p.height; ++y) {
+        for (int x = x0; x < x1 && x < p.width; ++x) n += p.Rgb565At(x, y) == colour;
+    }
+    return n;
+}
+
+}  // namespace qx

@@ -1,0 +1,247 @@
+// The real tuner in a real window: what the screen shows, what a tap plays, what is saved.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "analysis/fixed_point.h"
+#include "platform/menu_bar.h"
+#include "program.h"
+#include "render/picture_geometry.h"
+#include "render/spiral_geometry.h"
+#include "tuner/settings.h"
+
+namespace qx {
+namespace {
+
+constexpr uint16_t kMarker = 0x5FEB;  // light green
+constexpr uint16_t kWhite = 0xFFFF;
+constexpr uint16_t kYellow = 0xFFE0;
+constexpr uint16_t kCyan = 0x0F9F;
+
+// Where a note of the Guitar range (C2 up) lies on the spiral, logical pixels.
+SpiralPixel NotePixel(int note) {
+    BuildTables();
+    return SpiralPosition(kPictureWidth / 2, kScopeCentreY, 36, static_cast<float>(note), 0);
+}
+
+// Power of the frequency `hz` in 16-bit samples at `rate` (Goertzel).
+double PowerAt(const std::vector<int16_t>& s, double hz, int rate) {
+    const double w = 2.0 * std::cos(6.283185307179586 * hz / rate);
+    double a = 0.0, b = 0.0;
+    for (int16_t v : s) {
+        const double c = v + w * a - b;
+        b = a;
+        a = c;
+    }
+    return a * a + b * b - w * a * b;
+}
+
+Settings StoredSettings(const Program& program) {
+    Settings s{};
+    const std::vector<uint8_t> bytes = ReadBytes(program.SettingsPath());
+    if (bytes.size() == Settings::kSize) std::memcpy(s.bytes, bytes.data(), Settings::kSize);
+    return s;
+}
+
+void WriteSettings(const Program& program, const Settings& s) {
+    const std::string path = program.SettingsPath();
+    const std::string dir = path.substr(0, path.rfind('/'));
+    RunCapture({"mkdir", "-p", dir});
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(s.bytes), Settings::kSize);
+}
+
+class TunerWindow : public ::testing::Test {
+protected:
+    void SetUp() override { WriteRawTone(dir_.File("mic.raw"), 440.0, 8.0); }
+
+    // Starts the tuner at scale 1 and waits for its window.
+    void Open(const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args{"--scale", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(program_.Start(args));
+        ASSERT_FALSE(program_.FindWindow().empty()) << program_.Stderr();
+    }
+    int Terminate() {
+        program_.Signal(SIGTERM);
+        return program_.Wait();
+    }
+
+    ScratchDir dir_;
+    Program program_{dir_};
+};
+
+TEST_F(TunerWindow, HeldNoteShowsMarkerNeedleAndReadout) {
+    Open();
+    SleepMs(1500);
+    const RgbPicture shot = program_.Shot();
+    ASSERT_EQ(shot.width, kPictureWidth);
+    // The marker on A4, the in-tune (white) needle at the meter's zero row,
+    // and the readout's yellow note name in the strip at the bottom.
+    const SpiralPixel a4 = NotePixel(69);
+    EXPECT_GT(CountColour(shot, kMarker, a4.x - 8, a4.y - 8, a4.x + 9, a4.y + 9), 10);
+    EXPECT_GT(CountColour(shot, kWhite, kPictureWidth - 22, kScopeCentreY - 3, kPictureWidth,
+                          kScopeCentreY + 4), 3);
+    EXPECT_GT(CountColour(shot, kYellow, 0, 232, 80, kPictureHeight), 20);
+    EXPECT_EQ(Terminate(), 0);
+}
+
+TEST_F(TunerWindow, TappedNoteIsPlayedAndItsScopeIsCyan) {
+    WriteRawTone(dir_.File("mic.raw"), 440.0, 0.1);  // then silence
+    Open();
+    SleepMs(300);
+    const SpiralPixel a2 = NotePixel(45);  // A2, 110 Hz
+    program_.Click(a2.x, a2.y);
+    SleepMs(500);
+    const RgbPicture shot = program_.Shot();
+    const int cx = kPictureWidth / 2;
+    EXPECT_GT(CountColour(shot, kCyan, cx - 32, kScopeCentreY - 32, cx + 32, kScopeCentreY + 32), 10);
+    SleepMs(500);
+    EXPECT_EQ(Terminate(), 0);
+
+    const std::vector<uint8_t> raw = ReadBytes(dir_.File("out.raw"));
+    std::vector<int16_t> out(raw.size() / 2);
+    std::memcpy(out.data(), raw.data(), out.size() * 2);
+    ASSERT_GT(out.size(), 22050u / 2);
+    // The tone is A2's harmonic series (the timbre keeps the fundamental
+    // itself low, as a small loudspeaker would): its partials stand far above
+    // those of the semitones beside it, and the third (330 Hz) rules out A3.
+    auto series = [&](double f0) {
+        double sum = 0.0;
+        for (int k = 1; k <= 5; ++k) sum += PowerAt(out, k * f0, 22050);
+        return sum;
+    };
+    EXPECT_GT(series(110.0), 20.0 * series(116.54));
+    EXPECT_GT(series(110.0), 20.0 * series(103.83));
+    EXPECT_GT(PowerAt(out, 330.0, 22050), 20.0 * PowerAt(out, 349.23, 22050));
+}
+
+TEST_F(TunerWindow, PauseFreezesThePictureAndATapUnfreezesIt) {
+    Open();
+    SleepMs(800);
+    const MenuBar bar(kPictureWidth, kPictureHeight);
+    const MenuRect pause = bar.ButtonRect(0);
+    program_.Click(pause.x + pause.w / 2, pause.y + pause.h / 2);
+    SleepMs(300);
+    const RgbPicture a = program_.Shot("a.png");
+    SleepMs(400);
+    const RgbPicture b = program_.Shot("b.png");
+    ASSERT_EQ(a.width, b.width);
+    const size_t picture = static_cast<size_t>(kPictureWidth) * kPictureHeight * 3;
+    EXPECT_TRUE(std::equal(a.rgb.begin(), a.rgb.begin() + picture, b.rgb.begin()));
+
+    const SpiralPixel e2 = NotePixel(40);
+    program_.Click(e2.x, e2.y);
+    SleepMs(300);
+    const RgbPicture c = program_.Shot("c.png");
+    SleepMs(300);
+    const RgbPicture d = program_.Shot("d.png");
+    EXPECT_FALSE(std::equal(c.rgb.begin(), c.rgb.begin() + picture, d.rgb.begin()));
+    EXPECT_EQ(Terminate(), 0);
+}
+
+TEST_F(TunerWindow, SliderAndCustomPresetSurviveARestart) {
+    Settings seed{};
+    seed.SetA4(440.0f);
+    seed.SetPresetCommand(40028);  // Custom 1, empty
+    seed.bytes[100] = 0x5A;        // a reserved byte, carried through untouched
+    WriteSettings(program_, seed);
+    Open();
+    SleepMs(300);
+    program_.Click(NotePixel(40).x, NotePixel(40).y);  // E2 joins Custom 1
+    program_.Click(NotePixel(47).x, NotePixel(47).y);  // B2 too
+    program_.Click(kPictureWidth * 55 / 100 + 10, 12);  // the slider's left part: A4 down
+    SleepMs(200);
+    ASSERT_EQ(Terminate(), 0);
+    const Settings first = StoredSettings(program_);
+    EXPECT_EQ(first.PresetCommand(), 40028);
+    EXPECT_LT(first.A4(), 440.0f);
+    EXPECT_GE(first.A4(), 430.0f);
+    const Instrument custom = first.Custom(0);
+    ASSERT_EQ(custom.noteCount, 2);
+    EXPECT_EQ(custom.notes[0], 40);
+    EXPECT_EQ(custom.notes[1], 47);
+    EXPECT_EQ(first.bytes[100], 0x5A);
+
+    // A second run that changes nothing writes the same bytes back.
+    Program again(dir_);
+    ASSERT_TRUE(again.Start({"--scale", "1"}));
+    ASSERT_FALSE(again.FindWindow().empty());
+    SleepMs(200);
+    again.Signal(SIGTERM);
+    EXPECT_EQ(again.Wait(), 0);
+    EXPECT_EQ(ReadBytes(program_.SettingsPath()),
+              std::vector<uint8_t>(first.bytes, first.bytes + Settings::kSize));
+}
+
+TEST_F(TunerWindow, EveryWayOutSavesTheSettings) {
+    const MenuBar bar(kPictureWidth, kPictureHeight);
+    const MenuRect cross = bar.ButtonRect(1);
+    struct Way {
+        const char* name;
+        int kind;  // 0 SIGTERM (as the window manager's close), 1 Ctrl+Q, 2 the cross button
+    };
+    for (const Way way : {Way{"SIGTERM", 0}, Way{"Ctrl+Q", 1}, Way{"cross button", 2}}) {
+        SCOPED_TRACE(way.name);
+        std::remove(program_.SettingsPath().c_str());
+        Program p(dir_);
+        ASSERT_TRUE(p.Start({"--scale", "1"}));
+        ASSERT_FALSE(p.FindWindow().empty());
+        SleepMs(200);
+        p.Click(kPictureWidth * 55 / 100 + 70, 12);  // the slider's right part: A4 up
+        SleepMs(100);
+        if (way.kind == 0) p.Signal(SIGTERM);
+        if (way.kind == 1) p.Key("ctrl+q");
+        if (way.kind == 2) p.Click(cross.x + cross.w / 2, cross.y + cross.h / 2);
+        EXPECT_EQ(p.Wait(), 0);
+        EXPECT_GT(StoredSettings(p).A4(), 440.0f);
+    }
+}
+
+TEST_F(TunerWindow, DamagedSettingsAreRewrittenWhole) {
+    Settings garbage{};
+    for (size_t i = 0; i < Settings::kSize; ++i) garbage.bytes[i] = static_cast<uint8_t>(0xC3 ^ i);
+    WriteSettings(program_, garbage);
+    {
+        std::ofstream grow(program_.SettingsPath(), std::ios::binary | std::ios::app);
+        grow << "and more";  // oversized: not read at all
+    }
+    Open();
+    SleepMs(200);
+    ASSERT_EQ(Terminate(), 0);
+    const std::vector<uint8_t> bytes = ReadBytes(program_.SettingsPath());
+    ASSERT_EQ(bytes.size(), Settings::kSize);
+    EXPECT_FLOAT_EQ(StoredSettings(program_).A4(), 440.0f);
+    EXPECT_EQ(StoredSettings(program_).PresetCommand(), 0);
+}
+
+TEST_F(TunerWindow, SecondStartRaisesTheFirstAndEndsAtOnce) {
+    Open();
+    Program second(dir_);
+    ASSERT_TRUE(second.Start({"--scale", "1"}, "stderr2"));
+    EXPECT_EQ(second.Wait(3000), 0);
+    EXPECT_EQ(second.Stderr(), "");
+    EXPECT_TRUE(program_.Running());
+    EXPECT_EQ(Terminate(), 0);
+}
+
+TEST_F(TunerWindow, NoMicrophoneSaysSoAndLeavesTheSettings) {
+    Settings seed{};
+    seed.SetA4(445.0f);
+    seed.SetPresetCommand(40020);
+    WriteSettings(program_, seed);
+    program_.SetEnv("SDL_AUDIODRIVER=alsa");     // no sound card here: the open fails
+    program_.SetEnv("SDL_VIDEODRIVER=offscreen");  // headless: the box goes to stderr
+    ASSERT_TRUE(program_.Start({}));
+    EXPECT_EQ(program_.Wait(10000), 0);
+    EXPECT_NE(program_.Stderr().find("Error: Audio Input not available.\n\nQuillorax cannot start "
+                                     "without Audio input.\n\nCode = 7\n"),
+              std::string::npos)
+        << program_.Stderr();
+    EXPECT_EQ(ReadBytes(program_.SettingsPath()),
+              std::vector<uint8_t>(seed.bytes, seed.bytes + Settings::kSize));
+}
+
+}  // namespace
+}  // namespace qx
