@@ -72,6 +72,7 @@ bool ParseA4(const char* text, float& a4) {
 
 int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string& error) {
     bool havePath = false;
+    bool haveGain = false;
     int presetCommand = 0;  // none given
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -109,6 +110,17 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
             options.singing = true;
         } else if (arg == "--classic") {
             options.classic = true;
+        } else if (arg == "--gain") {
+            if (i + 1 >= argc) {
+                error = "--gain needs auto or a gain in dB";
+                return kExitUsage;
+            }
+            const char* value = argv[++i];
+            if (!ParseGainSetting(value, options.gain) || options.gain.mode == GainSetting::Mode::Off) {
+                error = std::string("--gain must be auto or a gain from -24 to 48 dB, not '") + value + "'";
+                return kExitUsage;
+            }
+            haveGain = true;
         } else {
             error = "unknown option '" + PrintableName(arg) + "' with --analyze";
             return kExitUsage;
@@ -116,6 +128,10 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
     }
     if (!havePath) {
         error = "--analyze needs a FILE";
+        return kExitUsage;
+    }
+    if (haveGain && options.classic) {
+        error = "--gain contradicts --classic, which has no gain stage";
         return kExitUsage;
     }
     // --preset singing is --singing; any other preset contradicts it.
@@ -144,6 +160,9 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     }
     BuildTables();
     FrameAnalyzer analyzer;
+    GainStage gain(kSampleRate);
+    gain.Set(options.gain);
+    gain.Reset();
     TsvWriter writer(out, options.a4);
     std::unique_ptr<Screenshot> shot;
     if (shooting) shot = std::make_unique<Screenshot>(options.presetCommand, options.a4);
@@ -162,6 +181,7 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
         if (got <= 0) break;
         // A short last frame is completed with silence.
         for (int i = got; i < kFrameLen; ++i) frame[static_cast<size_t>(i)] = 0;
+        if (!options.classic) gain.Process(frame.data(), kFrameLen);  // as capture does
         writer.SetFrameStart(start);
         if (shot) shot->BeginFrame(frame.data());
         analyzer.Analyze(frame.data(), options.singing, listener);

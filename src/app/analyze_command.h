@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/a4_reference.h"
+#include "audio/gain_stage.h"
 #include "tuner/presets.h"
 
 namespace qx {
@@ -15,6 +16,7 @@ struct AnalyzeOptions {
     float a4 = kA4Default;  // reference for note names and cents, 430..450 Hz
     bool singing = false;  // the Singing preset's estimator tolerances
     bool classic = false;  // the designed chain exactly: no gain staging, no later checks
+    GainSetting gain;      // --gain auto|DB; unused with classic
     std::string screenshot;                // PNG of the tuner screen after the last pitch
     int presetCommand = commands::kGuitar;  // the preset on show (--preset, --singing)
 };
