@@ -50,7 +50,15 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
         ToFloat(pass.power, pass.spectrum);
         const float rate = static_cast<float>(sampleRate_);
         const float binWidth = rate / static_cast<float>(kFrameLen);
-        const PitchResult r = estimator_.DetectPitch(pass.spectrum, kFrameLen, binWidth, singing);
+        PitchResult r;
+        if (checkOn_) {
+            SeriesPick pick = estimator_.Propose(pass.spectrum, kFrameLen, binWidth);
+            pick = check_.Review(pick, pass.spectrum, kHalfFrame, binWidth, estimator_.Picker());
+            r = PitchResult{estimator_.Decide(pick.frequency, pick.energy, singing),
+                            estimator_.State().outputFreq};
+        } else {
+            r = estimator_.DetectPitch(pass.spectrum, kFrameLen, binWidth, singing);
+        }
         if (r.found && listener) listener->OnPitch(r.frequency, pass.slot);
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "analysis/harmonic_check.h"
 #include "analysis/pitch_estimator.h"
 
 namespace qx {
@@ -32,11 +33,19 @@ public:
 // frame; the buffers are allocated once at construction, nothing per frame.
 // Leaves to the caller: where frames come from, what a report does
 // (display, scope delay, idle timer), and the tables (BuildTables) and
-// estimator, which must outlive it. Not thread-safe.
+// estimator, which must outlive it. Not thread-safe. The optional harmonic
+// check adds at most about 2 us per frame.
 class FrameAnalyzer {
 public:
     explicit FrameAnalyzer(PitchEstimator& estimator = SharedPitchEstimator(),
                            int sampleRate = kSampleRate);
+
+    // With the check on, every candidate is reviewed by a HarmonicCheck
+    // (lower fundamentals, stretched partials, noise) before the estimator
+    // decides; off (the default), the designed chain runs exactly.
+    void EnableHarmonicCheck(bool on) { checkOn_ = on; }
+    bool HarmonicCheckEnabled() const { return checkOn_; }
+    const HarmonicCheck& Check() const { return check_; }
 
     // Analyses kFrameLen samples; reports to `listener` (may be null).
     void Analyze(const int16_t* frame, bool singing, PitchListener* listener);
@@ -48,6 +57,8 @@ public:
 private:
     PitchEstimator& estimator_;
     int sampleRate_;
+    bool checkOn_ = false;
+    HarmonicCheck check_;
     std::unique_ptr<int16_t[]> halfBuf_;   // companion frame, Q15, zero at start
     std::unique_ptr<int32_t[]> powerA_;    // power of the current frame
     std::unique_ptr<int32_t[]> powerB_;    // power of the companion frame

@@ -21,7 +21,7 @@ using S = PitchEstimatorState;
 }  // namespace
 
 PitchResult PitchEstimator::DetectPitch(float* spectrum, int n, float binWidth, bool singing) {
-    const SeriesPick pick = picker_.Pick(spectrum, n / 2, binWidth);
+    const SeriesPick pick = Propose(spectrum, n, binWidth);
     const bool found = Decide(pick.frequency, pick.energy, singing);
     return PitchResult{found, s_.outputFreq};
 }

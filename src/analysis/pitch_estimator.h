@@ -37,6 +37,10 @@ public:
     // Picks on bins 0 .. n/2 + 1 of `spectrum` (which it changes) and decides.
     PitchResult DetectPitch(float* spectrum, int n, float binWidth, bool singing);
 
+    // DetectPitch's first half alone, for a caller that reviews the
+    // candidate before handing it to Decide: the picker's proposal.
+    SeriesPick Propose(float* spectrum, int n, float binWidth) { return picker_.Pick(spectrum, n / 2, binWidth); }
+
     // One candidate: frequency f (Hz, 0 for none) with energy e.
     bool Decide(float f, float e, bool singing);
 

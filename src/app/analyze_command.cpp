@@ -160,6 +160,7 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     }
     BuildTables();
     FrameAnalyzer analyzer;
+    analyzer.EnableHarmonicCheck(!options.classic);
     GainStage gain(kSampleRate);
     gain.Set(options.gain);
     gain.Reset();

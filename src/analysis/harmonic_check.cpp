@@ -1,0 +1,244 @@
+// Review of the picker's candidate: lower fundamentals, stretched partials, noise.
+#include "analysis/harmonic_check.h"
+
+#include <cmath>
+
+namespace qx {
+namespace {
+
+constexpr int kMaxDivisor = 8;          // candidate as high as the 8th harmonic
+constexpr float kLowestFundamental = 28.0f;  // Hz; the picker founds nothing at 30 Hz or below
+constexpr int kPairDivisor = 5;         // one telling partial suffices up to the 5th harmonic
+constexpr float kExtraShare = 0.3f;     // other harmonics' weight against the candidate's own
+constexpr float kCoverage = 0.7f;       // share of all peak weight a lower series must explain
+constexpr float kRivalMargin = 1.25f;   // a still lower fundamental must explain this much more
+constexpr int kStretchPartials = 4;     // fewest partials for a stretch fit
+constexpr float kMinStretch = 2.0e-5f;  // smallest inharmonicity taken as plain
+constexpr float kMaxStretch = 2.0e-3f;
+constexpr float kStretchT = 6.0f;       // stretch must stand this many standard errors above 0
+constexpr float kMinShift = 0.5f;       // cents: smaller corrections are not worth a change
+constexpr int kNoisePeaks = 5;          // a tone rarely has this many peaks ...
+constexpr float kNoiseShare = 0.2f;     // ... with its series this small a part of the power
+constexpr float kNoiseCoverage = 0.85f; // share of peak weight a lower fundamental of noise would miss
+
+// Distance allowed between a peak and a harmonic of a fundamental of
+// `spacing` bins: the peak's own blur plus 1.5 % (vibrato), never more than
+// a fifth of the spacing so neighbouring harmonics stay apart.
+inline float Tolerance(float bin, float spacing) {
+    const float t = 0.4f + 0.015f * bin;
+    const float cap = 0.2f * spacing;
+    return t < cap ? t : cap;
+}
+
+}  // namespace
+
+void HarmonicCheck::ListPeaks(const float* s, int n, float binWidth, float threshold) {
+    count_ = 0;
+    totalWeight_ = 0.0f;
+    allPeaks_ = 0;
+    const int first = static_cast<int>(30.0f / binWidth);
+    for (int i = first < 2 ? 2 : first; i < n; ++i) {
+        const float v = s[i];
+        if (!(v > threshold && v > s[i + 2] + s[i - 2] && v > s[i - 1] && v > s[i + 1])) continue;
+        ++allPeaks_;
+        if (count_ == kMaxPeaks) continue;
+        const float energy = ((s[i + 1] + s[i - 1]) + (s[i + 2] + s[i - 2])) + v;
+        // The window is Gaussian, so the log power of a lone partial is a
+        // parabola: three bins place it without the centre-of-mass bias.
+        float offset = 0.0f;
+        if (s[i - 1] > 0.0f && s[i + 1] > 0.0f) {
+            const float l = std::log(s[i - 1]), c = std::log(v), r = std::log(s[i + 1]);
+            const float d = l - 2.0f * c + r;
+            if (d < 0.0f) offset = 0.5f * (l - r) / d;
+            if (offset > 0.5f) offset = 0.5f;
+            if (offset < -0.5f) offset = -0.5f;
+        }
+        const float w = std::sqrt(energy);
+        peaks_[count_++] = Peak{static_cast<float>(i) + offset, w};
+        totalWeight_ += w;
+    }
+}
+
+// The weight of the peaks that lie on harmonics of `fundamental` (bins).
+float HarmonicCheck::Explained(float fundamental) const {
+    float sum = 0.0f;
+    for (int i = 0; i < count_; ++i) {
+        const Peak& p = peaks_[i];
+        const float h = std::floor(p.bin / fundamental + 0.5f);
+        if (h >= 1.0f && std::fabs(p.bin - h * fundamental) <= Tolerance(p.bin, fundamental)) sum += p.weight;
+    }
+    return sum;
+}
+
+// The fundamental, at or below `candidate` (bins), that the peaks plainly
+// call for; `candidate` itself when nothing lower is plain. `own` is the
+// weight the candidate explains by itself.
+float HarmonicCheck::LowerFundamental(float candidate, float own, float binWidth) const {
+    float best = candidate;
+    float bestExtra = 0.0f;
+    for (int k = 2; k <= kMaxDivisor; ++k) {
+        // The picker's fundamental can be off by a few per cent where close
+        // partials blur together: place the lower one from its own members
+        // up to the candidate's 4th harmonic, weighted least squares through
+        // the origin.
+        float sub = candidate / static_cast<float>(k);
+        if (sub * binWidth < kLowestFundamental) break;
+        float shw = 0.0f, hhw = 0.0f;
+        for (int i = 0; i < count_; ++i) {
+            const Peak& p = peaks_[i];
+            const float hf = std::floor(p.bin / sub + 0.5f);
+            if (hf < 1.0f || hf >= static_cast<float>(4 * k)) continue;
+            if (std::fabs(p.bin - hf * sub) > Tolerance(p.bin, sub)) continue;
+            shw += p.weight * hf * p.bin;
+            hhw += p.weight * hf * hf;
+        }
+        if (hhw > 0.0f) sub = shw / hhw;
+        if (sub * binWidth < kLowestFundamental) continue;
+        float extra = 0.0f, shared = 0.0f;
+        int extraCount = 0;
+        float extraDeviation = 0.0f;  // of the last extra member, as a share of its tolerance
+        bool lowExtra = false;  // a sub-series member below the candidate's 4th harmonic
+        for (int i = 0; i < count_; ++i) {
+            const Peak& p = peaks_[i];
+            const float hf = std::floor(p.bin / sub + 0.5f);
+            if (hf < 1.0f || std::fabs(p.bin - hf * sub) > Tolerance(p.bin, sub)) continue;
+            const int h = static_cast<int>(hf);
+            if (h % k == 0) {
+                shared += p.weight;
+            } else {
+                extra += p.weight;
+                ++extraCount;
+                extraDeviation = std::fabs(p.bin - hf * sub) / Tolerance(p.bin, sub);
+                if (h < 4 * k) lowExtra = true;
+            }
+        }
+        // Two members the candidate cannot explain; or, among very few
+        // peaks that the lower series explains all of, one that sits right
+        // on its place (two partials a 5:4 or 7:5 apart come from one note).
+        const bool members =
+            extraCount >= 2 || (extraCount == 1 && k <= kPairDivisor && extraDeviation < 0.25f &&
+                                extra + shared >= 0.99f * totalWeight_);
+        const bool plain = members && lowExtra && extra >= kExtraShare * own &&
+                           extra + shared >= kCoverage * totalWeight_;
+        if (plain && extra > kRivalMargin * bestExtra) {
+            best = sub;
+            bestExtra = extra;
+        }
+    }
+    return best;
+}
+
+// The partial number whose place under the stretch (a = f0^2, b = f0^2 B)
+// lies nearest `bin`, starting from the whole multiple.
+int HarmonicCheck::NearestPartial(float bin, float candidate, float a, float b) {
+    const auto place = [&](int n) {
+        const float fn = static_cast<float>(n);
+        return fn * std::sqrt(a + b * fn * fn);
+    };
+    int n = static_cast<int>(std::floor(bin / candidate + 0.5f));
+    if (n < 1) return 0;
+    for (int step = 0; step < 3; ++step) {
+        const float here = std::fabs(bin - place(n));
+        if (n > 1 && std::fabs(bin - place(n - 1)) < here) --n;
+        else if (std::fabs(bin - place(n + 1)) < here) ++n;
+        else break;
+    }
+    return std::fabs(bin - place(n)) <= Tolerance(bin, candidate) ? n : 0;
+}
+
+// The first partial of a stiff string whose partials the peaks show
+// plainly stretched, in bins; 0 when they are not.
+float HarmonicCheck::StretchedFirstPartial(float candidate) const {
+    // Partial n lies at n f0 sqrt(1 + B n^2), so (p_n / n)^2 = f0^2 + f0^2 B n^2:
+    // a straight line in n^2, fitted with the peaks' weights. Partials are
+    // matched from the bottom up, each predicted from the fit so far.
+    float sw = 0.0f, sx = 0.0f, sy = 0.0f, sxx = 0.0f, sxy = 0.0f;
+    float a = candidate * candidate, b = 0.0f;
+    int used = 0, last = 0;
+    for (int i = 0; i < count_; ++i) {
+        const Peak& p = peaks_[i];
+        const int n = NearestPartial(p.bin, candidate, a, b);
+        if (n <= last) continue;  // unmatched, or a second peak on one partial
+        last = n;
+        const float x = static_cast<float>(n) * static_cast<float>(n);
+        const float y = (p.bin * p.bin) / x;
+        sw += p.weight;
+        sx += p.weight * x;
+        sy += p.weight * y;
+        sxx += p.weight * x * x;
+        sxy += p.weight * x * y;
+        if (++used >= 3) {
+            const float det = sw * sxx - sx * sx;
+            if (det > 0.0f) {
+                const float slope = (sw * sxy - sx * sy) / det;
+                const float base = (sy - slope * sx) / sw;
+                if (base > 0.0f && slope >= 0.0f) {
+                    a = base;
+                    b = slope;
+                }
+            }
+        }
+    }
+    const float det = sw * sxx - sx * sx;
+    if (used < kStretchPartials || !(det > 0.0f)) return 0.0f;
+    b = (sw * sxy - sx * sy) / det;
+    a = (sy - b * sx) / sw;
+    if (!(a > 0.0f) || !(b > 0.0f)) return 0.0f;
+    const float stretch = b / a;
+    if (stretch < kMinStretch || stretch > kMaxStretch) return 0.0f;
+
+    // The slope must stand clear of its standard error (weighted residuals
+    // over the same partials).
+    float rss = 0.0f;
+    last = 0;
+    for (int i = 0; i < count_; ++i) {
+        const Peak& p = peaks_[i];
+        const int n = NearestPartial(p.bin, candidate, a, b);
+        if (n <= last) continue;
+        last = n;
+        const float x = static_cast<float>(n) * static_cast<float>(n);
+        const float r = (p.bin * p.bin) / x - (a + b * x);
+        rss += p.weight * r * r;
+    }
+    const float variance = rss / sw * static_cast<float>(used) / static_cast<float>(used - 2);
+    const float se = std::sqrt(variance * sw / det);
+    if (!(b > kStretchT * se)) return 0.0f;
+    return std::sqrt(a + b);
+}
+
+SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, int n, float binWidth,
+                                 const PeakPicker& picker) {
+    verdict_ = Verdict::Kept;
+    if (!(pick.frequency > 0.0f) || !(pick.energy > 0.0f)) return pick;
+    ListPeaks(spectrum, n, binWidth, picker.Mean() * 2.0f + 2.0e-6f);
+
+    if (count_ == 0) return pick;
+    const float candidate = pick.frequency / binWidth;
+    const float own = Explained(candidate);
+
+    const float lower = LowerFundamental(candidate, own, binWidth);
+
+    // Many peaks, the chosen series a sliver of the power, and no lower
+    // fundamental that explains nearly all of them: noise, not a note.
+    if (allPeaks_ >= kNoisePeaks && pick.energy < kNoiseShare * picker.Mean() * static_cast<float>(n) &&
+        (lower == candidate || Explained(lower) < kNoiseCoverage * totalWeight_)) {
+        verdict_ = Verdict::Withdrawn;
+        return SeriesPick{0.0f, 0.0f};
+    }
+    if (lower != candidate) {
+        verdict_ = Verdict::Lowered;
+        return SeriesPick{lower * binWidth, pick.energy};
+    }
+
+    const float first = StretchedFirstPartial(candidate);
+    if (first > 0.0f) {
+        const float cents = 1200.0f * std::log2(candidate / first);
+        if (std::fabs(cents) > kMinShift) {
+            verdict_ = Verdict::Stretched;
+            return SeriesPick{first * binWidth, pick.energy};
+        }
+    }
+    return pick;
+}
+
+}  // namespace qx

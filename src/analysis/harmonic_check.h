@@ -1,0 +1,56 @@
+// A second look at each spectrum's candidate fundamental: sub-harmonics and stretched partials.
+#pragma once
+
+#include "analysis/peak_picker.h"
+
+namespace qx {
+
+// HarmonicCheck: reviews the peak picker's candidate against the peaks of
+// the spectrum it came from, before the estimator's state machine sees it.
+// - A lower fundamental: when the candidate is harmonic k of a series whose
+//   other members (the harmonics that are not multiples of k) stand plainly
+//   in the spectrum, as with a weak fundamental under a strong octave or a
+//   reed whose upper odd harmonics outweigh the rest, the candidate becomes
+//   that fundamental.
+// - Stretched partials: when the candidate's partials climb faster than
+//   whole multiples (stiff strings), the frequency is taken from a fit of
+//   n f1 sqrt((1 + B n^2) / (1 + B)) instead of their mean spacing, so it
+//   names the first partial rather than a sharp average.
+// - No tone: a candidate whose series holds only a sliver of the spectrum's
+//   power among many like peaks (noise) is withdrawn.
+// Otherwise the candidate passes unchanged, bit for bit. Cost: one pass
+// over the bins to list the peaks, then a few passes over at most kMaxPeaks
+// peaks; nothing allocated. Leaves to the caller: calling it right after the
+// picker ran on `spectrum` (it reads the picker's mean); not thread-safe.
+class HarmonicCheck {
+public:
+    static constexpr int kMaxPeaks = 48;
+
+    SeriesPick Review(const SeriesPick& pick, const float* spectrum, int n, float binWidth,
+                      const PeakPicker& picker);
+
+    // What the last Review did, for tests and measurement.
+    enum class Verdict { Kept, Lowered, Stretched, Withdrawn };
+    Verdict LastVerdict() const { return verdict_; }
+    int PeakCount() const { return count_; }
+
+private:
+    struct Peak {
+        float bin;     // position, fractional bin
+        float weight;  // square root of the five-bin energy: an amplitude
+    };
+
+    void ListPeaks(const float* spectrum, int n, float binWidth, float threshold);
+    float Explained(float fundamental) const;
+    float LowerFundamental(float candidate, float own, float binWidth) const;
+    float StretchedFirstPartial(float candidate) const;
+    static int NearestPartial(float bin, float candidate, float a, float b);
+
+    Peak peaks_[kMaxPeaks] = {};
+    int count_ = 0;      // peaks listed (the lowest kMaxPeaks)
+    int allPeaks_ = 0;   // peaks found
+    float totalWeight_ = 0.0f;
+    Verdict verdict_ = Verdict::Kept;
+};
+
+}  // namespace qx
