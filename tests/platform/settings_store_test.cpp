@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -120,16 +121,40 @@ TEST_F(SettingsStoreTest, AFailedWriteKeepsTheOldValueAndLeavesNoTemporaryFile) 
     EXPECT_EQ(DirectoryEntries(Dir()), std::vector<std::string>{"257"});
 }
 
+// The key's directory can be read but not written. The superuser writes
+// any directory, so as root the save runs in a child that has become an
+// ordinary user.
 TEST_F(SettingsStoreTest, ADirectoryThatCannotBeWrittenKeepsTheOldValue) {
     const auto old = Pattern(1);
     ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize), 0);
-    ASSERT_EQ(chmod(Dir().c_str(), 0500), 0);
+    for (const std::string& dir : {scratch.Path(), scratch.Path() + "/quillorax",
+                                   scratch.Path() + "/quillorax/SOFTWARE", Dir()}) {
+        ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    }
     const auto fresh = Pattern(2);
-    const int result = store.Save(kKey, kValue, fresh.data(), kSize);
-    chmod(Dir().c_str(), 0700);
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes any directory";
-    EXPECT_NE(result, 0);
+    int result = 0;
+    if (geteuid() == 0) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+            _exit(dropped ? (store.Save(kKey, kValue, fresh.data(), kSize) != 0 ? 1 : 0) : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 2) << "cannot become an ordinary user";
+        result = WEXITSTATUS(status);
+    } else {
+        result = store.Save(kKey, kValue, fresh.data(), kSize);
+    }
+    for (const std::string& dir : {scratch.Path(), scratch.Path() + "/quillorax",
+                                   scratch.Path() + "/quillorax/SOFTWARE", Dir()}) {
+        chmod(dir.c_str(), 0700);
+    }
+    EXPECT_NE(result, 0) << "the save must fail";
     EXPECT_EQ(FileBytes(File()), old);
+    EXPECT_EQ(DirectoryEntries(Dir()), std::vector<std::string>{"257"});
 }
 
 TEST_F(SettingsStoreTest, KeyPathsThatLeaveTheStoreAreRefused) {
