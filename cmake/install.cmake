@@ -122,6 +122,10 @@ if(QX_BUILD_TESTS)
     add_test(NAME PackagingManPageMatchesHelp
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_man_options.py
                      $<TARGET_FILE:quillorax> ${CMAKE_SOURCE_DIR}/docs/quillorax.1)
-    set_tests_properties(PackagingIconsCurrent PackagingManPageMatchesHelp PROPERTIES LABELS packaging)
+    add_test(NAME PackagingManualSelfContained
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_manual.py
+                     ${CMAKE_SOURCE_DIR}/docs/Quillorax.htm)
+    set_tests_properties(PackagingIconsCurrent PackagingManPageMatchesHelp PackagingManualSelfContained
+                         PROPERTIES LABELS packaging)
   endif()
 endif()
