@@ -48,7 +48,7 @@ void NoteName(char buffer[4], int8_t note) {
 
 float A4FromSlider(int value, int maximum, float step) {
     const float offset = static_cast<float>(value - maximum / 2) * step;
-    return static_cast<float>(static_cast<double>(offset) + 440.0);
+    return static_cast<float>(static_cast<double>(offset) + static_cast<double>(kA4Default));
 }
 
 }  // namespace qx

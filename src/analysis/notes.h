@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "analysis/a4_reference.h"
+
 namespace qx {
 
 constexpr int kLowestNote = 36;   // C2

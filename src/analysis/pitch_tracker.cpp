@@ -34,10 +34,11 @@ void Update(PitchTracker& t, float f) {
 }
 
 void PitchTrackerInit(PitchTracker& t) {
-    t.a4 = 440.0f;
+    t.a4 = kA4Default;
     t.fixedNotes = false;
     // Note 68.97, 3 cents below A4; both powers in double.
-    const float start = static_cast<float>(440.0 / std::pow(2.0, 5.75) * std::pow(2.0, 5.7475));
+    const float start =
+        static_cast<float>(static_cast<double>(kA4Default) / std::pow(2.0, 5.75) * std::pow(2.0, 5.7475));
     Update(t, start);
 }
 

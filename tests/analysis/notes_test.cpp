@@ -54,10 +54,15 @@ TEST(Notes, NoteNameOfNegativeNoteStaysInsideTheTables) {
 }
 
 TEST(Notes, A4FromSlider) {
-    EXPECT_EQ(A4FromSlider(20, 40, 0.5f), 440.0f);
-    EXPECT_EQ(A4FromSlider(21, 40, 0.5f), 440.5f);
-    EXPECT_EQ(A4FromSlider(0, 40, 0.5f), 430.0f);
-    EXPECT_EQ(A4FromSlider(40, 40, 0.5f), 450.0f);
+    static_assert(kA4SliderMax == 40, "positions 0..40 of 0.5 Hz");
+    EXPECT_EQ(A4FromSlider(20, kA4SliderMax, kA4Step), kA4Default);
+    EXPECT_EQ(A4FromSlider(21, kA4SliderMax, kA4Step), 440.5f);
+    EXPECT_EQ(A4FromSlider(0, kA4SliderMax, kA4Step), kA4Min);
+    EXPECT_EQ(A4FromSlider(kA4SliderMax, kA4SliderMax, kA4Step), kA4Max);
+    EXPECT_EQ(kA4Min, 430.0f);
+    EXPECT_EQ(kA4Max, 450.0f);
+    EXPECT_TRUE(A4InRange(430.0f) && A4InRange(450.0f));
+    EXPECT_FALSE(A4InRange(429.9f) || A4InRange(450.1f));
     EXPECT_EQ(A4FromSlider(10, 41, 1.0f), 430.0f);  // 41 / 2 truncates to 20
 }
 

@@ -26,7 +26,7 @@ TEST(PitchTracker, FreshInitStartsThreeCentsBelowA4) {
     EXPECT_EQ(t.nearestNote, 69);
     EXPECT_FALSE(t.continuous);
     EXPECT_FALSE(t.steady);  // previous note was 0
-    EXPECT_EQ(t.a4, 440.0f);
+    EXPECT_EQ(t.a4, kA4Default);
     EXPECT_FALSE(t.fixedNotes);
     EXPECT_NEAR(CentsOff(t), -3.0f, 0.001f);
 
@@ -37,7 +37,7 @@ TEST(PitchTracker, FreshInitStartsThreeCentsBelowA4) {
     PitchTrackerInit(t);
     EXPECT_TRUE(t.steady);
     EXPECT_TRUE(t.continuous);
-    EXPECT_EQ(t.a4, 440.0f);
+    EXPECT_EQ(t.a4, kA4Default);
     EXPECT_FALSE(t.fixedNotes);
 }
 

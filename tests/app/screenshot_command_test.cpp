@@ -47,7 +47,9 @@ protected:
     std::string Path(const std::string& name) const { return dir_.File(name); }
 
     Outcome Run(const std::string& args) const {
-        const std::string cmd = Quoted(QX_BINARY) + " " + args + " >" + Quoted(Path("out")) + " 2>" +
+        // The fonts' start-up leak is suppressed in sanitizer builds; keep the
+        // report of that suppression off the stderr under test.
+        const std::string cmd = "LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\" " + Quoted(QX_BINARY) + " " + args + " >" + Quoted(Path("out")) + " 2>" +
                                 Quoted(Path("err")) + "; echo $? >" + Quoted(Path("rc"));
         std::system(cmd.c_str());
         return {std::atoi(Slurp(Path("rc")).c_str()), Slurp(Path("out")), Slurp(Path("err"))};

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "render/blit_buf.h"
+#include "render/picture_geometry.h"
 
 namespace qx {
 namespace {
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 268;
-constexpr int kCx = 120;
-constexpr int kCy = 135;
+constexpr int kWidth = kPictureWidth;
+constexpr int kHeight = kPictureHeight;
+constexpr int kCx = kPictureWidth / 2;
+constexpr int kCy = kScopeCentreY;
 constexpr int kL = 31;  // 32767 >> 10
 constexpr uint16_t kPen = colours::kMagenta;
 

@@ -16,8 +16,8 @@
 namespace qx {
 namespace {
 
-constexpr int kW = 240;
-constexpr int kH = 268;
+constexpr int kW = kPictureWidth;
+constexpr int kH = kPictureHeight;
 
 // Bounding box of the pixels that differ from `fill`; count 0 when none.
 struct Box {

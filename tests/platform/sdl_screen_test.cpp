@@ -10,12 +10,13 @@
 #include "platform/sdl_display_host.h"
 #include "render/blit_buf.h"
 #include "render/display.h"
+#include "render/picture_geometry.h"
 
 namespace qx {
 namespace {
 
-constexpr int kW = 240;
-constexpr int kH = 268;
+constexpr int kW = kPictureWidth;
+constexpr int kH = kPictureHeight;
 
 class SdlScreenTest : public ::testing::Test {
 protected:
