@@ -1,4 +1,4 @@
-// The main window on SDL's offscreen driver: the messages it starts with,
+// The main window on SDL's dummy video driver: the messages it starts with,
 // activation by visibility (not focus), taps against the menu bar and the
 // letterbox, accelerators, closes, destroy and quit, and raise requests.
 #include "platform/app_window.h"
@@ -20,7 +20,7 @@ constexpr int kScale = 2;  // events arrive in window pixels, messages in logica
 class AppWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         ASSERT_EQ(window.Open(kScale), 0) << SDL_GetError();
         Drain();
@@ -75,7 +75,7 @@ protected:
 };
 
 TEST(AppWindowOpen, StartsWithCreateActivateAndAPaintOfThePicture) {
-    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     AppWindow window;
     ASSERT_EQ(window.Open(kScale), 0) << SDL_GetError();
