@@ -22,7 +22,8 @@ using SndinNotify = void (*)(int code);
 // into a ring of the same total size and queues it again. When a buffer does
 // not fit, input stops and the buffer is dropped; Read starts input again as
 // soon as one whole buffer fits. All three blocks are allocated by Start and
-// freed by Stop; nothing is allocated while running.
+// freed by Stop (or, when the capture thread outlived Stop's wait, once that
+// thread has ended); nothing is allocated while running.
 //
 // Threads: Configure, Start, Stop, Read, AvailableBytes and RewindRead run on
 // the owner's thread; one lock guards what the capture thread shares with
