@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Renders the pictures of the user manual with the tuner itself.
 
-Each picture is what `quillorax --analyze FILE --screenshot OUT.png --preset P`
-shows after a sound: the bundled plucked E2, or a tone generated here (a
-harmonic tone with a soft attack, optionally gliding). Nothing is drawn by
-hand, so the pictures change when the tuner's drawing does.
+Each tuner picture is what `quillorax --analyze FILE --screenshot OUT.png
+--preset P` shows after a sound: the bundled plucked E2, or a tone generated
+here (a harmonic tone with a soft attack, optionally gliding). The pictures
+of the whole window, menu bar included, are taken from the real window under
+Xvfb (xvfb-run, xdotool, ImageMagick's import) while it listens to a held
+tone with --input, once as it is and once with the Instrument menu open.
+Nothing is drawn by hand, so the pictures change when the tuner's drawing
+does.
 
 Usage (from the repo root): tools/make_manual_pictures.py [BINARY]
   BINARY defaults to build/quillorax; the pictures go to docs/manual/.
@@ -49,11 +53,45 @@ MELLOW = [1.0, 0.35, 0.15, 0.05]
 
 # picture, preset, sound: a file of the repo or (f0, f1, seconds, harmonics)
 PICTURES = [
-    ("screen-parts.png", "guitar", (cents(440.0, 3), cents(440.0, 3), 1.5, MELLOW)),
     ("guitar-e2.png", "guitar", "data/e2-pluck.wav"),
     ("violin-a4.png", "violin", (cents(440.0, -12), cents(440.0, -12), 1.5, BOWED)),
     ("general-glide.png", "general", (196.0, 330.0, 1.2, MELLOW)),
 ]
+
+
+# The window at scale 2 while a held A4, three cents sharp, plays through
+# --input; then a click on "Instrument" in the menu bar (logical 20, 281).
+WINDOW_SCRIPT = r"""
+"$QX_BINARY" --input "$QX_TONE" --scale 2 >/dev/null 2>&1 &
+pid=$!
+for i in $(seq 50); do
+    w=$(xdotool search --name '^Quillorax$' 2>/dev/null | head -n 1)
+    [ -n "$w" ] && break
+    sleep 0.2
+done
+sleep 2.5
+import -window "$w" "$QX_OUT/window.png"
+xdotool mousemove --window "$w" 40 562 click 1
+sleep 0.5
+import -window "$w" "$QX_OUT/instrument-menu.png"
+kill -TERM $pid
+wait $pid
+"""
+
+
+def window_pictures(binary, tmp):
+    tone_path = os.path.join(tmp, "held-a4.wav")
+    tone(tone_path, cents(440.0, 3), cents(440.0, 3), 6.0, MELLOW)
+    env = dict(os.environ, QX_BINARY=os.path.abspath(binary), QX_TONE=tone_path,
+               QX_OUT=os.path.abspath(OUT_DIR), XDG_CONFIG_HOME=tmp, XDG_RUNTIME_DIR=tmp,
+               SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null", SDL_DISKAUDIOFILEIN="/dev/null")
+    subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", WINDOW_SCRIPT],
+                   env=env, check=True, timeout=60)
+    for name in ("window.png", "instrument-menu.png"):
+        # Written without the time or the tool's name, so an unchanged window gives the same file.
+        path = os.path.join(OUT_DIR, name)
+        subprocess.run(["convert", path, "-strip", path], check=True)
+        print("make_manual_pictures: wrote", path)
 
 
 def main(argv):
@@ -70,6 +108,7 @@ def main(argv):
             subprocess.run([binary, "--analyze", path, "--preset", preset, "--screenshot", out],
                            stdout=subprocess.DEVNULL, check=True)
             print("make_manual_pictures: wrote", out)
+        window_pictures(binary, tmp)
     return 0
 
 
