@@ -79,6 +79,12 @@ void MenuBar::InsertDropUp(DropUp dropUp, int index) {
     Layout();
 }
 
+void MenuBar::SetItems(int index, std::vector<MenuItem> items) {
+    if (index < 0 || index >= static_cast<int>(dropUps_.size())) return;
+    if (open_ == index) Close();
+    dropUps_[static_cast<size_t>(index)].items = std::move(items);
+}
+
 void MenuBar::SetLevelMeter(int width, LevelPainter painter) {
     levelWidth_ = std::max(width, 0);
     levelPainter_ = levelWidth_ > 0 ? std::move(painter) : LevelPainter();

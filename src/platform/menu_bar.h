@@ -95,8 +95,12 @@ public:
     // Replaces the drop-ups and the buttons; closes an open drop-up.
     void Configure(std::vector<DropUp> dropUps, std::vector<ToolButton> buttons);
     const std::vector<DropUp>& DropUps() const { return dropUps_; }
+    const std::vector<ToolButton>& Buttons() const { return buttons_; }
     // Inserts a drop-up before position `index` (clamped; -1: at the end).
     void InsertDropUp(DropUp dropUp, int index = -1);
+    // Replaces the items of drop-up `index` (e.g. when the list of devices
+    // changed); closes it if it was open. Ignored for an index out of range.
+    void SetItems(int index, std::vector<MenuItem> items);
     // Reserves `width` pixels between the titles and the buttons for a level
     // meter painted by `painter` whenever the bar is painted; 0 removes it.
     void SetLevelMeter(int width, LevelPainter painter);

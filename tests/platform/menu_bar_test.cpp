@@ -129,6 +129,11 @@ TEST(MenuBar, AThirdDropUpAndALevelMeterFitBetweenTitlesAndButtons) {
     EXPECT_TRUE(bar.Checked(50001));
     EXPECT_EQ(Click(bar, Mid(bar.TitleRect(2))), 0);
     EXPECT_EQ(Click(bar, Mid(bar.ItemRect(2))), 40027) << "Help moved, and still works";
+    Click(bar, Mid(bar.TitleRect(1)));
+    bar.SetItems(1, {{"USB microphone", 50003, false}});  // the devices changed
+    EXPECT_FALSE(bar.IsOpen());
+    Click(bar, Mid(bar.TitleRect(1)));
+    EXPECT_EQ(Click(bar, Mid(bar.ItemRect(0))), 50003);
 
     MenuRect painted{};
     bar.SetLevelMeter(16, [&](const SurfaceView&, const MenuRect& area) { painted = area; });
