@@ -31,12 +31,12 @@ void CentMeter::LoadScale(Display* display, BlitBuf* buffer) const {
     display->LoadBitmapKeyed(buffer, kCentScaleBitmap, x, top, kScaleWidth, kScaleHeight, true, 0);
 }
 
-void CentMeter::DrawNeedle(float deviation) {
+void CentMeter::DrawNeedle(float deviationSemitones) {
     BlitBuf& bg = *background;
     // Rows above zero, single precision: 207 rows per semitone at half range
     // 0.5. Compared before the conversion, so that no deviation, however
     // large, overflows it: trunc(v) < -103 exactly when v <= -104.
-    const float v = (0.5f / halfRange) * 207.0f * deviation;
+    const float v = (0.5f / halfRange) * 207.0f * deviationSemitones;
     bg.colour = colours::kGreen;
     const int q = x + width / 4;
     if (v <= -(kZeroRow + 1)) {
@@ -55,7 +55,7 @@ void CentMeter::DrawNeedle(float deviation) {
     }
     if (std::isnan(v)) return;
     const int p = static_cast<int>(v);
-    if (std::fabs(deviation) < tolerance) bg.colour = colours::kWhite;
+    if (std::fabs(deviationSemitones) < tolerance) bg.colour = colours::kWhite;
     const int y = top + kZeroRow - p;
     bg.ring(x + width - 3, y, 0, 5);
     bg.line(x - 2, y, x + width - 3, y);

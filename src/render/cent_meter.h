@@ -30,7 +30,8 @@ struct CentMeter {
     // Centres the scale on the band y .. y + bandHeight.
     void Init(int left, int y, int bandHeight, float halfRangeSemitones, float toleranceSemitones);
     void LoadScale(Display* display, BlitBuf* buffer) const;
-    void DrawNeedle(float deviation);
+    // Deviation from the nearest note in semitones (not cents), sharp positive.
+    void DrawNeedle(float deviationSemitones);
     void SelfTest();
 };
 

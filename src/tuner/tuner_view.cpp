@@ -1,6 +1,7 @@
 // The tuner view: setup, the per-report update, the header, taps and full redraws.
 #include "tuner/tuner_view.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -77,7 +78,9 @@ void TunerView::RepaintAll() {
 }
 
 void TunerView::OnFrequency(float hz) {
-    if (!(hz > 0.0f)) return;
+    // Only a positive, finite pitch is one: an infinite one would have no
+    // note number to round.
+    if (!(hz > 0.0f) || !std::isfinite(hz)) return;
     Update(tracker, hz);
     // General and Singing let the three octaves follow a held note; a
     // preset with fixed notes keeps its range.

@@ -68,7 +68,7 @@ public:
     SpiralPixel ScopeCentre() const;
     // Clears both layers and draws every static part.
     void RepaintAll();
-    // One reported pitch, Hz; nothing happens unless hz > 0.
+    // One reported pitch, Hz; nothing happens unless hz is positive and finite.
     void OnFrequency(float hz);
     // Menu handler for the eight preset commands: selects, then redraws the
     // spiral picture and the header.

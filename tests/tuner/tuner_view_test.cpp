@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "analysis/a4_reference.h"
@@ -41,7 +42,10 @@ TEST_F(ViewTest, ReportsAtOrBelowZeroChangeNothing) {
     view.OnFrequency(440.0f);
     const PitchTracker before = view.tracker;
     const std::vector<uint16_t> bg = background.store, ov = overlay.store;
-    for (float f : {0.0f, -440.0f}) view.OnFrequency(f);
+    for (float f : {0.0f, -440.0f, std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN()}) {
+        view.OnFrequency(f);
+    }
     EXPECT_EQ(std::memcmp(&before, &view.tracker, sizeof before), 0);
     EXPECT_EQ(bg, background.store);
     EXPECT_EQ(ov, overlay.store);
@@ -177,6 +181,21 @@ TEST_F(ViewTest, SwitchPresetRedrawsSpiralAndTitle) {
     for (int y = 0; y < 9; ++y) {
         for (int x = 0; x < 84; ++x) ASSERT_EQ(overlay.At(x, y), title.At(x, y)) << x << "," << y;
     }
+}
+
+// The diagnostics reset: tracker back to its start, the widgets' self-tests,
+// and the test figures at the top left.
+TEST_F(ViewTest, ResetViewRestartsTheTrackerAndDrawsTheTestFigures) {
+    Start(445.0f, commands::kCustom2);
+    TapNote(50);
+    view.ResetView();
+    EXPECT_EQ(view.tracker.a4, kA4Default);
+    EXPECT_FALSE(view.tracker.fixedNotes);
+    EXPECT_NEAR(view.tracker.note, 68.97f, 1e-4f);
+    EXPECT_EQ(view.tracker.nearestNote, 69);
+    EXPECT_EQ(overlay.At(10, 10), 0);
+    EXPECT_EQ(overlay.At(12, 10), colours::kWhite);
+    EXPECT_EQ(CurrentNotes(), std::vector<int>{50});  // the self-test edits its own preset
 }
 
 }  // namespace
