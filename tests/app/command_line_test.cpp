@@ -1,0 +1,98 @@
+// The live tuner's options: what is accepted, and one line plus exit 2 for the rest.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "support/scratch_files.h"
+
+namespace qx {
+namespace {
+
+int Parse(std::vector<std::string> args, TunerOptions& options, std::string& error) {
+    args.insert(args.begin(), "quillorax");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return ParseTunerArgs(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+TEST(TunerCommandLine, AcceptedOptions) {
+    TunerOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--input", "a.wav", "--scale", "3", "--stats", "--classic"}, o, error), 0) << error;
+    EXPECT_EQ(o.input, "a.wav");
+    EXPECT_EQ(o.scale, 3);
+    EXPECT_TRUE(o.stats);
+    EXPECT_TRUE(o.classic);
+
+    TunerOptions none;
+    ASSERT_EQ(Parse({}, none, error), 0);
+    EXPECT_EQ(none.input, "");
+    EXPECT_EQ(none.scale, 0);  // the largest that fits
+}
+
+TEST(TunerCommandLine, RejectedWithAReason) {
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--input"}, "--input needs a FILE"},
+        {{"--input", ""}, "--input needs a FILE"},
+        {{"--input", "a", "--input", "b"}, "--input takes one FILE"},
+        {{"--scale"}, "--scale needs a number"},
+        {{"--scale", "0"}, "--scale must be a whole number from 1 to 16, not '0'"},
+        {{"--scale", "17"}, "--scale must be a whole number from 1 to 16, not '17'"},
+        {{"--scale", "2x"}, "--scale must be a whole number from 1 to 16, not '2x'"},
+        {{"--scale", "-2"}, "--scale must be a whole number from 1 to 16, not '-2'"},
+        {{"file.wav"}, "unknown option 'file.wav'"},
+    };
+    for (const auto& c : cases) {
+        TunerOptions o;
+        std::string error;
+        EXPECT_EQ(Parse(c.args, o, error), 2) << c.reason;
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
+// The binary itself: usage errors and an unreadable recording end at once,
+// with one line on stderr, before any window or lock.
+TEST(TunerCommandLine, BinaryRefusesBadInputWithOneLine) {
+    ScratchDir dir;
+    const std::string err = dir.File("err");
+    const std::string rc = dir.File("rc");
+    std::ofstream(dir.File("notes.txt")) << "not audio at all\n";
+    const struct {
+        std::string args;
+        int code;
+        const char* starts;
+    } cases[] = {
+        {"--frobnicate", 2, "quillorax: unknown option '--frobnicate'"},
+        {"--scale 0", 2, "quillorax: --scale must be"},
+        {"--input '" + dir.File("missing.wav") + "'", 1, "quillorax: "},
+        {"--input '" + dir.File("notes.txt") + "'", 1, "quillorax: "},
+    };
+    for (const auto& c : cases) {
+        const std::string cmd = std::string("XDG_RUNTIME_DIR='") + dir.Path() + "' XDG_CONFIG_HOME='" +
+                                dir.Path() + "' SDL_VIDEODRIVER=offscreen '" + QX_BINARY + "' " +
+                                c.args + " >/dev/null 2>'" + err + "'; echo $? >'" + rc + "'";
+        std::system(cmd.c_str());
+        std::ifstream rcIn(rc), errIn(err);
+        int code = -1;
+        rcIn >> code;
+        std::stringstream text;
+        text << errIn.rdbuf();
+        const std::string message = text.str();
+        EXPECT_EQ(code, c.code) << c.args;
+        EXPECT_EQ(message.rfind(c.starts, 0), 0u) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+}
+
+}  // namespace
+}  // namespace qx
