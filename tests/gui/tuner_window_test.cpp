@@ -199,6 +199,30 @@ TEST_F(TunerWindow, EveryWayOutSavesTheSettings) {
     }
 }
 
+// A kill at any moment of the save leaves the old record or the new one,
+// whole; never a torn or empty file.
+TEST_F(TunerWindow, KillDuringTheSaveNeverTearsTheRecord) {
+    Settings seed{};
+    seed.SetA4(435.0f);
+    WriteSettings(program_, seed);
+    for (int delayUs : {0, 200, 500, 1000, 2000, 5000}) {
+        SCOPED_TRACE(delayUs);
+        Program p(dir_);
+        ASSERT_TRUE(p.Start({"--scale", "1"}));
+        ASSERT_FALSE(p.FindWindow().empty());
+        p.Click(kPictureWidth * 55 / 100 + 70, 12);  // A4 up: the record changes
+        SleepMs(100);
+        p.Signal(SIGTERM);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        p.Signal(SIGKILL);
+        p.Wait();
+        const std::vector<uint8_t> bytes = ReadBytes(program_.SettingsPath());
+        ASSERT_EQ(bytes.size(), Settings::kSize);
+        const float a4 = StoredSettings(program_).A4();
+        EXPECT_TRUE(a4 >= 435.0f && a4 <= 450.0f) << a4;
+    }
+}
+
 TEST_F(TunerWindow, DamagedSettingsAreRewrittenWhole) {
     Settings garbage{};
     for (size_t i = 0; i < Settings::kSize; ++i) garbage.bytes[i] = static_cast<uint8_t>(0xC3 ^ i);
