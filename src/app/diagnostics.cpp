@@ -123,14 +123,16 @@ void PrintExitStats(const TunerApp& app, std::FILE* out) {
     Sndin::FormatStats(sndin, sizeof sndin);
     long overflows = 0;
     if (std::sscanf(sndin, "nSndinOverflow = %ld", &overflows) != 1) overflows = 0;
-    const double perFrameUs =
-        app.totalFrames > 0 ? static_cast<double>(app.analysisNs) / 1000.0 / app.totalFrames : 0.0;
+    const double frames = app.totalFrames > 0 ? app.totalFrames : 1;
+    const double analysisUs = static_cast<double>(app.analysisNs) / 1000.0 / frames;
+    const double viewUs = static_cast<double>(app.viewNs) / 1000.0 / frames;
     std::fprintf(out,
                  "quillorax: frames analysed %ld, pictures shown %ld, frames dropped %ld, "
-                 "capture restarts %ld, capture overflows %ld, analysis %.1f us per frame\n",
+                 "capture restarts %ld, capture overflows %ld, analysis %.1f us per frame "
+                 "(and %.1f us of view updates)\n",
                  static_cast<long>(app.totalFrames), static_cast<long>(app.nBlit),
                  static_cast<long>(app.nSndinDrop), static_cast<long>(app.nSndinRestart),
-                 overflows, perFrameUs);
+                 overflows, analysisUs, viewUs);
 }
 
 }  // namespace qx

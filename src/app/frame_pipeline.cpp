@@ -18,16 +18,27 @@ constexpr uint16_t kScopeLive = 0xF0FF;  // magenta: the microphone
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+using Clock = std::chrono::steady_clock;
+
+int64_t Nanoseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count();
+}
+
 // Where a reported pitch goes: the idle timer, the scope delay, the view.
+// Keeps the time spent here, so that the statistics can tell the analysis
+// from the drawing it causes.
 class PitchToView final : public PitchListener {
 public:
     explicit PitchToView(TunerApp& app) : app_(app) {}
     void OnPitch(float f, SpectrumSlot) override {
+        const Clock::time_point start = Clock::now();
         if (app_.resetIdleTimer != nullptr) app_.resetIdleTimer();
         const float rate = static_cast<float>(Sndin::SampleRate());
         app_.phaseScope.SetDelay(static_cast<double>(rate / f * 0.25f));
         app_.tunerView.OnFrequency(f);
+        viewNs += Nanoseconds(start, Clock::now());
     }
+    int64_t viewNs = 0;
 
 private:
     TunerApp& app_;
@@ -54,13 +65,12 @@ void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
     }
     if (displayOnly) return;
     (void)count;  // the analysis path always takes one whole frame
-    const auto start = std::chrono::steady_clock::now();
+    const Clock::time_point start = Clock::now();
     PitchToView report(app);
     app.analyzer->Analyze(samples, app.tunerView.singing, &report);
-    app.analysisNs += static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                             start)
-            .count());
+    const int64_t total = Nanoseconds(start, Clock::now());
+    app.analysisNs += static_cast<uint64_t>(total - report.viewNs);
+    app.viewNs += static_cast<uint64_t>(report.viewNs);
     app.TunerTime += static_cast<int32_t>(ElapsedMs(app.tunerStamp));
     app.totalFrames += 1;
 }

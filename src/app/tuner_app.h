@@ -61,7 +61,8 @@ struct TunerApp {
     FrameAnalyzer* analyzer = nullptr;   // owned; made by AllocBuffers
     WaveOut* waveOut = nullptr;          // not owned; null: no tone output
     void (*resetIdleTimer)() = nullptr;  // null: nothing to reset
-    uint64_t analysisNs = 0;             // summed time inside the analysis path (--stats)
+    uint64_t analysisNs = 0;             // summed time of the analysis itself (--stats)
+    uint64_t viewNs = 0;                 // summed time of the view updates it caused
 
     explicit TunerApp(Display& display);
     TunerApp(const TunerApp&) = delete;
