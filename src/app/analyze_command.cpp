@@ -148,7 +148,8 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
 
 int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     AudioFileReader reader;
-    if (!reader.Open(options.path.c_str(), kSampleRate)) {
+    // Decoding runs ahead on another core while this one analyses.
+    if (!reader.Open(options.path.c_str(), kSampleRate, /*decodeAhead=*/true)) {
         std::fprintf(err, "quillorax: %s\n", reader.Error().c_str());
         return kExitFile;
     }

@@ -9,10 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/printable_name.h"
@@ -39,7 +44,8 @@ extern "C" mpg123_handle* mpg123_new(const char* decoder, int* error) {
 namespace qx {
 namespace {
 
-constexpr int kChunkFrames = 1024;  // frames decoded per libsndfile call
+constexpr int kChunkFrames = 4096;  // frames decoded per libsndfile call
+constexpr int kAheadBlocks = 4;     // blocks the decoder thread may run ahead
 
 // Float in [-1, 1) (libsndfile's normalisation divides 16-bit PCM by 32768)
 // to a Q15 sample: exact for 16-bit sources, rounded otherwise, clipped.
@@ -71,75 +77,169 @@ struct AudioFileReader::Impl {
     SF_INFO info{};
     soxr_t resampler = nullptr;  // null when the file is at the output rate
     double ratio = 1.0;          // output rate / source rate
-    std::vector<float> interleaved;  // kChunkFrames * channels
-    std::vector<float> mono;         // kChunkFrames, mixed down
-    std::vector<float> converted;    // kChunkFrames, at the output rate
-    size_t monoUsed = 0;             // of monoHeld, already given to the resampler
-    size_t monoHeld = 0;
+    bool shorts = false;         // 16-bit mono at the output rate: samples as stored
+
+    // Decoding side (the decoder thread while one runs).
+    std::vector<float> interleaved;  // kChunkFrames * channels, when more than one
     int64_t decoded = 0;             // source frames decoded so far
-    bool inputEnded = false;         // the decoder has nothing more
-    bool ended = false;              // nor has the resampler
     bool failed = false;
     std::string failure;             // the decoder's reason when failed
 
+    // Blocks of decoded mono samples at the source rate. Without read-ahead
+    // only block 0 is used, filled on demand; with it, the decoder thread
+    // fills them in turn while the reader uses the one it holds.
+    struct Block {
+        std::vector<float> samples;  // kChunkFrames
+        size_t count = 0;            // 0: the end (or the fault) of the file
+    };
+    Block blocks[kAheadBlocks];
+    bool ahead = false;
+    std::thread decoder;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int ready = 0;          // blocks decoded and not yet given back (guarded)
+    bool stopping = false;  // guarded
+
+    // Reading side.
+    int held = -1;           // block in use, -1 before the first
+    size_t used = 0;         // of blocks[held].count, already taken
+    bool inputEnded = false; // the decoder has nothing more
+    bool ended = false;      // nor has the resampler
+
     ~Impl() {
+        StopDecoder();
         if (resampler) soxr_delete(resampler);
         if (file) sf_close(file);
     }
 
-    // Decodes up to `frames` (<= kChunkFrames) frames into `mono`; returns
-    // how many. A short read is the end of the file unless libsndfile
-    // reports an error, which ends the data just the same but is kept.
-    long DecodeChunk(int frames) {
-        const sf_count_t got = sf_readf_float(file, interleaved.data(), frames);
-        if (got < frames && sf_error(file) != SF_ERR_NO_ERROR) {
+    // Counts a read of `got` of `wanted` frames. A short read is the end of
+    // the file unless libsndfile reports an error, which ends the data just
+    // the same but is kept.
+    sf_count_t Count(sf_count_t got, sf_count_t wanted) {
+        if (got < wanted && sf_error(file) != SF_ERR_NO_ERROR) {
             failed = true;
             failure = Reason(sf_strerror(file));
         }
         if (got <= 0) return 0;
+        decoded += got;
+        return got;
+    }
+
+    // Decodes up to kChunkFrames frames into `mono`; returns how many.
+    size_t Decode(float* mono) {
+        if (failed) return 0;
         const int channels = info.channels;
+        if (channels == 1) return static_cast<size_t>(Count(sf_readf_float(file, mono, kChunkFrames), kChunkFrames));
+        const sf_count_t got = Count(sf_readf_float(file, interleaved.data(), kChunkFrames), kChunkFrames);
         const float scale = 1.0f / static_cast<float>(channels);
         for (sf_count_t i = 0; i < got; ++i) {
             const float* frame = &interleaved[static_cast<size_t>(i * channels)];
             float sum = 0.0f;
             for (int c = 0; c < channels; ++c) sum += frame[c];
-            mono[static_cast<size_t>(i)] = channels == 1 ? sum : sum * scale;
+            mono[i] = sum * scale;
         }
-        decoded += got;
-        return static_cast<long>(got);
+        return static_cast<size_t>(got);
     }
 
-    // Up to `want` converted samples into `converted`; 0 once all is out.
-    long Convert(int want) {
-        for (;;) {
-            if (monoUsed == monoHeld && !inputEnded) {
-                monoHeld = static_cast<size_t>(failed ? 0 : DecodeChunk(kChunkFrames));
-                monoUsed = 0;
-                inputEnded = monoHeld == 0;
+    void DecodeAhead() {
+        for (int next = 0;; next = (next + 1) % kAheadBlocks) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return stopping || ready < kAheadBlocks; });
+                if (stopping) return;
             }
-            size_t used = 0;
+            Block& block = blocks[next];
+            block.count = Decode(block.samples.data());
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++ready;
+            }
+            changed.notify_all();
+            if (block.count == 0) return;
+        }
+    }
+
+    void StartDecoder() {
+        if (ahead) decoder = std::thread(&Impl::DecodeAhead, this);
+    }
+
+    void StopDecoder() {
+        if (!decoder.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        decoder.join();
+        stopping = false;
+    }
+
+    // Makes decoded samples available at blocks[held] + used; false at the end.
+    bool Refill() {
+        if (held >= 0 && used < blocks[held].count) return true;
+        if (inputEnded) return false;
+        if (!ahead) {
+            held = 0;
+            blocks[0].count = Decode(blocks[0].samples.data());
+        } else {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (held >= 0) --ready;  // the decoder may refill it now
+            changed.notify_all();
+            const int taking = (held + 1) % kAheadBlocks;
+            changed.wait(lock, [&] { return ready > 0; });
+            held = taking;
+        }
+        used = 0;
+        inputEnded = blocks[held].count == 0;
+        return !inputEnded;
+    }
+
+    // Up to `want` converted samples into `out`; 0 once all is out.
+    long Convert(int16_t* out, int want) {
+        for (;;) {
+            const bool more = Refill();
+            size_t took = 0;
             size_t made = 0;
             // No input after the end tells the resampler to flush its filter.
             const soxr_error_t error =
-                inputEnded ? soxr_process(resampler, nullptr, 0, nullptr, converted.data(),
-                                          static_cast<size_t>(want), &made)
-                           : soxr_process(resampler, mono.data() + monoUsed, monoHeld - monoUsed, &used,
-                                          converted.data(), static_cast<size_t>(want), &made);
+                more ? soxr_process(resampler, blocks[held].samples.data() + used, blocks[held].count - used, &took,
+                                    out, static_cast<size_t>(want), &made)
+                     : soxr_process(resampler, nullptr, 0, nullptr, out, static_cast<size_t>(want), &made);
             if (error) {
+                StopDecoder();  // its outcome gives way to this one
                 failed = true;
                 failure = Reason(error);
                 return 0;
             }
-            monoUsed += used;
-            if (made > 0 || inputEnded) return static_cast<long>(made);
+            used += took;
+            if (made > 0 || !more) return static_cast<long>(made);
         }
+    }
+
+    // Up to `want` samples without conversion but down-mixed into `out`.
+    long Pass(int16_t* out, int want) {
+        if (!Refill()) return 0;
+        const size_t n = std::min(static_cast<size_t>(want), blocks[held].count - used);
+        const float* from = blocks[held].samples.data() + used;
+        for (size_t i = 0; i < n; ++i) out[i] = ToSample(from[i]);
+        used += n;
+        return static_cast<long>(n);
+    }
+
+    void Restart() {
+        held = -1;
+        used = 0;
+        ready = 0;
+        decoded = 0;
+        inputEnded = false;
+        ended = false;
     }
 };
 
 AudioFileReader::AudioFileReader() = default;
 AudioFileReader::~AudioFileReader() = default;
 
-bool AudioFileReader::Open(const char* path, int outputRate) {
+bool AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead) {
     Close();
     error_.clear();
     failed_ = false;
@@ -178,13 +278,19 @@ bool AudioFileReader::Open(const char* path, int outputRate) {
         return false;
     }
     impl->ratio = static_cast<double>(outputRate) / static_cast<double>(info.samplerate);
-    impl->interleaved.resize(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
-    impl->mono.resize(kChunkFrames);
-    impl->converted.resize(kChunkFrames);
+    impl->shorts = info.samplerate == outputRate && info.channels == 1 &&
+                   (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+    if (info.channels > 1) {
+        impl->interleaved.resize(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
+    }
+    impl->ahead = decodeAhead && !impl->shorts;
+    for (int i = 0; i < (impl->ahead ? kAheadBlocks : 1); ++i) impl->blocks[i].samples.resize(kChunkFrames);
     if (info.samplerate != outputRate) {
-        // High quality (20-bit) is already cheaper than decoding the file;
-        // one thread, as the analysis runs beside the user's other work.
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+        // High quality (20-bit) costs a fraction of decoding the file; one
+        // thread, as the analysis runs beside the user's other work. The
+        // output is rounded to 16 bits without dither, as ToSample does.
+        soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
+        io.flags |= SOXR_NO_DITHER;
         const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
         const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
         soxr_error_t error = nullptr;
@@ -194,6 +300,12 @@ bool AudioFileReader::Open(const char* path, int outputRate) {
                      Reason(error) + ")";
             return false;
         }
+    }
+    try {
+        impl->StartDecoder();
+    } catch (const std::system_error& e) {
+        error_ = name + ": cannot start decoding (" + e.what() + ")";
+        return false;
     }
     impl_ = std::move(impl);
     name_ = name;
@@ -209,20 +321,18 @@ int AudioFileReader::Read(int16_t* out, int count) {
     Impl& r = *impl_;
     int done = 0;
     while (done < count && !r.ended) {
-        const int want = count - done < kChunkFrames ? count - done : kChunkFrames;
         long got = 0;
-        const float* src = r.mono.data();
         if (r.resampler) {
-            got = r.Convert(want);
-            src = r.converted.data();
+            got = r.Convert(out + done, count - done);  // after a failure, what it still holds
+        } else if (r.shorts) {
+            got = r.failed ? 0 : static_cast<long>(r.Count(sf_readf_short(r.file, out + done, count - done), count - done));
         } else {
-            got = r.failed ? 0 : r.DecodeChunk(want);
+            got = r.Pass(out + done, count - done);
         }
         if (got <= 0) {
             r.ended = true;
             break;
         }
-        for (long i = 0; i < got; ++i) out[done + i] = ToSample(src[i]);
         done += static_cast<int>(got);
     }
     if (r.ended && r.failed && !failed_) {
@@ -237,12 +347,16 @@ int AudioFileReader::Read(int16_t* out, int count) {
 
 bool AudioFileReader::Rewind() {
     if (!impl_ || failed_) return false;
-    if (sf_seek(impl_->file, 0, SEEK_SET) < 0) return false;
-    if (impl_->resampler) soxr_clear(impl_->resampler);
-    impl_->monoUsed = impl_->monoHeld = 0;
-    impl_->decoded = 0;
-    impl_->inputEnded = false;
-    impl_->ended = false;
+    Impl& r = *impl_;
+    r.StopDecoder();
+    if (sf_seek(r.file, 0, SEEK_SET) < 0) return false;
+    if (r.resampler) soxr_clear(r.resampler);
+    r.Restart();
+    try {
+        r.StartDecoder();
+    } catch (const std::system_error&) {
+        return false;
+    }
     return true;
 }
 

@@ -11,10 +11,13 @@ namespace qx {
 // mono (mean of the channels) and converts it to the output rate with
 // libsoxr (linear phase, flat to 91 % of the output's Nyquist frequency,
 // nothing folded back below it); a file already at the output rate is not
-// resampled (16-bit mono samples come out bit for bit). Memory is one
-// decode chunk and the converter's buffers, whatever the file's length;
-// after the first reads, Read allocates nothing. The decoder libraries
-// never write to stderr: every reason comes through Error().
+// resampled (16-bit mono samples come out bit for bit). Decoding can run
+// ahead on a thread of its own (Open's `decodeAhead`), so that a caller
+// that reads as fast as it can has decoding and conversion on two cores.
+// Memory is a few decode blocks and the converter's buffers, whatever the
+// file's length; after the first reads, Read allocates nothing. The
+// decoder libraries never write to stderr: every reason comes through
+// Error(). Not thread-safe: one caller at a time.
 // Leaves to the caller: framing, pacing and what to do at the end of data.
 class AudioFileReader {
 public:
@@ -26,8 +29,11 @@ public:
     // Opens `path` for reading at `outputRate` Hz. On failure returns false
     // and Error() holds a one-line reason that starts with the path, e.g.
     // "x.txt: not an audio file (Format not recognised.)". Control
-    // characters in the path are escaped there (PrintableName).
-    bool Open(const char* path, int outputRate);
+    // characters in the path are escaped there (PrintableName). With
+    // `decodeAhead`, a thread decodes up to four blocks of 4096 frames ahead
+    // of Read (not for 16-bit mono files at the output rate, which need no
+    // work beyond reading).
+    bool Open(const char* path, int outputRate, bool decodeAhead = false);
     void Close();
     bool IsOpen() const;
 

@@ -184,5 +184,43 @@ TEST(AudioFileReader, DecodeErrorPartwayIsAFailureNotTheEnd) {
     }
 }
 
+// Decoding ahead on a thread changes nothing in what comes out: the same
+// samples, the same end, the same failure, and a rewind starts again.
+TEST(ThreadedAudioFileReader, DecodingAheadGivesTheSameSamplesAndFailures) {
+    ScratchDir dir;
+    const std::string stereo = dir.File("stereo.flac");
+    Flac(stereo, 44100, 2);
+    const std::string six = dir.File("six.wav");
+    std::vector<int16_t> data;
+    for (int i = 0; i < 30000; ++i) {
+        for (int c = 0; c < 6; ++c) data.push_back(static_cast<int16_t>((i * (c + 3) * 977) % 20000 - 10000));
+    }
+    ASSERT_TRUE(WriteWav(six, 11025, 6, data));
+    const std::string broken = dir.File("broken.flac");
+    Flac(broken, 48000, 1);
+    ASSERT_TRUE(BreakFlacSync(broken));
+    for (const std::string& path : {stereo, six, broken}) {
+        AudioFileReader inline_, ahead;
+        ASSERT_TRUE(inline_.Open(path.c_str(), 11025)) << inline_.Error();
+        ASSERT_TRUE(ahead.Open(path.c_str(), 11025, true)) << ahead.Error();
+        const std::vector<int16_t> expected = ReadAll(inline_, 1000);
+        ASSERT_GT(expected.size(), 4000u) << path;
+        EXPECT_EQ(ReadAll(ahead, 333), expected) << path;
+        EXPECT_EQ(ahead.Failed(), inline_.Failed()) << path;
+        EXPECT_EQ(ahead.Error(), inline_.Error()) << path;
+        if (!ahead.Failed()) {
+            ASSERT_TRUE(ahead.Rewind());
+            EXPECT_EQ(ReadAll(ahead, 4096), expected) << path;
+        }
+    }
+    // Closed while the decoder is still ahead: it stops and is joined.
+    AudioFileReader early;
+    ASSERT_TRUE(early.Open(stereo.c_str(), 11025, true));
+    int16_t few[10];
+    EXPECT_EQ(early.Read(few, 10), 10);
+    early.Close();
+    EXPECT_FALSE(early.IsOpen());
+}
+
 }  // namespace
 }  // namespace qx
