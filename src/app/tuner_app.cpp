@@ -50,6 +50,7 @@ int AllocBuffers(TunerApp& app, int width, int height) {
     app.overlayPixels = new (std::nothrow) uint16_t[pixels];
     try {
         app.analyzer = new FrameAnalyzer();
+        app.analyzer->EnableHarmonicCheck(app.harmonicCheck);
     } catch (const std::bad_alloc&) {
         app.analyzer = nullptr;
     }

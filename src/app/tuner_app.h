@@ -26,8 +26,9 @@ class WaveOut;
 // The fields up to overlayPixels are the designed record, in its order.
 // The host adds, after them: the analysis path that --analyze shares (it
 // keeps its own companion frame and spectra, so SndProc and the analyzer
-// cannot drift apart), the output device that InitModules opens, the
-// platform's idle-timer reset, and the capture overflow count read at exit.
+// cannot drift apart) with its optional harmonic check, the output device
+// that InitModules opens, the platform's idle-timer reset, and the times
+// that --stats reports.
 struct TunerApp {
     BlitBuf overlay;
     BlitBuf background;
@@ -61,6 +62,7 @@ struct TunerApp {
     FrameAnalyzer* analyzer = nullptr;   // owned; made by AllocBuffers
     WaveOut* waveOut = nullptr;          // not owned; null: no tone output
     void (*resetIdleTimer)() = nullptr;  // null: nothing to reset
+    bool harmonicCheck = false;          // the analysis's later addition; off: the designed chain
     uint64_t analysisNs = 0;             // summed time of the analysis itself (--stats)
     uint64_t viewNs = 0;                 // summed time of the view updates it caused
 
