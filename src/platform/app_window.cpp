@@ -235,7 +235,7 @@ bool AppWindow::PollMessage(WindowMessage& message) {
 bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
     const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
     const bool close = event.type == SDL_QUIT ||
-                       (event.type == SDL_WINDOWEVENT &&
+                       (event.type == SDL_WINDOWEVENT && event.window.windowID == WindowId() &&
                         event.window.event == SDL_WINDOWEVENT_CLOSE);
     if (destroyed_) return false;
     if (close) {
@@ -246,6 +246,7 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
     }
     switch (event.type) {
     case SDL_WINDOWEVENT:
+        if (event.window.windowID != WindowId()) return false;  // not ours
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
