@@ -10,6 +10,8 @@ and worst error in cents of the reports, and the octave and other gross
 errors (more than 50 cents off).
 
 Usage: tools/accuracy_check.py [path/to/quillorax] [--seconds S] [--keep DIR]
+       tools/accuracy_check.py [path/to/quillorax] --levels [--quick]
+With --levels it runs the level check of tools/level_check.py instead.
 Only the Python standard library is used; the output is reproducible.
 """
 import argparse
@@ -94,7 +96,15 @@ def main():
     ap.add_argument("binary", nargs="?", default="build/quillorax")
     ap.add_argument("--seconds", type=float, default=1.0)
     ap.add_argument("--keep", help="directory to keep the WAVs in")
+    ap.add_argument("--levels", action="store_true",
+                    help="instead: the same tones at peak levels from -1 to -45 dBFS, and noise (tools/level_check.py)")
+    ap.add_argument("--quick", action="store_true", help="with --levels: half the tones")
     args = ap.parse_args()
+    if args.levels:
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import level_check
+        level_check.run_levels(args.binary, args.quick)
+        return
 
     rng = random.Random(20240611)
     workdir = args.keep or tempfile.mkdtemp(prefix="qx_accuracy_")

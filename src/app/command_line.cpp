@@ -40,10 +40,25 @@ int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& er
             options.stats = true;
         } else if (arg == "--classic") {
             options.classic = true;
+        } else if (arg == "--gain") {
+            if (i + 1 >= argc) {
+                error = "--gain needs auto or a gain in dB";
+                return 2;
+            }
+            const char* value = argv[++i];
+            if (!ParseGainSetting(value, options.gain) || options.gain.mode == GainSetting::Mode::Off) {
+                error = std::string("--gain must be auto or a gain from -24 to 48 dB, not '") + value + "'";
+                return 2;
+            }
+            options.gainGiven = true;
         } else {
             error = "unknown option '" + arg + "'";
             return 2;
         }
+    }
+    if (options.gainGiven && options.classic) {
+        error = "--gain contradicts --classic, which has no gain stage";
+        return 2;
     }
     return 0;
 }

@@ -1,7 +1,9 @@
-// The live tuner's command line: --input, --scale, --stats, --classic.
+// The live tuner's command line: --input, --scale, --stats, --classic, --gain.
 #pragma once
 
 #include <string>
+
+#include "audio/gain_stage.h"
 
 namespace qx {
 
@@ -10,6 +12,8 @@ struct TunerOptions {
     int scale = 0;         // window scale; 0: the largest that fits, at least 2
     bool stats = false;    // statistics on stderr at exit
     bool classic = false;  // the designed chain exactly: no gain staging, no later checks
+    GainSetting gain;      // --gain auto|DB; off with classic
+    bool gainGiven = false;  // --gain was on the command line (else the stored choice)
 };
 
 constexpr int kMaxScale = 16;

@@ -43,6 +43,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     std::unique_ptr<FileWaveIn> file;
     std::unique_ptr<SdlWaveIn> microphone;
     WaveIn* input = nullptr;
+    GainStage* gain = nullptr;
     if (!options.input.empty()) {
         file = std::make_unique<FileWaveIn>();
         if (!file->Load(options.input.c_str(), Sndin::kSampleRate)) {
@@ -50,10 +51,14 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
             return 1;
         }
         input = file.get();
+        gain = &file->Gain();
     } else {
         microphone = std::make_unique<SdlWaveIn>();
         input = microphone.get();
+        gain = &microphone->Gain();
     }
+    // The same gain stage as --analyze uses; --classic has none.
+    gain->Set(options.classic ? GainSetting::Off() : options.gain);
 
     SingleInstance instance;
     if (!instance.Acquire()) return 0;  // the first one was asked to come forward
@@ -75,8 +80,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     Sndin::SetErrorReport(ReportError);
     app.waveOut = &speaker;
     app.resetIdleTimer = ResetIdleTimer;
-    // --classic: the designed chain is today the only one; the gain stage
-    // and later analysis additions are switched off here once they exist.
+    // --classic: later analysis additions are switched off here once they exist.
     (void)options.classic;
 
     const int width = window.PictureWidth();

@@ -102,12 +102,15 @@ bool ParseGainSetting(const char* text, GainSetting& setting) {
 }
 
 GainStage::GainStage(int sampleRate)
-    : envFall_(StepFactor(-20.0f, sampleRate)),
-      floorRise_(StepFactor(3.0f, sampleRate)),
-      floorFall_(StepFactor(-40.0f, sampleRate)),
-      floorCreep_(StepFactor(1.0f, sampleRate)),
-      request_(Encode(GainSetting::Auto())),
-      applied_(Encode(GainSetting::Auto())) {
+    : request_(Encode(GainSetting::Auto())), applied_(Encode(GainSetting::Auto())) {
+    Reset(sampleRate);
+}
+
+void GainStage::Reset(int sampleRate) {
+    envFall_ = StepFactor(-20.0f, sampleRate);
+    floorRise_ = StepFactor(3.0f, sampleRate);
+    floorFall_ = StepFactor(-40.0f, sampleRate);
+    floorCreep_ = StepFactor(1.0f, sampleRate);
     Reset();
 }
 

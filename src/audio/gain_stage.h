@@ -73,8 +73,11 @@ public:
     void Set(GainSetting setting);
     GainSetting Setting() const;
 
-    // Back to the state of a new stage (keeps the setting), e.g. for a new stream.
+    // Back to the state of a new stage (keeps the setting), e.g. for a new
+    // stream; the second form also for a stream at another rate. Not while
+    // Process runs.
     void Reset();
+    void Reset(int sampleRate);
 
     void Process(int16_t* samples, int count);
 

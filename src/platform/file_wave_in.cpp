@@ -27,6 +27,7 @@ bool FileWaveIn::Load(const char* path, int sampleRate) {
     played_ = 0;
     ended_ = false;
     failed_ = false;
+    gain_.Reset(sampleRate);
     return reader_.Open(path, sampleRate);
 }
 
@@ -92,7 +93,9 @@ void FileWaveIn::Pace() {
         const int64_t due = SamplesDue();
         while (played_ < due && !Failed()) {
             const int n = Take(static_cast<int>(std::min<int64_t>(kChunk, due - played_)));
-            if (n > 0) Deliver(reinterpret_cast<const uint8_t*>(chunk_), static_cast<size_t>(n) * 2);
+            if (n <= 0) continue;
+            gain_.Process(chunk_, n);
+            Deliver(reinterpret_cast<const uint8_t*>(chunk_), static_cast<size_t>(n) * 2);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "audio/auto_reset_event.h"
+#include "audio/gain_stage.h"
 #include "audio/wave_in_base.h"
 #include "platform/audio_file_reader.h"
 
@@ -23,13 +24,15 @@ namespace qx {
 // input first starts and then runs on wall-clock time: what arrives while
 // input is stopped, or while the device is closed for a restart, is lost as
 // it would be from a microphone, and a reopen continues at the present.
+// The samples pass the input gain stage (Gain()) on their way to the
+// buffers, as a microphone's do.
 // Costs the pacing thread one wake-up per tick and one decode of about
 // rate * kTickMs / 1000 samples; no allocation after Load.
 class FileWaveIn final : public WaveInBase {
 public:
     static constexpr int kTickMs = 10;
 
-    FileWaveIn() = default;
+    FileWaveIn() { gain_.Set(GainSetting::Off()); }  // gain off until the owner sets one
     ~FileWaveIn() override;
 
     // Opens the recording now, so that a file that cannot be read is known
@@ -45,6 +48,10 @@ public:
     void ReportFailuresTo(std::FILE* stream) { report_ = stream; }
 
     unsigned DeviceCount() override { return reader_.IsOpen() ? 1 : 0; }
+
+    // The gain between the recording and the buffers: set from any thread;
+    // its level is that of the samples delivered.
+    GainStage& Gain() { return gain_; }
 
 protected:
     // Only 16-bit mono at the loaded rate: kWaveInBadFormat otherwise.
@@ -66,6 +73,7 @@ private:
     int Take(int count);
 
     AudioFileReader reader_;
+    GainStage gain_;  // used by the pacing thread
     int rate_ = 0;
     std::atomic<int64_t> startUs_{-1};  // steady clock at the first start, microseconds
     int64_t played_ = 0;          // pacing thread while open, owner otherwise

@@ -8,6 +8,8 @@
 
 namespace qx {
 
+SdlWaveIn::SdlWaveIn() { gain_.Set(GainSetting::Off()); }
+
 SdlWaveIn::~SdlWaveIn() {
     Reset();
     Close();
@@ -65,6 +67,8 @@ int SdlWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
     want.userdata = this;
     SDL_AudioSpec have{};
     lost_ = false;
+    gainApplies_ = format.bitsPerSample == 16 && format.channels == 1;
+    gain_.Reset(static_cast<int>(format.samplesPerSecond));
     // No allowed changes: SDL converts from the device's format to ours.
     // The device opens paused; StartSource lets it run.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 1, &want, &have, 0);
@@ -106,7 +110,11 @@ void SdlWaveIn::Callback(void* self, uint8_t* stream, int len) {
         me->lost_ = true;
         return;
     }
-    if (len > 0) me->Deliver(stream, static_cast<size_t>(len));
+    if (len <= 0) return;
+    // SDL hands over its own buffer, converted to our format and read by
+    // nobody after us: the gain works on it in place.
+    if (me->gainApplies_) me->gain_.Process(reinterpret_cast<int16_t*>(stream), len / 2);
+    me->Deliver(stream, static_cast<size_t>(len));
 }
 
 }  // namespace qx

@@ -4,15 +4,17 @@
 #include <atomic>
 #include <cstdint>
 
+#include "audio/gain_stage.h"
 #include "audio/wave_in_base.h"
 
 namespace qx {
 
 // Records from an SDL capture device in the format capture opens it with
 // (16-bit little-endian or 8-bit, mono or stereo; SDL converts from what the
-// sound server offers). SDL's audio thread runs the callback, which hands the
-// bytes to the queued buffers in order (WaveInBase) and nothing else: one
-// copy, no allocation. Device 0 is the system's default capture device,
+// sound server offers). SDL's audio thread runs the callback, which passes
+// 16-bit mono samples through the input gain stage (Gain(), in place in
+// SDL's buffer) and hands the bytes to the queued buffers in order
+// (WaveInBase): one copy, no allocation, no lock but the queue's. Device 0 is the system's default capture device,
 // devices 1.. are the named ones SDL lists, so the default is tried first.
 //
 // A device that disappears (unplugged, sound server gone) is noticed in the
@@ -26,7 +28,7 @@ namespace qx {
 // device that appeared since.
 class SdlWaveIn final : public WaveInBase {
 public:
-    SdlWaveIn() = default;
+    SdlWaveIn();  // gain off until the owner sets one
     ~SdlWaveIn() override;
 
     unsigned DeviceCount() override;
@@ -39,6 +41,11 @@ public:
     bool Lost() const { return lost_.load(); }
     // SDL's reason for the last failed open ("" if none).
     const char* LastError() const { return error_; }
+
+    // The gain between the device and the buffers (16-bit mono streams):
+    // set from any thread; its level is that of the samples delivered. It
+    // starts afresh at each open, as the device may be another.
+    GainStage& Gain() { return gain_; }
 
     // Samples per SDL callback at `rate`: about 23 ms.
     static int CallbackSamples(uint32_t rate);
@@ -58,6 +65,8 @@ private:
     bool audioUp_ = false;              // we hold one reference to SDL's audio subsystem
     std::atomic<uint32_t> device_{0};   // SDL_AudioDeviceID; 0 when closed
     std::atomic<bool> lost_{false};
+    GainStage gain_;            // used by SDL's audio thread while the device runs
+    bool gainApplies_ = false;  // the open stream is 16-bit mono
     char error_[160] = {};
 };
 

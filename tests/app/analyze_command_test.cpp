@@ -1,6 +1,7 @@
 // `quillorax --analyze` run as a real process on generated recordings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -138,7 +139,7 @@ TEST_F(AnalyzeCommand, SynthesisedPluckSettlesOnE2) {
 // the formats are fixed (six decimals, four, a note name, two decimals).
 TEST_F(AnalyzeCommand, LinesAreWindowCentresInFixedFormats) {
     const std::string wav = Wav("a.wav", 11025, 1, Sine(440.0, 11025, 1.0));
-    const Outcome r = Run("--analyze '" + wav + "'");
+    const Outcome r = Run("--analyze '" + wav + "' --classic");
     ASSERT_EQ(r.code, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_GE(lines.size(), 20u);
@@ -158,7 +159,7 @@ TEST_F(AnalyzeCommand, LinesAreWindowCentresInFixedFormats) {
 // A pitch a hair below the note prints zero cents as 0.00, not -0.00.
 TEST_F(AnalyzeCommand, ZeroCentsHasNoSign) {
     const std::string wav = Wav("flat.wav", 11025, 1, Sine(439.995, 11025, 1.0));
-    const Outcome r = Run("--analyze '" + wav + "'");
+    const Outcome r = Run("--analyze '" + wav + "' --classic");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.find("-0.00"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\t0.00\n"), std::string::npos) << r.out;
@@ -226,6 +227,12 @@ TEST_F(AnalyzeCommand, BadInputGivesOneLineAndAnExitCode) {
         {"--analyze '" + good + "' --a4 440Hz", 2, "--a4"},
         {"--analyze '" + good + "' --a4", 2, "--a4"},
         {"--analyze '" + good + "' --loud", 2, "--loud"},
+        {"--analyze '" + good + "' --gain", 2, "--gain"},
+        {"--analyze '" + good + "' --gain loud", 2, "--gain"},
+        {"--analyze '" + good + "' --gain 49", 2, "--gain"},
+        {"--analyze '" + good + "' --gain 12dB", 2, "--gain"},
+        {"--analyze '" + good + "' --gain off", 2, "--gain"},
+        {"--analyze '" + good + "' --gain 12 --classic", 2, "--classic"},
         {"--analyze", 2, "FILE"},
         {"--frobnicate", 2, "--frobnicate"},
     };
@@ -251,7 +258,7 @@ TEST_F(AnalyzeCommand, NoteColumnNamesOctavesBelowZero) {
         }
         data[i] = static_cast<float>(v * 8000.0 / 6.0 / 32768.0);
     }
-    const Outcome r = Run("--analyze '" + Wav("low.wav", 11025, 1, data) + "'");
+    const Outcome r = Run("--analyze '" + Wav("low.wav", 11025, 1, data) + "' --classic");
     ASSERT_EQ(r.code, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_GT(lines.size(), 10u);
@@ -349,13 +356,63 @@ TEST_F(AnalyzeCommand, ProgressBarOnlyOnATerminalOfItsOwn) {
     }
 }
 
+// A plucked E2 at -40 dBFS peak, after a pause: the designed chain hears
+// almost none of it, the automatic gain (and a fixed +36 dB) nearly all of
+// it, read as E2.
+TEST_F(AnalyzeCommand, QuietPluckIsReadWithGain) {
+    std::vector<float> data(static_cast<size_t>(11025 * 0.5), 0.0f);
+    const std::vector<float> pluck = Pluck(82.41, 11025, 2.0);
+    float peak = 0.0f;
+    for (float v : pluck) peak = std::max(peak, std::fabs(v));
+    for (float v : pluck) data.push_back(v * 0.01f / peak);
+    const std::string wav = Wav("quiet.wav", 11025, 1, data);
+    struct Case { const char* options; size_t least, most; };
+    const Case cases[] = {{" --classic", 0, 5}, {"", 38, 50}, {" --gain auto", 38, 50}, {" --gain 36", 38, 50}};
+    for (const Case& c : cases) {
+        const Outcome r = Run("--analyze '" + wav + "'" + c.options);
+        ASSERT_EQ(r.code, 0) << c.options << r.err;
+        const std::vector<std::string> lines = Lines(r.out);
+        EXPECT_GE(lines.size() - 1, c.least) << c.options;
+        EXPECT_LE(lines.size() - 1, c.most) << c.options;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            if (std::atof(Fields(lines[i])[0].c_str()) > 0.7) {
+                EXPECT_EQ(Fields(lines[i])[2], "E2") << c.options;
+            }
+        }
+    }
+}
+
+// White noise at -60 dBFS RMS and digital silence give no reading, with the
+// automatic gain and with the highest gain offered.
+TEST_F(AnalyzeCommand, NoiseAndSilenceGiveNoReadingAtAnyGain) {
+    std::vector<float> noise(static_cast<size_t>(11025 * 3));
+    unsigned seed = 99;
+    for (float& v : noise) {
+        double sum = 0.0;  // near-Gaussian: a sum of twelve uniforms, variance 1
+        for (int k = 0; k < 12; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            sum += static_cast<double>((seed >> 8) & 0xFFFF) / 65536.0;
+        }
+        v = static_cast<float>((sum - 6.0) * 0.001);
+    }
+    const std::string files[] = {Wav("noise.wav", 11025, 1, noise),
+                                 Wav("zeros.wav", 11025, 1, std::vector<float>(30000, 0.0f))};
+    for (const std::string& wav : files) {
+        for (const char* options : {"", " --gain 36", " --classic"}) {
+            const Outcome r = Run("--analyze '" + wav + "'" + options);
+            ASSERT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(r.out, "time\tfrequency\tnote\tcents\n") << wav << options;
+        }
+    }
+}
+
 // A WAV whose data stops early (header promises more) is analysed as far
 // as it goes.
 TEST_F(AnalyzeCommand, TruncatedDataIsReadAsFarAsItGoes) {
     const std::string good = Wav("good.wav", 11025, 1, Sine(440.0, 11025, 1.0));
     const std::string whole = Slurp(good);
     const std::string cut = Text("cut.wav", whole.substr(0, whole.size() / 2 + 1));
-    const Outcome r = Run("--analyze '" + cut + "'");
+    const Outcome r = Run("--analyze '" + cut + "' --classic");
     EXPECT_EQ(r.code, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
     EXPECT_GT(lines.size(), 8u);
