@@ -22,10 +22,17 @@ constexpr float kNoiseShare = 0.2f;     // ... with its series this small a part
 constexpr float kNoiseCoverage = 0.85f; // share of peak weight a lower fundamental of noise would miss
 
 // Distance allowed between a peak and a harmonic of a fundamental of
-// `spacing` bins: the peak's own blur plus 1.5 % (vibrato), never more than
+// `spacing` bins: the peak's own blur plus 0.8 % (vibrato), never more than
 // a fifth of the spacing so neighbouring harmonics stay apart.
 inline float Tolerance(float bin, float spacing) {
-    const float t = 0.4f + 0.015f * bin;
+    const float t = 0.4f + 0.008f * bin;
+    const float cap = 0.2f * spacing;
+    return t < cap ? t : cap;
+}
+
+// The same for the members that make the case for a lower fundamental.
+inline float TightTolerance(float bin, float spacing) {
+    const float t = 0.4f + 0.003f * bin;
     const float cap = 0.2f * spacing;
     return t < cap ? t : cap;
 }
@@ -70,6 +77,41 @@ float HarmonicCheck::Explained(float fundamental) const {
     return sum;
 }
 
+// `guess` (bins) placed on its members below harmonic `below`: weighted
+// least squares through the origin. The picker's fundamental can be off by
+// a few per cent where close partials blur together.
+float HarmonicCheck::Place(float guess, int below) const {
+    float shw = 0.0f, hhw = 0.0f;
+    for (int i = 0; i < count_; ++i) {
+        const Peak& p = peaks_[i];
+        const float h = std::floor(p.bin / guess + 0.5f);
+        if (h < 1.0f || h >= static_cast<float>(below)) continue;
+        if (std::fabs(p.bin - h * guess) > Tolerance(p.bin, guess)) continue;
+        shw += p.weight * h * p.bin;
+        hhw += p.weight * h * h;
+    }
+    return hhw > 0.0f ? shw / hhw : guess;
+}
+
+// When the candidate explains barely half of the peaks: the highest
+// fundamental under the strongest peak that explains nearly all of them,
+// in bins; 0 when there is none.
+float HarmonicCheck::Rebuilt(float candidate, float binWidth) const {
+    int strongest = 0;
+    for (int i = 1; i < count_; ++i) {
+        if (peaks_[i].weight > peaks_[strongest].weight) strongest = i;
+    }
+    for (int k = 1; k <= kMaxDivisor; ++k) {
+        const float guess = peaks_[strongest].bin / static_cast<float>(k);
+        if (guess * binWidth < kLowestFundamental) break;
+        const float f = Place(guess, 4 * k);
+        if (f * binWidth < kLowestFundamental) continue;
+        if (std::fabs(f - candidate) <= Tolerance(candidate, candidate)) return 0.0f;
+        if (Explained(f) >= kNoiseCoverage * totalWeight_) return f;
+    }
+    return 0.0f;
+}
+
 // The fundamental, at or below `candidate` (bins), that the peaks plainly
 // call for; `candidate` itself when nothing lower is plain. `own` is the
 // weight the candidate explains by itself.
@@ -77,27 +119,13 @@ float HarmonicCheck::LowerFundamental(float candidate, float own, float binWidth
     float best = candidate;
     float bestExtra = 0.0f;
     for (int k = 2; k <= kMaxDivisor; ++k) {
-        // The picker's fundamental can be off by a few per cent where close
-        // partials blur together: place the lower one from its own members
-        // up to the candidate's 4th harmonic, weighted least squares through
-        // the origin.
-        float sub = candidate / static_cast<float>(k);
-        if (sub * binWidth < kLowestFundamental) break;
-        float shw = 0.0f, hhw = 0.0f;
-        for (int i = 0; i < count_; ++i) {
-            const Peak& p = peaks_[i];
-            const float hf = std::floor(p.bin / sub + 0.5f);
-            if (hf < 1.0f || hf >= static_cast<float>(4 * k)) continue;
-            if (std::fabs(p.bin - hf * sub) > Tolerance(p.bin, sub)) continue;
-            shw += p.weight * hf * p.bin;
-            hhw += p.weight * hf * hf;
-        }
-        if (hhw > 0.0f) sub = shw / hhw;
+        if (candidate / static_cast<float>(k) * binWidth < kLowestFundamental) break;
+        const float sub = Place(candidate / static_cast<float>(k), 4 * k);
         if (sub * binWidth < kLowestFundamental) continue;
         float extra = 0.0f, shared = 0.0f;
         int extraCount = 0;
         float extraDeviation = 0.0f;  // of the last extra member, as a share of its tolerance
-        bool lowExtra = false;  // a sub-series member below the candidate's 4th harmonic
+        bool lowExtra = false;  // a member below the candidate's 4th harmonic
         for (int i = 0; i < count_; ++i) {
             const Peak& p = peaks_[i];
             const float hf = std::floor(p.bin / sub + 0.5f);
@@ -105,7 +133,9 @@ float HarmonicCheck::LowerFundamental(float candidate, float own, float binWidth
             const int h = static_cast<int>(hf);
             if (h % k == 0) {
                 shared += p.weight;
-            } else {
+            } else if (std::fabs(p.bin - hf * sub) <= TightTolerance(p.bin, sub)) {
+                // Evidence must sit close: the lower series' harmonics are
+                // dense, and chance peaks would fill a looser net.
                 extra += p.weight;
                 ++extraCount;
                 extraDeviation = std::fabs(p.bin - hf * sub) / Tolerance(p.bin, sub);
@@ -216,7 +246,11 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     const float candidate = pick.frequency / binWidth;
     const float own = Explained(candidate);
 
-    const float lower = LowerFundamental(candidate, own, binWidth);
+    float lower = LowerFundamental(candidate, own, binWidth);
+    if (lower == candidate && own < 0.5f * totalWeight_) {
+        const float rebuilt = Rebuilt(candidate, binWidth);
+        if (rebuilt > 0.0f) lower = rebuilt;
+    }
 
     // Many peaks, the chosen series a sliver of the power, and no lower
     // fundamental that explains nearly all of them: noise, not a note.

@@ -42,6 +42,8 @@ private:
 
     void ListPeaks(const float* spectrum, int n, float binWidth, float threshold);
     float Explained(float fundamental) const;
+    float Place(float guess, int below) const;
+    float Rebuilt(float candidate, float binWidth) const;
     float LowerFundamental(float candidate, float own, float binWidth) const;
     float StretchedFirstPartial(float candidate) const;
     static int NearestPartial(float bin, float candidate, float a, float b);
