@@ -1,0 +1,243 @@
+// Harmonic check: lowered fundamentals, stretched partials, noise, and bit-exact passes.
+#include "analysis/harmonic_check.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "analysis/fft.h"
+#include "analysis/fixed_point.h"
+#include "analysis/frame_analyzer.h"
+
+// Counts every heap allocation of this test binary (malloc and free
+// underneath, which GCC's inliner cannot see match).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+static std::atomic<long> gAllocations{0};
+
+void* operator new(std::size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace qx {
+namespace {
+
+constexpr float kBinWidth = 11025.0f / 1024.0f;
+constexpr double kTwoPi = 6.283185307179586;
+
+double Cents(double f, double truth) { return 1200.0 * std::log2(f / truth); }
+
+// A float power spectrum (kFrameLen entries) made of partials shaped as the
+// Gaussian window shapes them, as the frame analyzer hands it to the picker.
+class Spectrum {
+public:
+    Spectrum() : bins_(kFrameLen + 2, 0.0f) {}
+
+    Spectrum& Partial(double hz, double power) {
+        const double centre = hz / kBinWidth;
+        for (int b = static_cast<int>(centre) - 4; b <= static_cast<int>(centre) + 5; ++b) {
+            if (b < 0 || b >= kHalfFrame) continue;
+            const double d = b - centre;
+            bins_[static_cast<size_t>(b)] += static_cast<float>(power * std::exp(-d * d / (2 * 0.41)));
+        }
+        return *this;
+    }
+
+    float* data() { return bins_.data(); }
+
+private:
+    std::vector<float> bins_;
+};
+
+struct Outcome {
+    SeriesPick designed;  // what the picker proposed
+    SeriesPick reviewed;  // what the check hands on
+    HarmonicCheck::Verdict verdict;
+};
+
+Outcome Review(Spectrum& s) {
+    static PeakPicker picker;  // scratch only, like the estimator's
+    static HarmonicCheck check;
+    const SeriesPick pick = picker.Pick(s.data(), kHalfFrame, kBinWidth);
+    const SeriesPick out = check.Review(pick, s.data(), kHalfFrame, kBinWidth, picker);
+    return {pick, out, check.LastVerdict()};
+}
+
+// Where the picker's series already tell the truth, the candidate passes
+// bit for bit, whatever its shape.
+TEST(HarmonicCheckTest, PlainSeriesPassUnchanged) {
+    struct Case {
+        const char* name;
+        double f0;
+        int partials;
+        double tilt;  // power of partial n is 1e-3 / n^tilt
+    } cases[] = {
+        {"sine", 440.0, 1, 0.0},           {"bright", 110.0, 20, 1.0},
+        {"dull", 196.0, 6, 3.0},           {"two partials", 1900.0, 2, 2.0},
+        {"low and full", 55.0, 30, 1.0},   {"reed on its fundamental", 147.0, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        Spectrum s;
+        if (c.partials == 0) {
+            for (int n = 1; n < 30; n += 2) s.Partial(c.f0 * n, 1e-3 / n);  // odd harmonics only
+        } else {
+            for (int n = 1; n <= c.partials; ++n) s.Partial(c.f0 * n, 1e-3 / std::pow(n, c.tilt));
+        }
+        const Outcome o = Review(s);
+        EXPECT_EQ(o.verdict, HarmonicCheck::Verdict::Kept) << c.name;
+        EXPECT_EQ(o.reviewed.frequency, o.designed.frequency) << c.name;
+        EXPECT_EQ(o.reviewed.energy, o.designed.energy) << c.name;
+        EXPECT_LT(std::fabs(Cents(o.reviewed.frequency, c.f0)), 5.0) << c.name;
+    }
+}
+
+// The designed picker names the strongest series; when that series is
+// harmonic k of a fainter but plainly present one, the check names the
+// fundamental.
+TEST(HarmonicCheckTest, CandidateOnAnUpperHarmonicIsLowered) {
+    struct Case {
+        const char* name;
+        double f0;
+        std::vector<std::pair<int, double>> partials;  // harmonic number, power
+    } cases[] = {
+        // A reed with a faint fundamental: 3, 5, 7, 9 and a strong 5-10 pair.
+        {"reed read at its 5th", 220.0, {{3, 2e-4}, {5, 3e-3}, {7, 2e-4}, {9, 2e-4}, {10, 2e-3}, {15, 1e-4}}},
+        // A low note with its fundamental far below a strong octave whose
+        // series takes the picker's choice.
+        {"bass read an octave high", 41.2,
+         {{1, 2e-6}, {2, 4e-3}, {3, 2e-3}, {4, 3e-3}, {5, 1.5e-3}, {6, 2e-3}, {7, 1e-3}, {8, 1e-3}}},
+    };
+    for (const Case& c : cases) {
+        Spectrum s;
+        for (const auto& [n, power] : c.partials) s.Partial(c.f0 * n, power);
+        const Outcome o = Review(s);
+        ASSERT_GT(std::fabs(Cents(o.designed.frequency, c.f0)), 1100.0) << c.name << ": the picker is right";
+        EXPECT_EQ(o.verdict, HarmonicCheck::Verdict::Lowered) << c.name;
+        EXPECT_LT(std::fabs(Cents(o.reviewed.frequency, c.f0)), 3.0) << c.name << " " << o.reviewed.frequency;
+        EXPECT_EQ(o.reviewed.energy, o.designed.energy) << c.name;
+    }
+}
+
+// Partials of a stiff string climb as n f0 sqrt(1 + B n^2): the picker's
+// mean spacing reads sharp, the check names the first partial.
+TEST(HarmonicCheckTest, StretchedPartialsNameTheFirstPartial) {
+    for (const double b : {1e-4, 4e-4}) {
+        Spectrum s;
+        const double f0 = 261.6;
+        for (int n = 1; n <= 12; ++n) s.Partial(n * f0 * std::sqrt(1 + b * n * n), 1e-3 / n);
+        const double first = f0 * std::sqrt(1 + b);
+        const Outcome o = Review(s);
+        EXPECT_GT(Cents(o.designed.frequency, first), 2.0) << b;
+        EXPECT_EQ(o.verdict, HarmonicCheck::Verdict::Stretched) << b;
+        EXPECT_LT(std::fabs(Cents(o.reviewed.frequency, first)), 0.5) << b;
+    }
+}
+
+// White noise makes many peaks of which the picker's choice holds a
+// sliver: no note is proposed. A lone sine at the same mean is kept.
+TEST(HarmonicCheckTest, NoiseIsWithdrawn) {
+    Spectrum noise;
+    unsigned seed = 7;
+    for (int b = 2; b < kHalfFrame; ++b) {
+        seed = seed * 1103515245u + 12345u;
+        const double u = (static_cast<double>((seed >> 8) & 0xFFFF) + 0.5) / 65536.0;
+        noise.data()[b] = static_cast<float>(-1e-6 * std::log(u));  // exponential, as noise power is
+    }
+    const Outcome o = Review(noise);
+    ASSERT_GT(o.designed.frequency, 0.0f) << "the picker proposes nothing: no case to test";
+    EXPECT_EQ(o.verdict, HarmonicCheck::Verdict::Withdrawn);
+    EXPECT_EQ(o.reviewed.frequency, 0.0f);
+    EXPECT_EQ(o.reviewed.energy, 0.0f);
+}
+
+// A stream of frames: a tone whose partials the designed chain reads
+// well, and a tone it reads an octave high.
+std::vector<int16_t> Tone(double f0, const std::vector<double>& amplitudes, int frames) {
+    std::vector<int16_t> s(static_cast<size_t>(frames * kFrameLen));
+    for (size_t i = 0; i < s.size(); ++i) {
+        double v = 0.0;
+        for (size_t h = 0; h < amplitudes.size(); ++h) {
+            v += amplitudes[h] * std::sin(kTwoPi * f0 * static_cast<double>(h + 1) * i / kSampleRate + h);
+        }
+        s[i] = static_cast<int16_t>(std::lrint(6000.0 * v));
+    }
+    return s;
+}
+
+class Collector final : public PitchListener {
+public:
+    void OnPitch(float frequency, SpectrumSlot) override {
+        if (count < 64) reports[count] = frequency;
+        ++count;
+    }
+    float reports[64] = {};
+    int count = 0;
+};
+
+class HarmonicCheckFrames : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { BuildTables(); }
+
+    static Collector Run(const std::vector<int16_t>& stream, bool check, long* allocations = nullptr) {
+        PitchEstimator estimator;
+        FrameAnalyzer analyzer(estimator);
+        EXPECT_FALSE(analyzer.HarmonicCheckEnabled()) << "the designed chain is the default";
+        analyzer.EnableHarmonicCheck(check);
+        Collector c;
+        const long before = gAllocations.load();
+        for (size_t k = 0; k + kFrameLen <= stream.size(); k += kFrameLen) {
+            analyzer.Analyze(stream.data() + k, false, &c);
+        }
+        if (allocations) *allocations = gAllocations.load() - before;
+        return c;
+    }
+};
+
+// On tones the designed chain reads right, every report is the same float
+// with the check on as with it off.
+TEST_F(HarmonicCheckFrames, ReportsOfPlainTonesAreBitIdentical) {
+    const std::vector<int16_t> tones[] = {
+        Tone(196.0, {1.0, 0.5, 0.33, 0.25}, 6),
+        Tone(440.0, {1.0}, 6),
+        Tone(82.4, {0.5, 1.0, 0.6, 0.4, 0.3, 0.2}, 6),
+    };
+    for (const auto& tone : tones) {
+        const Collector off = Run(tone, false);
+        const Collector on = Run(tone, true);
+        ASSERT_GT(off.count, 6);
+        ASSERT_EQ(on.count, off.count);
+        for (int i = 0; i < off.count && i < 64; ++i) EXPECT_EQ(on.reports[i], off.reports[i]) << i;
+    }
+}
+
+// A bowed C1 whose fundamental lies 24 dB under the octave: the designed
+// chain reads C2, the checked chain C1; nothing is allocated per frame.
+TEST_F(HarmonicCheckFrames, WeakFundamentalIsReadAtItsOwnPitch) {
+    const double f0 = 33.4;
+    std::vector<double> amplitudes = {0.04};
+    for (int h = 2; h <= 60; ++h) amplitudes.push_back(0.3 / std::pow(h, 0.7));
+    const std::vector<int16_t> tone = Tone(f0, amplitudes, 8);
+    const Collector off = Run(tone, false);
+    long allocations = -1;
+    const Collector on = Run(tone, true, &allocations);
+    EXPECT_EQ(allocations, 0);
+    int offOctave = 0;
+    for (int i = 0; i < off.count && i < 64; ++i) offOctave += std::fabs(Cents(off.reports[i], 2 * f0)) < 50;
+    EXPECT_GT(offOctave, off.count / 2) << "the designed chain reads this tone right: no case to test";
+    ASSERT_GT(on.count, 10);
+    for (int i = 1; i < on.count && i < 64; ++i) {
+        EXPECT_LT(std::fabs(Cents(on.reports[i], f0)), 20.0) << i << ": " << on.reports[i];
+    }
+}
+
+}  // namespace
+}  // namespace qx
