@@ -80,8 +80,8 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     Sndin::SetErrorReport(ReportError);
     app.waveOut = &speaker;
     app.resetIdleTimer = ResetIdleTimer;
-    // --classic: later analysis additions are switched off here once they exist.
-    (void)options.classic;
+    // The analysis's later addition, as --analyze runs it; --classic has none.
+    app.harmonicCheck = !options.classic;
 
     const int width = window.PictureWidth();
     const int height = window.PictureHeight();
