@@ -10,11 +10,11 @@
 namespace {
 
 const char kUsage[] =
-    "usage: quillorax [--scale N] [--stats] [--classic]\n"
+    "usage: quillorax [--scale N] [--stats] [--classic] [--gain auto|DB]\n"
     "                                       the tuner, listening to the microphone\n"
-    "       quillorax --input FILE [--scale N] [--stats] [--classic]\n"
+    "       quillorax --input FILE [--scale N] [--stats] [--classic] [--gain auto|DB]\n"
     "                                       the tuner, listening to a recording\n"
-    "       quillorax --analyze FILE [--a4 HZ] [--singing] [--classic]\n"
+    "       quillorax --analyze FILE [--a4 HZ] [--singing] [--classic] [--gain auto|DB]\n"
     "                 [--screenshot OUT.png] [--preset NAME]\n"
     "                                       print the pitches of FILE as TSV\n"
     "                                       (and write the picture the tuner showed)\n"
@@ -22,6 +22,7 @@ const char kUsage[] =
     "options: --scale N  window scale (default: the largest that fits)\n"
     "         --stats    statistics on stderr at exit\n"
     "         --classic  the designed analysis exactly, no later additions\n"
+    "         --gain     input gain: auto (the default) or fixed, in dB from -24 to 48\n"
     "         --preset   guitar (default), violin, viola, cello, general or singing\n";
 
 bool HasOption(int argc, char** argv, const char* option) {
