@@ -10,6 +10,7 @@
 #include "analysis/fft.h"
 #include "analysis/fixed_point.h"
 #include "analysis/frame_analyzer.h"
+#include "analysis/harmonic_check.h"
 
 namespace qx {
 namespace {
@@ -69,6 +70,82 @@ void BM_FrameAnalysis(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAnalysis)->Unit(benchmark::kMicrosecond);
 
+// A dense worst case for the harmonic check: a 33 Hz note with its
+// fundamental 24 dB under the octave and 60 partials, so the spectrum holds
+// as many peaks as the check lists.
+const std::vector<int16_t>& DenseFrames() {
+    static const std::vector<int16_t> samples = [] {
+        std::vector<int16_t> s(static_cast<size_t>(kFrames * kFrameLen));
+        unsigned seed = 3;
+        for (size_t i = 0; i < s.size(); ++i) {
+            double v = 0.04 * std::sin(6.283185307179586 * 33.4 * i / kSampleRate);
+            for (int h = 2; h <= 60; ++h) {
+                v += 0.3 / std::pow(h, 0.7) * std::sin(6.283185307179586 * 33.4 * h * i / kSampleRate + h);
+            }
+            seed = seed * 1103515245u + 12345u;
+            const double noise = static_cast<double>((seed >> 16) & 0x7FFF) / 32768.0 - 0.5;
+            s[i] = static_cast<int16_t>(std::lrint(3000.0 * v + 100.0 * noise));
+        }
+        return s;
+    }();
+    return samples;
+}
+
+// The check alone, on both spectra of each frame as the analyzer hands
+// them over (after the picker ran). Arg 0: the gliding test tone; 1: the
+// dense low note.
+void BM_HarmonicCheck(benchmark::State& state) {
+    BuildTables();
+    const std::vector<int16_t>& source = state.range(0) ? DenseFrames() : Frames();
+    struct Spectrum {
+        std::vector<float> bins;
+        PeakPicker picker;
+        SeriesPick pick;
+    };
+    std::vector<Spectrum> spectra;
+    {
+        PitchEstimator estimator;
+        FrameAnalyzer analyzer(estimator);
+        const float binWidth = static_cast<float>(kSampleRate) / kFrameLen;
+        for (int k = 0; k < kFrames; ++k) {
+            analyzer.Analyze(source.data() + static_cast<size_t>(k) * kFrameLen, false, nullptr);
+            for (const float* bins : {analyzer.SpectrumB(), analyzer.SpectrumA()}) {
+                Spectrum sp{std::vector<float>(bins, bins + kFrameLen), PeakPicker(), SeriesPick{}};
+                sp.pick = sp.picker.Pick(sp.bins.data(), kHalfFrame, binWidth);
+                spectra.push_back(std::move(sp));
+            }
+        }
+    }
+    HarmonicCheck check;
+    const float binWidth = static_cast<float>(kSampleRate) / kFrameLen;
+    size_t k = 0;
+    for (auto _ : state) {
+        for (int twice = 0; twice < 2; ++twice) {  // two spectra per frame
+            const Spectrum& sp = spectra[k++ % spectra.size()];
+            benchmark::DoNotOptimize(check.Review(sp.pick, sp.bins.data(), kHalfFrame, binWidth, sp.picker));
+        }
+    }
+    state.SetLabel("per frame (two spectra)");
+}
+BENCHMARK(BM_HarmonicCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The whole analysis with the harmonic check on, as --analyze and the live
+// tuner run it.
+void BM_FrameAnalysisChecked(benchmark::State& state) {
+    BuildTables();
+    PitchEstimator estimator;
+    FrameAnalyzer analyzer(estimator);
+    analyzer.EnableHarmonicCheck(true);
+    int k = 0;
+    for (auto _ : state) {
+        analyzer.Analyze(FrameAt(k++), false, nullptr);
+        benchmark::ClobberMemory();
+    }
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameAnalysisChecked)->Unit(benchmark::kMicrosecond);
+
 // aubio's yinfft with buffer 1024 and hop 512: two hops per 1024-sample
 // frame, as many estimates per frame as the analyzer makes.
 class AubioYinFft {
@@ -119,9 +196,15 @@ void BM_AubioYinFft(benchmark::State& state) {
     constexpr int kRounds = 20 * kFrames;
     const double aubioUs = MicrosPerFrame(kRounds, [&](int f) { benchmark::DoNotOptimize(aubio.Frame(FrameAt(f))); });
     const double ourUs = MicrosPerFrame(kRounds, [&](int f) { analyzer.Analyze(FrameAt(f), false, nullptr); });
+    PitchEstimator checkedEstimator;
+    FrameAnalyzer checked(checkedEstimator);
+    checked.EnableHarmonicCheck(true);
+    const double checkedUs = MicrosPerFrame(kRounds, [&](int f) { checked.Analyze(FrameAt(f), false, nullptr); });
     state.counters["aubio_us"] = aubioUs;
     state.counters["quillorax_us"] = ourUs;
     state.counters["aubio/quillorax"] = aubioUs / ourUs;
+    state.counters["checked_us"] = checkedUs;
+    state.counters["aubio/checked"] = aubioUs / checkedUs;
 }
 BENCHMARK(BM_AubioYinFft)->Unit(benchmark::kMicrosecond);
 

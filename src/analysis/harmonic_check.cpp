@@ -2,6 +2,8 @@
 #include "analysis/harmonic_check.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qx {
 namespace {
@@ -14,7 +16,7 @@ constexpr float kCoverage = 0.7f;       // share of all peak weight a lower seri
 constexpr float kRivalMargin = 1.25f;   // a still lower fundamental must explain this much more
 constexpr int kStretchPartials = 4;     // fewest partials for a stretch fit
 constexpr float kMinStretch = 2.0e-5f;  // smallest inharmonicity taken as plain
-constexpr float kMaxStretch = 2.0e-3f;
+constexpr float kMaxStretch = 1.0e-3f;   // beyond what a string shows in a spectrum
 constexpr float kStretchT = 6.0f;       // stretch must stand this many standard errors above 0
 constexpr float kMinShift = 0.5f;       // cents: smaller corrections are not worth a change
 constexpr int kNoisePeaks = 5;          // a tone rarely has this many peaks ...
@@ -28,6 +30,22 @@ inline float Tolerance(float bin, float spacing) {
     const float t = 0.4f + 0.008f * bin;
     const float cap = 0.2f * spacing;
     return t < cap ? t : cap;
+}
+
+// log2 of a positive normal float to about 1e-4: the exponent from the
+// bits, the mantissa's logarithm from a polynomial on [1, 2). The peaks'
+// parabolas need no more, and std::log per peak would double the check's cost.
+inline float Log2(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const float exponent = static_cast<float>(static_cast<int>((bits >> 23) & 0xFF) - 127);
+    bits = (bits & 0x007FFFFFu) | 0x3F800000u;
+    float m;
+    std::memcpy(&m, &bits, sizeof m);
+    const float t = m - 1.0f;
+    // Minimax-style fit of log2(1 + t) on [0, 1).
+    const float p = t * (1.4425449f + t * (-0.7181452f + t * (0.4575485f + t * (-0.2779042f + t * (0.1217970f + t * -0.0258411f)))));
+    return exponent + p;
 }
 
 // The same for the members that make the case for a lower fundamental.
@@ -54,8 +72,8 @@ void HarmonicCheck::ListPeaks(const float* s, int n, float binWidth, float thres
         // parabola: three bins place it without the centre-of-mass bias.
         float offset = 0.0f;
         if (s[i - 1] > 0.0f && s[i + 1] > 0.0f) {
-            const float l = std::log(s[i - 1]), c = std::log(v), r = std::log(s[i + 1]);
-            const float d = l - 2.0f * c + r;
+            const float l = Log2(s[i - 1] / v), r = Log2(s[i + 1] / v);  // both below 0
+            const float d = l + r;
             if (d < 0.0f) offset = 0.5f * (l - r) / d;
             if (offset > 0.5f) offset = 0.5f;
             if (offset < -0.5f) offset = -0.5f;
@@ -158,12 +176,15 @@ float HarmonicCheck::LowerFundamental(float candidate, float own, float binWidth
     return best;
 }
 
-// The partial number whose place under the stretch (a = f0^2, b = f0^2 B)
-// lies nearest `bin`, starting from the whole multiple.
-int HarmonicCheck::NearestPartial(float bin, float candidate, float a, float b) {
+// The partial number whose place under the stretch (first-partial root
+// f0 = `root` bins, inharmonicity `stretch`) lies nearest `bin`, starting
+// from the whole multiple; 0 when none lies within the tolerance.
+int HarmonicCheck::NearestPartial(float bin, float candidate, float root, float stretch) {
     const auto place = [&](int n) {
-        const float fn = static_cast<float>(n);
-        return fn * std::sqrt(a + b * fn * fn);
+        // n f0 sqrt(1 + B n^2), the root by its series: B n^2 stays small
+        // over the partials a spectrum holds.
+        const float x = stretch * static_cast<float>(n) * static_cast<float>(n);
+        return static_cast<float>(n) * root * (1.0f + x * (0.5f - 0.125f * x));
     };
     int n = static_cast<int>(std::floor(bin / candidate + 0.5f));
     if (n < 1) return 0;
@@ -184,10 +205,11 @@ float HarmonicCheck::StretchedFirstPartial(float candidate) const {
     // matched from the bottom up, each predicted from the fit so far.
     float sw = 0.0f, sx = 0.0f, sy = 0.0f, sxx = 0.0f, sxy = 0.0f;
     float a = candidate * candidate, b = 0.0f;
+    float root = candidate, stretch = 0.0f;
     int used = 0, last = 0;
     for (int i = 0; i < count_; ++i) {
         const Peak& p = peaks_[i];
-        const int n = NearestPartial(p.bin, candidate, a, b);
+        const int n = NearestPartial(p.bin, candidate, root, stretch);
         if (n <= last) continue;  // unmatched, or a second peak on one partial
         last = n;
         const float x = static_cast<float>(n) * static_cast<float>(n);
@@ -202,9 +224,11 @@ float HarmonicCheck::StretchedFirstPartial(float candidate) const {
             if (det > 0.0f) {
                 const float slope = (sw * sxy - sx * sy) / det;
                 const float base = (sy - slope * sx) / sw;
-                if (base > 0.0f && slope >= 0.0f) {
+                if (base > 0.0f && slope >= 0.0f && slope < kMaxStretch * base) {
                     a = base;
                     b = slope;
+                    root = std::sqrt(a);
+                    stretch = b / a;
                 }
             }
         }
@@ -214,7 +238,8 @@ float HarmonicCheck::StretchedFirstPartial(float candidate) const {
     b = (sw * sxy - sx * sy) / det;
     a = (sy - b * sx) / sw;
     if (!(a > 0.0f) || !(b > 0.0f)) return 0.0f;
-    const float stretch = b / a;
+    root = std::sqrt(a);
+    stretch = b / a;
     if (stretch < kMinStretch || stretch > kMaxStretch) return 0.0f;
 
     // The slope must stand clear of its standard error (weighted residuals
@@ -223,7 +248,7 @@ float HarmonicCheck::StretchedFirstPartial(float candidate) const {
     last = 0;
     for (int i = 0; i < count_; ++i) {
         const Peak& p = peaks_[i];
-        const int n = NearestPartial(p.bin, candidate, a, b);
+        const int n = NearestPartial(p.bin, candidate, root, stretch);
         if (n <= last) continue;
         last = n;
         const float x = static_cast<float>(n) * static_cast<float>(n);

@@ -46,7 +46,7 @@ private:
     float Rebuilt(float candidate, float binWidth) const;
     float LowerFundamental(float candidate, float own, float binWidth) const;
     float StretchedFirstPartial(float candidate) const;
-    static int NearestPartial(float bin, float candidate, float a, float b);
+    static int NearestPartial(float bin, float candidate, float root, float stretch);
 
     Peak peaks_[kMaxPeaks] = {};
     int count_ = 0;      // peaks listed (the lowest kMaxPeaks)
