@@ -44,7 +44,9 @@ extern "C" mpg123_handle* mpg123_new(const char* decoder, int* error) {
 namespace qx {
 namespace {
 
-constexpr int kChunkFrames = 4096;  // frames decoded per libsndfile call
+// Frames decoded per libsndfile call: large, so that the reader and a
+// decoder thread hand over a block only every third of a second at 44.1 kHz.
+constexpr int kChunkFrames = 16384;
 constexpr int kAheadBlocks = 4;     // blocks the decoder thread may run ahead
 
 // Float in [-1, 1) (libsndfile's normalisation divides 16-bit PCM by 32768)

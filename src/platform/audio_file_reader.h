@@ -30,9 +30,9 @@ public:
     // and Error() holds a one-line reason that starts with the path, e.g.
     // "x.txt: not an audio file (Format not recognised.)". Control
     // characters in the path are escaped there (PrintableName). With
-    // `decodeAhead`, a thread decodes up to four blocks of 4096 frames ahead
-    // of Read (not for 16-bit mono files at the output rate, which need no
-    // work beyond reading).
+    // `decodeAhead`, a thread decodes up to four blocks of 16384 frames
+    // ahead of Read (not for 16-bit mono files at the output rate, which
+    // need no work beyond reading).
     bool Open(const char* path, int outputRate, bool decodeAhead = false);
     void Close();
     bool IsOpen() const;

@@ -188,8 +188,9 @@ TEST(AudioFileReader, DecodeErrorPartwayIsAFailureNotTheEnd) {
 // samples, the same end, the same failure, and a rewind starts again.
 TEST(ThreadedAudioFileReader, DecodingAheadGivesTheSameSamplesAndFailures) {
     ScratchDir dir;
+    // Long enough for the decoder to go round its blocks twice.
     const std::string stereo = dir.File("stereo.flac");
-    Flac(stereo, 44100, 2);
+    ASSERT_FALSE(WriteFlac(stereo, 44100, 2, NoisyTone(44100, 2, 4.0)).empty());
     const std::string six = dir.File("six.wav");
     std::vector<int16_t> data;
     for (int i = 0; i < 30000; ++i) {
