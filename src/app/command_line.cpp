@@ -40,6 +40,14 @@ int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& er
             options.stats = true;
         } else if (arg == "--classic") {
             options.classic = true;
+        } else if (arg == "--device") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = "--device needs a NAME (see quillorax --list-devices)";
+                return 2;
+            }
+            options.device = argv[++i];
+            if (options.device == "Default") options.device.clear();
+            options.deviceGiven = true;
         } else if (arg == "--gain") {
             if (i + 1 >= argc) {
                 error = "--gain needs auto or a gain in dB";
@@ -55,6 +63,10 @@ int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& er
             error = "unknown option '" + arg + "'";
             return 2;
         }
+    }
+    if (options.deviceGiven && !options.input.empty()) {
+        error = "--device contradicts --input, which listens to a recording";
+        return 2;
     }
     if (options.gainGiven && options.classic) {
         error = "--gain contradicts --classic, which has no gain stage";

@@ -1,4 +1,4 @@
-// The live tuner's command line: --input, --scale, --stats, --classic, --gain.
+// The live tuner's command line: --input, --scale, --stats, --classic, --gain, --device.
 #pragma once
 
 #include <string>
@@ -14,6 +14,8 @@ struct TunerOptions {
     bool classic = false;  // the designed chain exactly: no gain staging, no later checks
     GainSetting gain;      // --gain auto|DB; off with classic
     bool gainGiven = false;  // --gain was on the command line (else the stored choice)
+    std::string device;      // --device NAME: the capture device for this run
+    bool deviceGiven = false;  // (else the stored choice; "Default" is the default)
 };
 
 constexpr int kMaxScale = 16;

@@ -5,12 +5,13 @@
 
 #include "app/analyze_command.h"
 #include "app/command_line.h"
+#include "app/input_control.h"
 #include "app/tuner_command.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: quillorax [--scale N] [--stats] [--classic] [--gain auto|DB]\n"
+    "usage: quillorax [--scale N] [--stats] [--classic] [--device NAME] [--gain auto|DB]\n"
     "                                       the tuner, listening to the microphone\n"
     "       quillorax --input FILE [--scale N] [--stats] [--classic] [--gain auto|DB]\n"
     "                                       the tuner, listening to a recording\n"
@@ -18,11 +19,13 @@ const char kUsage[] =
     "                 [--screenshot OUT.png] [--preset NAME]\n"
     "                                       print the pitches of FILE as TSV\n"
     "                                       (and write the picture the tuner showed)\n"
+    "       quillorax --list-devices        print the capture devices' names\n"
     "       quillorax --help | --version\n"
     "options: --scale N  window scale (default: the largest that fits)\n"
     "         --stats    statistics on stderr at exit\n"
     "         --classic  the designed analysis exactly, no later additions\n"
     "         --gain     input gain: auto (the default) or fixed, in dB from -24 to 48\n"
+    "         --device   the capture device, by a name --list-devices prints\n"
     "         --preset   guitar (default), violin, viola, cello, general or singing\n";
 
 bool HasOption(int argc, char** argv, const char* option) {
@@ -41,6 +44,14 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
+        return qx::kExitOk;
+    }
+    if (HasOption(argc, argv, "--list-devices")) {
+        if (argc != 2) {
+            std::fprintf(stderr, "quillorax: --list-devices takes no other option (see quillorax --help)\n");
+            return qx::kExitUsage;
+        }
+        qx::PrintCaptureDevices(stdout);
         return qx::kExitOk;
     }
     if (HasOption(argc, argv, "--analyze")) {

@@ -2,6 +2,7 @@
 #include "app/main_loop.h"
 
 #include "app/frame_pipeline.h"
+#include "app/input_control.h"
 #include "app/main_window.h"
 #include "app/tuner_app.h"
 #include "platform/app_window.h"
@@ -9,7 +10,7 @@
 
 namespace qx {
 
-int RunMainLoop(TunerApp& app, AppWindow& window) {
+int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input) {
     bool keepGoing = true;
     int exitCode = 0;
     while (keepGoing) {
@@ -19,10 +20,15 @@ int RunMainLoop(TunerApp& app, AppWindow& window) {
                 keepGoing = false;
                 exitCode = message.exitCode;
             }
+            if (message.kind == WindowMessageKind::kCommand && input != nullptr &&
+                input->HandleCommand(message.command)) {
+                continue;
+            }
             WindowProc(app, message);
         }
         ExpireIdleTimer();
         IdleTick(app);
+        if (input != nullptr) input->Tick();
     }
     ShutDown(app);
     return exitCode;

@@ -4,10 +4,12 @@
 namespace qx {
 
 class AppWindow;
+class InputControl;
 struct TunerApp;
 
 // Runs until the quit message has been seen and one more tick has run, then
-// ShutDown; returns the quit message's exit code.
-int RunMainLoop(TunerApp& app, AppWindow& window);
+// ShutDown; returns the quit message's exit code. `input` (may be null)
+// takes its own menu commands and ticks with the loop.
+int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input = nullptr);
 
 }  // namespace qx

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/diagnostics.h"
+#include "app/input_control.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
@@ -57,8 +58,11 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         input = microphone.get();
         gain = &microphone->Gain();
     }
-    // The same gain stage as --analyze uses; --classic has none.
-    gain->Set(options.classic ? GainSetting::Off() : options.gain);
+    // The same gain stage as --analyze uses; --classic has none. The device
+    // and the gain are the remembered ones unless the command line says.
+    const InputChoice remembered = LoadInputChoice();
+    gain->Set(options.classic ? GainSetting::Off() : options.gainGiven ? options.gain : remembered.gain);
+    if (microphone) microphone->PreferDevice(options.deviceGiven ? options.device : remembered.device);
 
     SingleInstance instance;
     if (!instance.Acquire()) return 0;  // the first one was asked to come forward
@@ -83,13 +87,17 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     // The analysis's later addition, as --analyze runs it; --classic has none.
     app.harmonicCheck = !options.classic;
 
+    InputControl inputControl(window, *gain, microphone.get(), options.classic);
+    inputControl.Attach();
+
     const int width = window.PictureWidth();
     const int height = window.PictureHeight();
     if (StartUp(app, width, height) != 0) {
         ReleaseBuffers(app);  // reported in its box; the settings stay as stored
         return 0;
     }
-    const int code = RunMainLoop(app, window);
+    inputControl.ReportFallback();
+    const int code = RunMainLoop(app, window, &inputControl);
     if (options.stats) PrintExitStats(app, stderr);
     return code;
 }

@@ -10,6 +10,18 @@ namespace qx {
 
 SdlWaveIn::SdlWaveIn() { gain_.Set(GainSetting::Off()); }
 
+std::vector<std::string> SdlWaveIn::CaptureDeviceNames() {
+    std::vector<std::string> names;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
+    const int count = SDL_GetNumAudioDevices(1);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 1);
+        if (name != nullptr && *name != '\0') names.emplace_back(name);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
+}
+
 SdlWaveIn::~SdlWaveIn() {
     Reset();
     Close();
@@ -57,6 +69,17 @@ int SdlWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
     if (device > 0) {
         name = SDL_GetAudioDeviceName(static_cast<int>(device) - 1, 1);
         if (!name) return kWaveInNoDevice;
+    } else {
+        // Device 0: the preferred device while SDL lists it, else the default.
+        usedDefault_ = false;
+        if (!preferred_.empty()) {
+            const int count = SDL_GetNumAudioDevices(1);
+            for (int i = 0; i < count && name == nullptr; ++i) {
+                const char* listed = SDL_GetAudioDeviceName(i, 1);
+                if (listed != nullptr && preferred_ == listed) name = listed;
+            }
+            usedDefault_ = name == nullptr;
+        }
     }
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(format.samplesPerSecond);

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "audio/gain_stage.h"
 #include "audio/wave_in_base.h"
@@ -15,7 +17,8 @@ namespace qx {
 // 16-bit mono samples through the input gain stage (Gain(), in place in
 // SDL's buffer) and hands the bytes to the queued buffers in order
 // (WaveInBase): one copy, no allocation, no lock but the queue's. Device 0 is the system's default capture device,
-// devices 1.. are the named ones SDL lists, so the default is tried first.
+// devices 1.. are the named ones SDL lists, so the default is tried first;
+// a preferred device (PreferDevice) takes device 0's place while it exists.
 //
 // A device that disappears (unplugged, sound server gone) is noticed in the
 // callback, where SDL reports it stopped, or through OnDeviceRemoved from the
@@ -47,6 +50,18 @@ public:
     // starts afresh at each open, as the device may be another.
     GainStage& Gain() { return gain_; }
 
+    // What device 0 opens: "" for the system's default, else a name from
+    // CaptureDeviceNames(). A name SDL does not list when the device opens
+    // (unplugged, renamed) opens the default instead, and UsedDefaultInstead
+    // says so until the next open. Set while the device is closed.
+    void PreferDevice(const std::string& name) { preferred_ = name; }
+    const std::string& PreferredDevice() const { return preferred_; }
+    bool UsedDefaultInstead() const { return usedDefault_; }
+
+    // The names of the capture devices SDL lists now ("Default" not among
+    // them); none when there is no audio driver.
+    static std::vector<std::string> CaptureDeviceNames();
+
     // Samples per SDL callback at `rate`: about 23 ms.
     static int CallbackSamples(uint32_t rate);
 
@@ -67,6 +82,8 @@ private:
     std::atomic<bool> lost_{false};
     GainStage gain_;            // used by SDL's audio thread while the device runs
     bool gainApplies_ = false;  // the open stream is 16-bit mono
+    std::string preferred_;     // device 0's name; "" for the default
+    bool usedDefault_ = false;  // the preferred device was missing at the last open
     char error_[160] = {};
 };
 

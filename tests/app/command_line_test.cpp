@@ -34,6 +34,18 @@ TEST(TunerCommandLine, AcceptedOptions) {
     ASSERT_EQ(Parse({}, none, error), 0);
     EXPECT_EQ(none.input, "");
     EXPECT_EQ(none.scale, 0);  // the largest that fits
+    EXPECT_FALSE(none.gainGiven);
+    EXPECT_FALSE(none.deviceGiven);
+
+    TunerOptions input;
+    ASSERT_EQ(Parse({"--gain", "+24", "--device", "USB Mic: Analog"}, input, error), 0) << error;
+    EXPECT_TRUE(input.gainGiven);
+    EXPECT_TRUE(input.gain == GainSetting::Fixed(24.0f));
+    EXPECT_EQ(input.device, "USB Mic: Analog");
+    TunerOptions automatic;
+    ASSERT_EQ(Parse({"--gain", "auto", "--device", "Default"}, automatic, error), 0) << error;
+    EXPECT_TRUE(automatic.gain == GainSetting::Auto());
+    EXPECT_EQ(automatic.device, "");  // the default device
 }
 
 TEST(TunerCommandLine, RejectedWithAReason) {
@@ -51,6 +63,13 @@ TEST(TunerCommandLine, RejectedWithAReason) {
         {{"--scale", "2x"}, "--scale must be a whole number from 1 to 16, not '2x'"},
         {{"--scale", "-2"}, "--scale must be a whole number from 1 to 16, not '-2'"},
         {{"file.wav"}, "unknown option 'file.wav'"},
+        {{"--gain"}, "--gain needs auto or a gain in dB"},
+        {{"--gain", "loud"}, "--gain must be auto or a gain from -24 to 48 dB, not 'loud'"},
+        {{"--gain", "off"}, "--gain must be auto or a gain from -24 to 48 dB, not 'off'"},
+        {{"--gain", "60"}, "--gain must be auto or a gain from -24 to 48 dB, not '60'"},
+        {{"--gain", "12", "--classic"}, "--gain contradicts --classic, which has no gain stage"},
+        {{"--device"}, "--device needs a NAME (see quillorax --list-devices)"},
+        {{"--device", "Mic", "--input", "a.wav"}, "--device contradicts --input, which listens to a recording"},
     };
     for (const auto& c : cases) {
         TunerOptions o;

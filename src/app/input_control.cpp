@@ -1,0 +1,240 @@
+// The "Input" drop-up (device and gain), the level meter and their store values.
+#include "app/input_control.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/settings_io.h"
+#include "audio/sndin.h"
+#include "audio/tick_count.h"
+#include "platform/app_window.h"
+#include "platform/sdl_wave_in.h"
+#include "platform/settings_store.h"
+#include "resources/rgb565.h"
+
+namespace qx {
+namespace {
+
+constexpr size_t kDeviceValueSize = 256;  // the name, zero-padded
+constexpr size_t kGainValueSize = 16;     // "auto" or dB as text, zero-padded
+const char kDeviceValue[] = "InputDevice";
+const char kGainValue[] = "InputGain";
+constexpr size_t kLabelChars = 28;        // longer device names are cut in the menu
+
+constexpr int kMeterWidth = 28;
+constexpr float kMeterFloorDb = -60.0f;
+constexpr float kMeterFallDbPerS = 20.0f;
+constexpr uint32_t kClipHoldMs = 1000;
+constexpr uint32_t kListEveryMs = 2000;
+
+constexpr uint16_t kMeterBack = PackRgb565(0x10, 0x10, 0x10);
+constexpr uint16_t kMeterEdge = PackRgb565(0x58, 0x5C, 0x60);
+constexpr uint16_t kMeterLow = PackRgb565(0x30, 0xC0, 0x40);   // below -12 dBFS
+constexpr uint16_t kMeterHigh = PackRgb565(0xE0, 0xD0, 0x30);  // -12 dBFS and up
+constexpr uint16_t kMeterClip = PackRgb565(0xF0, 0x30, 0x20);
+
+const GainSetting kGainItems[] = {GainSetting::Auto(), GainSetting::Fixed(0.0f), GainSetting::Fixed(12.0f),
+                                  GainSetting::Fixed(24.0f), GainSetting::Fixed(36.0f)};
+
+std::string KeyPath() { return std::string("SOFTWARE\\") + kSettingsKeyName; }
+
+std::string GainText(const GainSetting& g) {
+    if (g.mode == GainSetting::Mode::Auto) return "auto";
+    if (g.mode == GainSetting::Mode::Off) return "off";
+    char text[kGainValueSize];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(g.db));
+    return text;
+}
+
+std::string GainLabel(const GainSetting& g) {
+    if (g.mode != GainSetting::Mode::Fixed) return "Auto";
+    char text[24];
+    std::snprintf(text, sizeof text, g.db > 0.0f ? "+%g dB" : "%g dB", static_cast<double>(g.db));
+    return text;
+}
+
+// Meter pixels lit for a level.
+int LitPixels(float db, int width) {
+    const float f = (db - kMeterFloorDb) / -kMeterFloorDb;
+    return std::clamp(static_cast<int>(f * static_cast<float>(width) + 0.5f), 0, width);
+}
+
+}  // namespace
+
+InputChoice LoadInputChoice() {
+    InputChoice choice;
+    const SettingsStore store;
+    char device[kDeviceValueSize] = {};
+    if (store.Load(KeyPath().c_str(), kDeviceValue, device, sizeof device) == 0) {
+        device[sizeof device - 1] = '\0';
+        choice.device = device;
+    }
+    char gain[kGainValueSize] = {};
+    store.Load(KeyPath().c_str(), kGainValue, gain, sizeof gain);
+    gain[sizeof gain - 1] = '\0';
+    GainSetting parsed;
+    // A damaged value, or "off" (the command line's --classic, never stored), is auto.
+    if (gain[0] != '\0' && ParseGainSetting(gain, parsed) && parsed.mode != GainSetting::Mode::Off) {
+        choice.gain = parsed;
+    }
+    return choice;
+}
+
+void PrintCaptureDevices(std::FILE* out) {
+    std::fprintf(out, "Default\n");
+    for (const std::string& name : SdlWaveIn::CaptureDeviceNames()) std::fprintf(out, "%s\n", name.c_str());
+}
+
+int SaveInputChoice(const InputChoice& choice) {
+    const SettingsStore store;
+    char device[kDeviceValueSize] = {};
+    choice.device.copy(device, sizeof device - 1);
+    char gain[kGainValueSize] = {};
+    GainText(choice.gain).copy(gain, sizeof gain - 1);
+    const int code = store.Save(KeyPath().c_str(), kDeviceValue, device, sizeof device);
+    return code != 0 ? code : store.Save(KeyPath().c_str(), kGainValue, gain, sizeof gain);
+}
+
+InputControl::InputControl(AppWindow& window, GainStage& gain, SdlWaveIn* microphone, bool classic)
+    : window_(window), gain_(gain), microphone_(microphone), classic_(classic) {}
+
+void InputControl::Attach() {
+    if (microphone_ != nullptr) devices_ = SdlWaveIn::CaptureDeviceNames();
+    lastListMs_ = lastTickMs_ = TickCount();
+    MenuBar& menu = window_.Menu();
+    menu.InsertDropUp(DropUp{"Input", {}}, -1);
+    menuIndex_ = static_cast<int>(menu.DropUps().size()) - 1;
+    BuildItems();
+    menu.SetLevelMeter(kMeterWidth, [this](const SurfaceView& band, const MenuRect& area) {
+        PaintMeter(band.pixels, band.width, area.x, area.y, std::min(area.w, band.width - area.x),
+                   std::min(area.h, band.height - area.y));
+    });
+    window_.RepaintMenuBar();
+}
+
+void InputControl::BuildItems() {
+    std::vector<MenuItem> items;
+    if (microphone_ != nullptr) {
+        const std::string& chosen = microphone_->PreferredDevice();
+        items.push_back(MenuItem{"Default", commands::kInputDevice, chosen.empty()});
+        for (size_t i = 0; i < devices_.size() && commands::kInputDevice + 1 + static_cast<int>(i) <=
+                                                      commands::kInputDeviceLast; ++i) {
+            std::string label = devices_[i];
+            if (label.size() > kLabelChars) label = label.substr(0, kLabelChars - 3) + "...";
+            items.push_back(MenuItem{label, commands::kInputDevice + 1 + static_cast<int>(i), devices_[i] == chosen});
+        }
+    }
+    gains_.clear();
+    if (!classic_) {
+        if (!items.empty()) items.push_back(MenuItem{});  // separator
+        const GainSetting now = gain_.Setting();
+        gains_.assign(std::begin(kGainItems), std::end(kGainItems));
+        // A gain from the command line that is not among the items is shown too.
+        if (std::find(gains_.begin(), gains_.end(), now) == gains_.end()) gains_.push_back(now);
+        for (size_t i = 0; i < gains_.size(); ++i) {
+            items.push_back(MenuItem{GainLabel(gains_[i]), commands::kInputGain + static_cast<int>(i), gains_[i] == now});
+        }
+    }
+    window_.Menu().SetItems(menuIndex_, std::move(items));
+}
+
+void InputControl::ReportFallback() {
+    if (microphone_ != nullptr && microphone_->UsedDefaultInstead()) {
+        std::fprintf(stderr, "quillorax: input device '%s' not found; listening to the default device\n",
+                     microphone_->PreferredDevice().c_str());
+    }
+}
+
+void InputControl::Restart() {
+    Sndin::Suspend();
+    Sndin::Resume();
+    ReportFallback();
+}
+
+bool InputControl::HandleCommand(int command) {
+    InputChoice choice = LoadInputChoice();
+    if (command >= commands::kInputDevice && command <= commands::kInputDeviceLast && microphone_ != nullptr) {
+        const size_t index = static_cast<size_t>(command - commands::kInputDevice);
+        if (index > devices_.size()) return true;
+        const std::string name = index == 0 ? std::string() : devices_[index - 1];
+        if (name != microphone_->PreferredDevice()) {
+            microphone_->PreferDevice(name);
+            Restart();
+        }
+        choice.device = name;
+    } else if (command >= commands::kInputGain && command <= commands::kInputGainLast && !classic_) {
+        const size_t index = static_cast<size_t>(command - commands::kInputGain);
+        if (index >= gains_.size()) return true;
+        gain_.Set(gains_[index]);
+        choice.gain = gains_[index];
+    } else {
+        return false;
+    }
+    if (SaveInputChoice(choice) != 0) {
+        std::fprintf(stderr, "quillorax: the input choice could not be saved\n");
+    }
+    BuildItems();
+    window_.RepaintMenuBar();
+    return true;
+}
+
+void InputControl::Tick() {
+    const uint32_t now = TickCount();
+    const float seconds = static_cast<float>(now - lastTickMs_) / 1000.0f;
+    lastTickMs_ = now;
+    const InputLevel level = gain_.TakeLevel();
+    const float db = level.peak > 0 ? 20.0f * std::log10(static_cast<float>(level.peak) / 32767.0f) : -100.0f;
+    shownDb_ = std::max(db, std::max(shownDb_ - kMeterFallDbPerS * seconds, -100.0f));
+    if (level.clipped) clipUntil_ = std::max<uint32_t>(now + kClipHoldMs, 1);
+    if (clipUntil_ != 0 && static_cast<int32_t>(now - clipUntil_) >= 0) clipUntil_ = 0;
+    const int pixels = LitPixels(shownDb_, kMeterWidth - 2);
+    if (pixels != shownPixels_ || (clipUntil_ != 0) != shownClip_) {
+        shownPixels_ = pixels;
+        shownClip_ = clipUntil_ != 0;
+        window_.InvalidateMenuBar();
+    }
+
+    if (microphone_ == nullptr) return;
+    const bool lost = microphone_->Lost();
+    if (lost && !wasLost_) {
+        const std::string& name = microphone_->PreferredDevice();
+        std::fprintf(stderr, "quillorax: input device %s%s%s stopped; listening to the default device when one is there\n",
+                     name.empty() ? "" : "'", name.empty() ? "(default)" : name.c_str(), name.empty() ? "" : "'");
+    }
+    wasLost_ = lost;
+    if (now - lastListMs_ >= kListEveryMs) {
+        lastListMs_ = now;
+        std::vector<std::string> names = SdlWaveIn::CaptureDeviceNames();
+        if (names != devices_) {
+            devices_ = std::move(names);
+            listDirty_ = true;
+        }
+    }
+    // Rebuilding the items closes the drop-up: not while it is open.
+    if (listDirty_ && window_.Menu().OpenIndex() != menuIndex_) {
+        listDirty_ = false;
+        BuildItems();
+        window_.RepaintMenuBar();
+    }
+}
+
+void InputControl::PaintMeter(uint16_t* pixels, int stride, int x, int y, int w, int h) const {
+    if (pixels == nullptr || w < 4 || h < 4 || x < 0 || y < 0) return;
+    auto fill = [&](int left, int top, int width, int height, uint16_t colour) {
+        for (int r = top; r < top + height; ++r) {
+            std::fill(pixels + r * stride + left, pixels + r * stride + left + width, colour);
+        }
+    };
+    fill(x, y, w, h, kMeterEdge);
+    fill(x + 1, y + 1, w - 2, h - 2, kMeterBack);
+    const int inner = w - 2;
+    const int lit = LitPixels(shownDb_, inner);
+    const int knee = LitPixels(-12.0f, inner);
+    fill(x + 1, y + 3, std::min(lit, knee), h - 6, kMeterLow);
+    if (lit > knee) fill(x + 1 + knee, y + 3, lit - knee, h - 6, kMeterHigh);
+    if (clipUntil_ != 0) fill(x + w - 5, y + 1, 4, h - 2, kMeterClip);
+}
+
+}  // namespace qx
