@@ -200,8 +200,8 @@ void InputControl::Tick() {
     const bool lost = microphone_->Lost();
     if (lost && !wasLost_) {
         const std::string& name = microphone_->PreferredDevice();
-        std::fprintf(stderr, "quillorax: input device %s%s%s stopped; listening to the default device when one is there\n",
-                     name.empty() ? "" : "'", name.empty() ? "(default)" : name.c_str(), name.empty() ? "" : "'");
+        const std::string which = name.empty() ? std::string("the default input device") : "input device '" + name + "'";
+        std::fprintf(stderr, "quillorax: %s stopped; listening to the default device when one is there\n", which.c_str());
     }
     wasLost_ = lost;
     if (now - lastListMs_ >= kListEveryMs) {

@@ -1,0 +1,143 @@
+// The Input drop-up, the level meter and the remembered input choice, in the
+// real program: a gain chosen in the menu is kept beside the settings record,
+// a remembered device that is missing falls back to the default.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/input_control.h"
+#include "audio/sndin.h"
+#include "audio/test_wave_in.h"
+#include "gui/program.h"
+#include "platform/app_window.h"
+#include "platform/menu_bar.h"
+#include "platform/sdl_wave_in.h"
+#include "render/picture_geometry.h"
+#include "resources/rgb565.h"
+
+namespace qx {
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class InputMenu : public ::testing::Test {
+protected:
+    void SetUp() override { WriteRawTone(dir_.File("mic.raw"), 196.0, 8.0); }
+
+    std::string ValuePath(const char* name) const { return dir_.File("config") + "/quillorax/SOFTWARE/Tarvel/" + name; }
+
+    // The drop-up's items are kItemHeight rows whose panel stands on the bar;
+    // `fromBottom` 0 is the last item.
+    static int ItemY(int fromBottom) {
+        return kPictureHeight - 1 - MenuBar::kItemHeight * fromBottom - MenuBar::kItemHeight / 2;
+    }
+    // The "Input" title: third in the bar, after "Instrument" and "Help".
+    static constexpr int kTitleX = 128;
+    static constexpr int kBarY = kPictureHeight + MenuBar::kHeight / 2;
+
+    ScratchDir dir_;
+    Program program_{dir_};
+};
+
+// The meter shows the tone's level in green; choosing "+24 dB" (second
+// from the bottom) is saved as its own value and the record stays 104 bytes.
+TEST_F(InputMenu, MeterShowsTheToneAndTheChosenGainIsKept) {
+    ASSERT_TRUE(program_.Start({"--scale", "1"}));
+    ASSERT_FALSE(program_.FindWindow().empty()) << program_.Stderr();
+    SleepMs(1000);
+    const RgbPicture shot = program_.Shot();
+    int green = 0;
+    for (int y = kPictureHeight; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) green += shot.Rgb565At(x, y) == PackRgb565(0x30, 0xC0, 0x40);
+    }
+    EXPECT_GT(green, 20);
+
+    program_.Click(kTitleX, kBarY);
+    SleepMs(300);
+    program_.Click(kTitleX, ItemY(1));
+    SleepMs(300);
+    program_.Signal(SIGTERM);
+    EXPECT_EQ(program_.Wait(), 0);
+    EXPECT_EQ(ReadText(ValuePath("InputGain")).substr(0, 3), std::string("24\0", 3));
+    EXPECT_EQ(ReadText(ValuePath("257")).size(), 104u);
+}
+
+// A remembered device that is not there: the default is used, with a line.
+TEST_F(InputMenu, MissingRememberedDeviceFallsBackToTheDefault) {
+    RunCapture({"mkdir", "-p", dir_.File("config") + "/quillorax/SOFTWARE/Tarvel"});
+    std::string name(256, '\0');
+    name.replace(0, 9, "Ghost mic");
+    std::ofstream(ValuePath("InputDevice"), std::ios::binary) << name;
+    ASSERT_TRUE(program_.Start({"--scale", "1"}));
+    ASSERT_FALSE(program_.FindWindow().empty()) << program_.Stderr();
+    SleepMs(500);
+    program_.Signal(SIGTERM);
+    EXPECT_EQ(program_.Wait(), 0);
+    EXPECT_NE(program_.Stderr().find("quillorax: input device 'Ghost mic' not found; listening to the default device\n"),
+              std::string::npos)
+        << program_.Stderr();
+}
+
+TEST(InputDevices, ListStartsWithDefault) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    const std::string out = RunCapture({QX_BINARY, "--list-devices"});
+    EXPECT_EQ(out.rfind("Default\n", 0), 0u) << out;
+    EXPECT_NE(out.find("\n", 8), std::string::npos) << out;  // the disk driver's device
+}
+
+// In process: the drop-up's commands set the stage and are saved; a lost
+// microphone is reported once; the meter follows the level after gain.
+TEST(InputControlInProcess, CommandsMeterAndALostDevice) {
+    ScratchDir dir;
+    WriteRawTone(dir.File("mic.raw"), 196.0, 8.0);
+    setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", dir.File("mic.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    AppWindow window;
+    ASSERT_EQ(window.Open(1), 0);
+    SdlWaveIn microphone;
+    microphone.Gain().Set(GainSetting::Auto());
+    InputControl input(window, microphone.Gain(), &microphone, false);
+    input.Attach();
+    const DropUp& menu = window.Menu().DropUps().back();
+    ASSERT_EQ(menu.title, "Input");
+    ASSERT_GE(menu.items.size(), 8u);  // Default, the disk device, a rule, five gains
+    EXPECT_EQ(menu.items[0].label, "Default");
+    EXPECT_TRUE(menu.items[0].checked);
+    Sndin::UseWaveIn(&microphone);
+    ASSERT_EQ(Sndin::Open(Sndin::kSampleRate, Sndin::kBufferSamples, Sndin::kBufferCount), 0);
+
+    EXPECT_TRUE(input.HandleCommand(commands::kInputGain + 3));  // +24 dB
+    EXPECT_TRUE(microphone.Gain().Setting() == GainSetting::Fixed(24.0f));
+    EXPECT_TRUE(LoadInputChoice().gain == GainSetting::Fixed(24.0f));
+    EXPECT_TRUE(window.Menu().DropUps().back().items.back().label == "+36 dB");
+    EXPECT_FALSE(input.HandleCommand(40003));  // not ours
+
+    std::vector<int16_t> frame(1024);
+    ASSERT_TRUE(WaitUntil([&] {
+        while (Sndin::ReadFrame(frame.data(), 1024)) {}
+        input.Tick();
+        return input.ShownDb() > -20.0f;  // the tone at about -20 dBFS, lifted 24 dB and limited
+    }));
+
+    testing::internal::CaptureStderr();
+    microphone.OnDeviceRemoved(microphone.DeviceId());
+    input.Tick();
+    input.Tick();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "quillorax: the default input device stopped; listening to the default device when one is there\n");
+    Sndin::Close();
+    Sndin::UseWaveIn(nullptr);
+    window.Close();
+}
+
+}  // namespace
+}  // namespace qx
