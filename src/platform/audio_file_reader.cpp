@@ -47,7 +47,10 @@ namespace {
 // Frames decoded per libsndfile call: large, so that the reader and a
 // decoder thread hand over a block only every third of a second at 44.1 kHz.
 constexpr int kChunkFrames = 16384;
-constexpr int kAheadBlocks = 4;     // blocks the decoder thread may run ahead
+constexpr int kAheadBlocks = 4;     // blocks a decoder thread may run ahead
+// Frames of a FLAC file decoded in one turn when two threads take turns
+// (about 24 s at 44.1 kHz): long, as each turn costs a seek.
+constexpr int64_t kSegmentFrames = int64_t{1} << 20;
 
 // Float in [-1, 1) (libsndfile's normalisation divides 16-bit PCM by 32768)
 // to a Q15 sample: exact for 16-bit sources, rounded otherwise, clipped.
@@ -74,43 +77,26 @@ std::string Reason(const char* text) {
 
 }  // namespace
 
-struct AudioFileReader::Impl {
-    SNDFILE* file = nullptr;
-    SF_INFO info{};
-    soxr_t resampler = nullptr;  // null when the file is at the output rate
-    double ratio = 1.0;          // output rate / source rate
-    bool shorts = false;         // 16-bit mono at the output rate: samples as stored
-
-    // Decoding side (the decoder thread while one runs).
-    std::vector<float> interleaved;  // kChunkFrames * channels, when more than one
-    int64_t decoded = 0;             // source frames decoded so far
-    bool failed = false;
-    std::string failure;             // the decoder's reason when failed
-
-    // Blocks of decoded mono samples at the source rate. Without read-ahead
-    // only block 0 is used, filled on demand; with it, the decoder thread
-    // fills them in turn while the reader uses the one it holds.
+// One libsndfile handle on the file and the blocks of mono samples (at the
+// source rate) it decodes into, in turn. Without a thread it fills block 0
+// when asked; with one, it runs up to kAheadBlocks blocks ahead.
+struct Decoder {
     struct Block {
         std::vector<float> samples;  // kChunkFrames
-        size_t count = 0;            // 0: the end (or the fault) of the file
+        size_t count = 0;            // 0: the end (or the fault) of the data
     };
+
+    SNDFILE* file = nullptr;
+    int channels = 1;
+    std::vector<float> interleaved;  // kChunkFrames * channels, when more than one
     Block blocks[kAheadBlocks];
-    bool ahead = false;
-    std::thread decoder;
-    std::mutex mutex;
-    std::condition_variable changed;
-    int ready = 0;          // blocks decoded and not yet given back (guarded)
-    bool stopping = false;  // guarded
+    int ready = 0;          // blocks decoded and not yet given back (Impl::mutex)
+    int64_t position = 0;   // the next source frame
+    bool failed = false;
+    std::string failure;    // the decoder's reason when failed
+    std::thread thread;
 
-    // Reading side.
-    int held = -1;           // block in use, -1 before the first
-    size_t used = 0;         // of blocks[held].count, already taken
-    bool inputEnded = false; // the decoder has nothing more
-    bool ended = false;      // nor has the resampler
-
-    ~Impl() {
-        StopDecoder();
-        if (resampler) soxr_delete(resampler);
+    ~Decoder() {
         if (file) sf_close(file);
     }
 
@@ -123,16 +109,15 @@ struct AudioFileReader::Impl {
             failure = Reason(sf_strerror(file));
         }
         if (got <= 0) return 0;
-        decoded += got;
+        position += got;
         return got;
     }
 
-    // Decodes up to kChunkFrames frames into `mono`; returns how many.
-    size_t Decode(float* mono) {
+    // Decodes up to `frames` (<= kChunkFrames) frames into `mono`; returns how many.
+    size_t Decode(float* mono, int frames) {
         if (failed) return 0;
-        const int channels = info.channels;
-        if (channels == 1) return static_cast<size_t>(Count(sf_readf_float(file, mono, kChunkFrames), kChunkFrames));
-        const sf_count_t got = Count(sf_readf_float(file, interleaved.data(), kChunkFrames), kChunkFrames);
+        if (channels == 1) return static_cast<size_t>(Count(sf_readf_float(file, mono, frames), frames));
+        const sf_count_t got = Count(sf_readf_float(file, interleaved.data(), frames), frames);
         const float scale = 1.0f / static_cast<float>(channels);
         for (sf_count_t i = 0; i < got; ++i) {
             const float* frame = &interleaved[static_cast<size_t>(i * channels)];
@@ -143,57 +128,131 @@ struct AudioFileReader::Impl {
         return static_cast<size_t>(got);
     }
 
-    void DecodeAhead() {
-        for (int next = 0;; next = (next + 1) % kAheadBlocks) {
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stopping || ready < kAheadBlocks; });
-                if (stopping) return;
+    bool Seek(int64_t frame) {
+        if (position == frame) return true;
+        if (sf_seek(file, frame, SEEK_SET) < 0) return false;
+        position = frame;
+        return true;
+    }
+};
+
+struct AudioFileReader::Impl {
+    SF_INFO info{};
+    soxr_t resampler = nullptr;  // null when the file is at the output rate
+    double ratio = 1.0;          // output rate / source rate
+    bool shorts = false;         // 16-bit mono at the output rate: samples as stored
+
+    // Decoding. With threads, FLAC (the costliest to decode) gets two
+    // handles that take turns by segment: while the reader takes one's
+    // segment, the other decodes the next, so decoding runs on two cores.
+    Decoder decoders[2];
+    int decoderCount = 1;
+    int64_t segment = INT64_MAX;  // frames per turn
+    bool ahead = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopping = false;  // guarded
+
+    // Reading side.
+    int current = 0;             // decoder whose segment is being read
+    int64_t segmentTaken = 0;    // frames of that segment taken
+    int next[2] = {0, 0};        // each decoder's block to take next
+    Decoder::Block* held = nullptr;
+    size_t used = 0;             // of held->count, already taken
+    bool inputEnded = false;     // no more decoded samples
+    bool ended = false;          // nor has the resampler
+    bool failed = false;         // the outcome, once inputEnded
+    std::string failure;
+    int64_t stoppedAt = 0;       // source frame where the data stopped
+
+    ~Impl() {
+        StopDecoders();
+        if (resampler) soxr_delete(resampler);
+    }
+
+    void DecodeAhead(int index) {
+        Decoder& d = decoders[index];
+        int slot = 0;
+        for (int64_t turn = index;; turn += decoderCount) {
+            int64_t left = segment;
+            bool stop = false;
+            if (!d.Seek(turn * segment)) {
+                // Past the end is the end; anywhere else, the file's fault.
+                if (turn * segment < info.frames) {
+                    d.failed = true;
+                    d.failure = Reason(sf_strerror(d.file));
+                    d.position = turn * segment;
+                }
+                stop = true;
             }
-            Block& block = blocks[next];
-            block.count = Decode(block.samples.data());
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                ++ready;
+            while (left > 0 || stop) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return stopping || d.ready < kAheadBlocks; });
+                    if (stopping) return;
+                }
+                Decoder::Block& block = d.blocks[slot];
+                block.count = stop ? 0 : d.Decode(block.samples.data(),
+                                                  static_cast<int>(std::min<int64_t>(kChunkFrames, left)));
+                slot = (slot + 1) % kAheadBlocks;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++d.ready;
+                }
+                changed.notify_all();
+                if (block.count == 0) return;
+                left -= static_cast<int64_t>(block.count);
             }
-            changed.notify_all();
-            if (block.count == 0) return;
         }
     }
 
-    void StartDecoder() {
-        if (ahead) decoder = std::thread(&Impl::DecodeAhead, this);
+    void StartDecoders() {
+        if (!ahead) return;
+        for (int i = 0; i < decoderCount; ++i) decoders[i].thread = std::thread(&Impl::DecodeAhead, this, i);
     }
 
-    void StopDecoder() {
-        if (!decoder.joinable()) return;
+    void StopDecoders() {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
         }
         changed.notify_all();
-        decoder.join();
+        for (Decoder& d : decoders) {
+            if (d.thread.joinable()) d.thread.join();
+        }
         stopping = false;
     }
 
-    // Makes decoded samples available at blocks[held] + used; false at the end.
+    // Makes decoded samples available at held + used; false at the end.
     bool Refill() {
-        if (held >= 0 && used < blocks[held].count) return true;
+        if (held && used < held->count) return true;
         if (inputEnded) return false;
         if (!ahead) {
-            held = 0;
-            blocks[0].count = Decode(blocks[0].samples.data());
+            held = &decoders[0].blocks[0];
+            held->count = decoders[0].Decode(held->samples.data(), kChunkFrames);
         } else {
             std::unique_lock<std::mutex> lock(mutex);
-            if (held >= 0) --ready;  // the decoder may refill it now
+            if (held) --decoders[current].ready;  // its decoder may refill it now
             changed.notify_all();
-            const int taking = (held + 1) % kAheadBlocks;
-            changed.wait(lock, [&] { return ready > 0; });
-            held = taking;
+            if (segmentTaken == segment) {
+                current = (current + 1) % decoderCount;
+                segmentTaken = 0;
+            }
+            Decoder& d = decoders[current];
+            changed.wait(lock, [&] { return d.ready > 0; });
+            held = &d.blocks[next[current]];
+            next[current] = (next[current] + 1) % kAheadBlocks;
         }
         used = 0;
-        inputEnded = blocks[held].count == 0;
-        return !inputEnded;
+        segmentTaken += static_cast<int64_t>(held->count);
+        if (held->count > 0) return true;
+        // The decoder that ran out tells why (synchronised by the block's handover).
+        const Decoder& d = decoders[current];
+        inputEnded = true;
+        failed = d.failed;
+        failure = d.failure;
+        stoppedAt = d.position;
+        return false;
     }
 
     // Up to `want` converted samples into `out`; 0 once all is out.
@@ -204,11 +263,12 @@ struct AudioFileReader::Impl {
             size_t made = 0;
             // No input after the end tells the resampler to flush its filter.
             const soxr_error_t error =
-                more ? soxr_process(resampler, blocks[held].samples.data() + used, blocks[held].count - used, &took,
-                                    out, static_cast<size_t>(want), &made)
+                more ? soxr_process(resampler, held->samples.data() + used, held->count - used, &took, out,
+                                    static_cast<size_t>(want), &made)
                      : soxr_process(resampler, nullptr, 0, nullptr, out, static_cast<size_t>(want), &made);
             if (error) {
-                StopDecoder();  // its outcome gives way to this one
+                StopDecoders();
+                inputEnded = true;
                 failed = true;
                 failure = Reason(error);
                 return 0;
@@ -221,20 +281,43 @@ struct AudioFileReader::Impl {
     // Up to `want` samples without conversion but down-mixed into `out`.
     long Pass(int16_t* out, int want) {
         if (!Refill()) return 0;
-        const size_t n = std::min(static_cast<size_t>(want), blocks[held].count - used);
-        const float* from = blocks[held].samples.data() + used;
+        const size_t n = std::min(static_cast<size_t>(want), held->count - used);
+        const float* from = held->samples.data() + used;
         for (size_t i = 0; i < n; ++i) out[i] = ToSample(from[i]);
         used += n;
         return static_cast<long>(n);
     }
 
-    void Restart() {
-        held = -1;
+    // Up to `want` 16-bit samples as stored (mono at the output rate).
+    long Shorts(int16_t* out, int want) {
+        Decoder& d = decoders[0];
+        const long got = d.failed ? 0 : static_cast<long>(d.Count(sf_readf_short(d.file, out, want), want));
+        if (got > 0) return got;
+        inputEnded = true;
+        failed = d.failed;
+        failure = d.failure;
+        stoppedAt = d.position;
+        return 0;
+    }
+
+    // Back to the first frame, decoders stopped; false if the file cannot seek.
+    bool Restart() {
+        for (int i = 0; i < decoderCount; ++i) {
+            Decoder& d = decoders[i];
+            if (sf_seek(d.file, 0, SEEK_SET) < 0) return false;
+            d.position = 0;
+            d.ready = 0;
+            next[i] = 0;
+        }
+        if (resampler) soxr_clear(resampler);
+        current = 0;
+        segmentTaken = 0;
+        held = nullptr;
         used = 0;
-        ready = 0;
-        decoded = 0;
-        inputEnded = false;
-        ended = false;
+        inputEnded = ended = failed = false;
+        failure.clear();
+        stoppedAt = 0;
+        return true;
     }
 };
 
@@ -262,8 +345,8 @@ bool AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead) {
     }
 
     auto impl = std::make_unique<Impl>();
-    impl->file = sf_open_fd(fd, SFM_READ, &impl->info, SF_TRUE);
-    if (!impl->file) {
+    impl->decoders[0].file = sf_open_fd(fd, SFM_READ, &impl->info, SF_TRUE);
+    if (!impl->decoders[0].file) {
         // When the MPEG decoder finds no frame, libsndfile says "File does
         // not exist or is not a regular file (possibly a pipe?)": misleading
         // for an ordinary file that merely holds no audio it can decode.
@@ -282,11 +365,25 @@ bool AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead) {
     impl->ratio = static_cast<double>(outputRate) / static_cast<double>(info.samplerate);
     impl->shorts = info.samplerate == outputRate && info.channels == 1 &&
                    (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
-    if (info.channels > 1) {
-        impl->interleaved.resize(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
-    }
     impl->ahead = decodeAhead && !impl->shorts;
-    for (int i = 0; i < (impl->ahead ? kAheadBlocks : 1); ++i) impl->blocks[i].samples.resize(kChunkFrames);
+    // A second handle for FLAC files longer than two turns; libsndfile
+    // seeks in them to the exact frame.
+    if (impl->ahead && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && info.seekable &&
+        info.frames > 2 * kSegmentFrames) {
+        SF_INFO second{};
+        const int fd2 = ::open(path, O_RDONLY | O_CLOEXEC);
+        impl->decoders[1].file = fd2 < 0 ? nullptr : sf_open_fd(fd2, SFM_READ, &second, SF_TRUE);
+        if (impl->decoders[1].file && second.frames == info.frames && second.channels == info.channels) {
+            impl->decoderCount = 2;
+            impl->segment = kSegmentFrames;
+        }
+    }
+    for (int i = 0; i < impl->decoderCount; ++i) {
+        Decoder& d = impl->decoders[i];
+        d.channels = info.channels;
+        if (info.channels > 1) d.interleaved.resize(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
+        for (int b = 0; b < (impl->ahead ? kAheadBlocks : 1); ++b) d.blocks[b].samples.resize(kChunkFrames);
+    }
     if (info.samplerate != outputRate) {
         // High quality (20-bit) costs a fraction of decoding the file; one
         // thread, as the analysis runs beside the user's other work. The
@@ -304,7 +401,7 @@ bool AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead) {
         }
     }
     try {
-        impl->StartDecoder();
+        impl->StartDecoders();
     } catch (const std::system_error& e) {
         error_ = name + ": cannot start decoding (" + e.what() + ")";
         return false;
@@ -327,7 +424,7 @@ int AudioFileReader::Read(int16_t* out, int count) {
         if (r.resampler) {
             got = r.Convert(out + done, count - done);  // after a failure, what it still holds
         } else if (r.shorts) {
-            got = r.failed ? 0 : static_cast<long>(r.Count(sf_readf_short(r.file, out + done, count - done), count - done));
+            got = r.Shorts(out + done, count - done);
         } else {
             got = r.Pass(out + done, count - done);
         }
@@ -341,7 +438,7 @@ int AudioFileReader::Read(int16_t* out, int count) {
         failed_ = true;
         char at[32];
         std::snprintf(at, sizeof at, "%.3f",
-                      static_cast<double>(r.decoded) / static_cast<double>(r.info.samplerate));
+                      static_cast<double>(r.stoppedAt) / static_cast<double>(r.info.samplerate));
         error_ = name_ + ": cannot decode past " + at + " s (" + r.failure + ")";
     }
     return done;
@@ -350,12 +447,10 @@ int AudioFileReader::Read(int16_t* out, int count) {
 bool AudioFileReader::Rewind() {
     if (!impl_ || failed_) return false;
     Impl& r = *impl_;
-    r.StopDecoder();
-    if (sf_seek(r.file, 0, SEEK_SET) < 0) return false;
-    if (r.resampler) soxr_clear(r.resampler);
-    r.Restart();
+    r.StopDecoders();
+    if (!r.Restart()) return false;
     try {
-        r.StartDecoder();
+        r.StartDecoders();
     } catch (const std::system_error&) {
         return false;
     }

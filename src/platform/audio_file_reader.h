@@ -12,8 +12,8 @@ namespace qx {
 // libsoxr (linear phase, flat to 91 % of the output's Nyquist frequency,
 // nothing folded back below it); a file already at the output rate is not
 // resampled (16-bit mono samples come out bit for bit). Decoding can run
-// ahead on a thread of its own (Open's `decodeAhead`), so that a caller
-// that reads as fast as it can has decoding and conversion on two cores.
+// ahead on threads of its own (Open's `decodeAhead`), so that a caller
+// that reads as fast as it can has decoding beside conversion and analysis.
 // Memory is a few decode blocks and the converter's buffers, whatever the
 // file's length; after the first reads, Read allocates nothing. The
 // decoder libraries never write to stderr: every reason comes through
@@ -31,8 +31,10 @@ public:
     // "x.txt: not an audio file (Format not recognised.)". Control
     // characters in the path are escaped there (PrintableName). With
     // `decodeAhead`, a thread decodes up to four blocks of 16384 frames
-    // ahead of Read (not for 16-bit mono files at the output rate, which
-    // need no work beyond reading).
+    // ahead of Read; a FLAC file of more than 2^21 frames gets two, taking
+    // turns every 2^20 frames (one seek per turn), since decoding FLAC costs
+    // more than converting and analysing it. Not for 16-bit mono files at
+    // the output rate, which need no work beyond reading.
     bool Open(const char* path, int outputRate, bool decodeAhead = false);
     void Close();
     bool IsOpen() const;

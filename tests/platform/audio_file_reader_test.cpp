@@ -200,7 +200,16 @@ TEST(ThreadedAudioFileReader, DecodingAheadGivesTheSameSamplesAndFailures) {
     const std::string broken = dir.File("broken.flac");
     Flac(broken, 48000, 1);
     ASSERT_TRUE(BreakFlacSync(broken));
-    for (const std::string& path : {stereo, six, broken}) {
+    // Long FLAC files are decoded by two threads taking turns every 2^20
+    // frames: 2.3 million frames make three turns, and the damage in the
+    // middle of the second copy falls in the second thread's turn.
+    const std::string turns = dir.File("turns.flac");
+    const std::string broken_turns = dir.File("broken_turns.flac");
+    const std::vector<int16_t> tone = NoisyTone(192000, 1, 12.0);
+    ASSERT_FALSE(WriteFlac(turns, 192000, 1, tone).empty());
+    ASSERT_FALSE(WriteFlac(broken_turns, 192000, 1, tone).empty());
+    ASSERT_TRUE(BreakFlacSync(broken_turns));
+    for (const std::string& path : {stereo, six, broken, turns, broken_turns}) {
         AudioFileReader inline_, ahead;
         ASSERT_TRUE(inline_.Open(path.c_str(), 11025)) << inline_.Error();
         ASSERT_TRUE(ahead.Open(path.c_str(), 11025, true)) << ahead.Error();
