@@ -12,6 +12,8 @@ errors (more than 50 cents off).
 Usage: tools/accuracy_check.py [path/to/quillorax] [--seconds S] [--keep DIR]
        tools/accuracy_check.py [path/to/quillorax] --levels [--quick]
 With --levels it runs the level check of tools/level_check.py instead.
+       tools/accuracy_check.py [path/to/quillorax] --classes
+With --classes it runs the tone classes of tools/tone_classes.py instead.
 Only the Python standard library is used; the output is reproducible.
 """
 import argparse
@@ -99,7 +101,15 @@ def main():
     ap.add_argument("--levels", action="store_true",
                     help="instead: the same tones at peak levels from -1 to -45 dBFS, and noise (tools/level_check.py)")
     ap.add_argument("--quick", action="store_true", help="with --levels: half the tones")
+    ap.add_argument("--classes", action="store_true",
+                    help="instead: reed, stiff-string, weak-fundamental, high and vowel tones with and without"
+                         " the harmonic check (tools/tone_classes.py)")
     args = ap.parse_args()
+    if args.classes:
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import tone_classes
+        tone_classes.run_classes(args.binary, KINDS, write_wav)
+        return
     if args.levels:
         sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
         import level_check

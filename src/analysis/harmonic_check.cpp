@@ -19,9 +19,11 @@ constexpr float kMinStretch = 2.0e-5f;  // smallest inharmonicity taken as plain
 constexpr float kMaxStretch = 1.0e-3f;   // beyond what a string shows in a spectrum
 constexpr float kStretchT = 6.0f;       // stretch must stand this many standard errors above 0
 constexpr float kMinShift = 0.5f;       // cents: smaller corrections are not worth a change
+constexpr float kSliverShare = 0.1f;    // a note's series holds more of the power than this
 constexpr int kNoisePeaks = 5;          // a tone rarely has this many peaks ...
-constexpr float kNoiseShare = 0.2f;     // ... with its series this small a part of the power
-constexpr float kNoiseCoverage = 0.85f; // share of peak weight a lower fundamental of noise would miss
+constexpr float kNoiseShare = 0.4f;     // ... with its series this small a part of the power
+constexpr float kNoiseCoverage = 0.85f; // ... and a lower one, whose harmonics chance fills more
+constexpr float kToneCoverage = 0.7f;   // peak weight a note's own fundamental explains there ...
 
 // Distance allowed between a peak and a harmonic of a fundamental of
 // `spacing` bins: the peak's own blur plus 0.8 % (vibrato), never more than
@@ -124,7 +126,7 @@ float HarmonicCheck::Rebuilt(float candidate, float binWidth) const {
         if (guess * binWidth < kLowestFundamental) break;
         const float f = Place(guess, 4 * k);
         if (f * binWidth < kLowestFundamental) continue;
-        if (std::fabs(f - candidate) <= Tolerance(candidate, candidate)) return 0.0f;
+        if (std::fabs(f - candidate) <= Tolerance(candidate, candidate)) continue;  // found lacking
         if (Explained(f) >= kNoiseCoverage * totalWeight_) return f;
     }
     return 0.0f;
@@ -143,7 +145,7 @@ float HarmonicCheck::LowerFundamental(float candidate, float own, float binWidth
         float extra = 0.0f, shared = 0.0f;
         int extraCount = 0;
         float extraDeviation = 0.0f;  // of the last extra member, as a share of its tolerance
-        bool lowExtra = false;  // a member below the candidate's 4th harmonic
+        bool lowExtra = false;  // a member below the candidate's 6th harmonic
         for (int i = 0; i < count_; ++i) {
             const Peak& p = peaks_[i];
             const float hf = std::floor(p.bin / sub + 0.5f);
@@ -157,7 +159,7 @@ float HarmonicCheck::LowerFundamental(float candidate, float own, float binWidth
                 extra += p.weight;
                 ++extraCount;
                 extraDeviation = std::fabs(p.bin - hf * sub) / Tolerance(p.bin, sub);
-                if (h < 4 * k) lowExtra = true;
+                if (h < 6 * k) lowExtra = true;
             }
         }
         // Two members the candidate cannot explain; or, among very few
@@ -277,10 +279,15 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
         if (rebuilt > 0.0f) lower = rebuilt;
     }
 
-    // Many peaks, the chosen series a sliver of the power, and no lower
-    // fundamental that explains nearly all of them: noise, not a note.
-    if (allPeaks_ >= kNoisePeaks && pick.energy < kNoiseShare * picker.Mean() * static_cast<float>(n) &&
-        (lower == candidate || Explained(lower) < kNoiseCoverage * totalWeight_)) {
+    // Noise: the chosen series a sliver of the power; or many peaks, the
+    // series a small part of the power, and neither it nor a lower
+    // fundamental explaining nearly all of them.
+    const float power = picker.Mean() * static_cast<float>(n);
+    const bool sliver = pick.energy < kSliverShare * power;
+    const bool scattered = allPeaks_ >= kNoisePeaks && pick.energy < kNoiseShare * power &&
+                           (lower == candidate ? own < kToneCoverage * totalWeight_
+                                               : Explained(lower) < kNoiseCoverage * totalWeight_);
+    if (sliver || scattered) {
         verdict_ = Verdict::Withdrawn;
         return SeriesPick{0.0f, 0.0f};
     }
