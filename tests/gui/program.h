@@ -62,6 +62,8 @@ inline void WriteRawTone(const std::string& path, double hz, double seconds, int
     }
 }
 
+inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
 // One run of the program with its own settings, runtime directory and disk
 // audio files in a scratch directory. The destructor kills what is left.
 class Program {
@@ -69,7 +71,8 @@ public:
     explicit Program(const ScratchDir& dir) : dir_(dir) {
         env_ = {"XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.File("run"),
                 "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=" + dir.File("mic.raw"),
-                "SDL_DISKAUDIOFILE=" + dir.File("out.raw"), "SDL_RENDER_DRIVER=software"};
+                "SDL_DISKAUDIOFILE=" + dir.File("out.raw"), "SDL_RENDER_DRIVER=software",
+                "SDL_VIDEODRIVER=x11"};
         mkdir(dir.File("config").c_str(), 0700);
         mkdir(dir.File("run").c_str(), 0700);
     }
@@ -137,15 +140,46 @@ public:
         if (pid_ > 0) kill(pid_, sig);
     }
     bool Running() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+    pid_t Pid() const { return pid_; }
+
+    // Starts the program and waits for its window: true when it appeared.
+    // Xvfb now and then refuses a new connection while it is still taking
+    // down the last client's; the program then says it cannot open the
+    // window and ends, and the start is tried again.
+    bool StartWithWindow(const std::vector<std::string>& arguments) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!Start(arguments)) return false;
+            if (!FindWindow().empty()) return true;
+            if (Running() || Stderr().find("cannot open the window") == std::string::npos) return false;
+            Wait();
+            SleepMs(300);
+        }
+        return false;
+    }
 
     // The window of this process (its title is "Quillorax"), waited for up
-    // to five seconds; "" when none appeared.
+    // to five seconds; "" when none appeared (or the process ended).
     std::string FindWindow() {
-        for (int i = 0; i < 100 && wid_.empty(); ++i) {
+        for (int i = 0; i < 50 && wid_.empty(); ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;  // ended without a window
+                return "";
+            }
             std::istringstream ids(RunCapture({"xdotool", "search", "--pid", std::to_string(pid_),
                                                "--name", "^Quillorax$"}));
             ids >> wid_;
-            if (wid_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (wid_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!wid_.empty()) {
+            // SDL may create the window again once it knows its renderer:
+            // take the one that stays.
+            SleepMs(300);
+            std::istringstream ids(RunCapture({"xdotool", "search", "--pid", std::to_string(pid_),
+                                               "--name", "^Quillorax$"}));
+            std::string last;
+            for (std::string id; ids >> id;) last = id;
+            if (!last.empty()) wid_ = last;
         }
         return wid_;
     }
@@ -174,8 +208,6 @@ private:
     std::string wid_;
     pid_t pid_ = -1;
 };
-
-inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

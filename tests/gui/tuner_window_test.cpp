@@ -60,8 +60,7 @@ protected:
     void Open(const std::vector<std::string>& extra = {}) {
         std::vector<std::string> args{"--scale", "1"};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(program_.Start(args));
-        ASSERT_FALSE(program_.FindWindow().empty()) << program_.Stderr();
+        ASSERT_TRUE(program_.StartWithWindow(args)) << program_.Stderr();
     }
     int Terminate() {
         program_.Signal(SIGTERM);
@@ -166,8 +165,7 @@ TEST_F(TunerWindow, SliderAndCustomPresetSurviveARestart) {
 
     // A second run that changes nothing writes the same bytes back.
     Program again(dir_);
-    ASSERT_TRUE(again.Start({"--scale", "1"}));
-    ASSERT_FALSE(again.FindWindow().empty());
+    ASSERT_TRUE(again.StartWithWindow({"--scale", "1"})) << again.Stderr();
     SleepMs(200);
     again.Signal(SIGTERM);
     EXPECT_EQ(again.Wait(), 0);
@@ -186,8 +184,7 @@ TEST_F(TunerWindow, EveryWayOutSavesTheSettings) {
         SCOPED_TRACE(way.name);
         std::remove(program_.SettingsPath().c_str());
         Program p(dir_);
-        ASSERT_TRUE(p.Start({"--scale", "1"}));
-        ASSERT_FALSE(p.FindWindow().empty());
+        ASSERT_TRUE(p.StartWithWindow({"--scale", "1"})) << p.Stderr();
         SleepMs(200);
         p.Click(kPictureWidth * 55 / 100 + 70, 12);  // the slider's right part: A4 up
         SleepMs(100);
@@ -208,8 +205,7 @@ TEST_F(TunerWindow, KillDuringTheSaveNeverTearsTheRecord) {
     for (int delayUs : {0, 200, 500, 1000, 2000, 5000}) {
         SCOPED_TRACE(delayUs);
         Program p(dir_);
-        ASSERT_TRUE(p.Start({"--scale", "1"}));
-        ASSERT_FALSE(p.FindWindow().empty());
+        ASSERT_TRUE(p.StartWithWindow({"--scale", "1"})) << p.Stderr();
         p.Click(kPictureWidth * 55 / 100 + 70, 12);  // A4 up: the record changes
         SleepMs(100);
         p.Signal(SIGTERM);
