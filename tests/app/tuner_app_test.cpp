@@ -323,6 +323,7 @@ TEST_F(AppTest, SteadyStateTicksAllocateNothing) {
     }
     long allocations = 0;
     for (int tick = 0; tick < 20; ++tick) {
+        app_->analyzer->EnableHarmonicCheck(tick % 2 == 1);  // both chains
         Feed(tone, 2 * kFrameLen);
         gAllocations = 0;
         gCounting = true;
