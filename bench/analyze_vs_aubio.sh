@@ -5,6 +5,9 @@
 # Usage: bench/analyze_vs_aubio.sh [path/to/quillorax] [runs]
 # Needs sox and aubio-tools. The recordings are made once under $TMPDIR
 # (90 MB); each tool's best wall-clock run of `runs` (default 3) counts.
+# --analyze decodes on two cores: on a machine busy with other work, run
+# the script as root under `chrt -f 50` so that the timings are of the
+# tools, not of the other work.
 set -eu
 
 QX=${1:-build/quillorax}

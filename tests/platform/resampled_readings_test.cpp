@@ -105,5 +105,33 @@ TEST(ResampledReadings, TonesAt44And48KilohertzReadAsTonesMadeAt11025) {
     }
 }
 
+// The converter's response, tone by tone: flat to 5 kHz, and nothing of
+// what lies above the output's Nyquist frequency folded back below it.
+TEST(ResampledReadings, FlatTo5KilohertzAndNothingFoldedBack) {
+    ScratchDir dir;
+    struct Case { int rate; double hz, minDb, maxDb; };
+    const Case cases[] = {
+        {44100, 1000.0, -0.05, 0.05}, {44100, 5000.0, -0.05, 0.05}, {48000, 5000.0, -0.05, 0.05},
+        {44100, 6000.0, -400.0, -80.0}, {48000, 6100.0, -400.0, -80.0}, {44100, 12000.0, -400.0, -80.0},
+        {48000, 20000.0, -400.0, -80.0}, {48000, 4500.0, -0.05, 0.05},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> tone(static_cast<size_t>(c.rate));
+        for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * c.hz * i / c.rate));
+        const std::string path = dir.File("tone.wav");
+        ASSERT_TRUE(WriteWav(path, c.rate, 1, tone));
+        AudioFileReader reader;
+        ASSERT_TRUE(reader.Open(path.c_str(), kSampleRate)) << reader.Error();
+        std::vector<int16_t> out(kSampleRate);
+        ASSERT_GT(reader.Read(out.data(), kSampleRate), kSampleRate - 10);
+        double power = 0.0;
+        for (int i = 2000; i < kSampleRate - 2000; ++i) power += static_cast<double>(out[i]) * out[i];
+        const double rms = std::sqrt(power / (kSampleRate - 4000));
+        const double db = 20.0 * std::log10(std::max(rms, 1e-9) / (0.5 * 32768.0 / std::sqrt(2.0)));
+        EXPECT_GE(db, c.minDb) << c.hz << " Hz at " << c.rate;
+        EXPECT_LE(db, c.maxDb) << c.hz << " Hz at " << c.rate;
+    }
+}
+
 }  // namespace
 }  // namespace qx
