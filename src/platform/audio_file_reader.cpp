@@ -47,7 +47,10 @@ namespace {
 // Frames decoded per libsndfile call: large, so that the reader and a
 // decoder thread hand over a block only every third of a second at 44.1 kHz.
 constexpr int kChunkFrames = 16384;
-constexpr int kAheadBlocks = 4;     // blocks a decoder thread may run ahead
+// Blocks a decoder thread may run ahead. A thread that filled them all
+// rests until half are free again, and the reader wakes it only then: a
+// wake-up per four blocks, not per block.
+constexpr int kAheadBlocks = 8;
 // Frames of a FLAC file decoded in one turn when two threads take turns
 // (about 24 s at 44.1 kHz): long, as each turn costs a seek.
 constexpr int64_t kSegmentFrames = int64_t{1} << 20;
@@ -188,18 +191,21 @@ struct AudioFileReader::Impl {
             while (left > 0 || stop) {
                 {
                     std::unique_lock<std::mutex> lock(mutex);
-                    changed.wait(lock, [&] { return stopping || d.ready < kAheadBlocks; });
+                    if (d.ready == kAheadBlocks) {
+                        changed.wait(lock, [&] { return stopping || d.ready <= kAheadBlocks / 2; });
+                    }
                     if (stopping) return;
                 }
                 Decoder::Block& block = d.blocks[slot];
                 block.count = stop ? 0 : d.Decode(block.samples.data(),
                                                   static_cast<int>(std::min<int64_t>(kChunkFrames, left)));
                 slot = (slot + 1) % kAheadBlocks;
+                bool first = false;  // the reader may be waiting for it
                 {
                     std::lock_guard<std::mutex> lock(mutex);
-                    ++d.ready;
+                    first = ++d.ready == 1;
                 }
-                changed.notify_all();
+                if (first) changed.notify_all();
                 if (block.count == 0) return;
                 left -= static_cast<int64_t>(block.count);
             }
@@ -232,8 +238,8 @@ struct AudioFileReader::Impl {
             held->count = decoders[0].Decode(held->samples.data(), kChunkFrames);
         } else {
             std::unique_lock<std::mutex> lock(mutex);
-            if (held) --decoders[current].ready;  // its decoder may refill it now
-            changed.notify_all();
+            // Given back: its decoder may refill it, and is woken once half are free.
+            if (held && --decoders[current].ready == kAheadBlocks / 2) changed.notify_all();
             if (segmentTaken == segment) {
                 current = (current + 1) % decoderCount;
                 segmentTaken = 0;
