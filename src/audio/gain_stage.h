@@ -42,17 +42,20 @@ struct InputLevel {
 // kStep samples from what it has heard, and ramps to it linearly:
 // - Auto: the gain brings the input's peak envelope (instant attack,
 //   falling 20 dB/s, so it follows a decaying string) to kTargetPeak,
-//   at most kMaxGain.
-// - Fixed: the chosen gain.
-// - A gate keeps noise where it is: the input's mean level over the last
-//   four steps is compared with a noise floor learnt while the gate is
-//   closed (it follows the quietest level at once and creeps up 3 dB/s, and
-//   1 dB/s while sound passes). Above the floor by 9 dB the gate opens, below
-//   it by less than 6 dB it closes, and while closed no gain above unity is
-//   applied, so silence and room noise are never lifted. The floor starts
-//   high (kInitialFloor), so noise from the first moment stays unlifted.
-// - Nothing clips: a sample that the gain would push past full scale lowers
-//   the gain at that sample and keeps it there until the next decision,
+//   the level the analysis reads best at, and never above kMaxGain. After
+//   a pause the envelope starts afresh, so each note gets its own gain.
+// - Fixed: the chosen gain, lowered only where it would pass -1 dBFS.
+// - A gate keeps noise where it is: the input's mean level is compared
+//   with a noise floor learnt while the gate is closed (the floor falls
+//   to a quieter level at up to 40 dB/s and creeps up 3 dB/s, so it
+//   settles low in the spread of a noise's level; 1 dB/s while sound
+//   passes). The gate opens 12 dB above the floor (over the last eight
+//   steps, or 18 dB over the last four) and closes under 6 dB above it
+//   (last four steps); while it is closed no gain above unity is applied,
+//   so silence and room noise are never lifted into readings. The floor
+//   starts at about -63 dBFS, so noise from the first moment stays down.
+// - Nothing clips: a sample that the gain would push past full scale takes
+//   the gain down to the target at that sample, until the next decision,
 //   which accounts for that peak. No look-ahead, no delay.
 // Off leaves the samples untouched and only measures them.
 //
@@ -65,7 +68,7 @@ public:
     static constexpr int kStep = 64;                // samples per gain decision, 5.8 ms at 11025 Hz
     static constexpr float kFullScale = 32767.0f;
     static constexpr float kTargetPeak = 16384.0f;  // -6 dBFS
-    static constexpr float kMaxGain = 316.0f;       // +50 dB
+    static constexpr float kMaxGain = 1000.0f;      // +60 dB
 
     explicit GainStage(int sampleRate = 11025);
 
