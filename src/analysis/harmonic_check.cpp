@@ -136,6 +136,10 @@ float HarmonicCheck::Rebuilt(float candidate, float binWidth) const {
 // call for; `candidate` itself when nothing lower is plain. `own` is the
 // weight the candidate explains by itself.
 float HarmonicCheck::LowerFundamental(float candidate, float own, float binWidth) const {
+    // The other members lie off the candidate's harmonics, so they weigh at
+    // most what it leaves unexplained: when that is too little, no lower
+    // fundamental can be plain.
+    if (totalWeight_ - own < kExtraShare * own) return candidate;
     float best = candidate;
     float bestExtra = 0.0f;
     for (int k = 2; k <= kMaxDivisor; ++k) {
