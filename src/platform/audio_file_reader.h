@@ -30,7 +30,7 @@ public:
     // and Error() holds a one-line reason that starts with the path, e.g.
     // "x.txt: not an audio file (Format not recognised.)". Control
     // characters in the path are escaped there (PrintableName). With
-    // `decodeAhead`, a thread decodes up to four blocks of 16384 frames
+    // `decodeAhead`, a thread decodes up to eight blocks of 16384 frames
     // ahead of Read; a FLAC file of more than 2^21 frames gets two, taking
     // turns every 2^20 frames (one seek per turn), since decoding FLAC costs
     // more than converting and analysing it. Not for 16-bit mono files at
