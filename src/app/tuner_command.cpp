@@ -92,8 +92,16 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
 
     const int width = window.PictureWidth();
     const int height = window.PictureHeight();
-    if (StartUp(app, width, height) != 0) {
-        ReleaseBuffers(app);  // reported in its box; the settings stay as stored
+    const int failed = StartUp(app, width, height);
+    if (failed != 0) {
+        // Reported in its box, as designed; a terminal hears it too. The
+        // settings stay as stored.
+        ReleaseBuffers(app);
+        std::fprintf(stderr, "quillorax: cannot start: %s (code %d)\n",
+                     failed == Sndin::kNoCapture ? "no audio input (microphone) is available"
+                     : failed == kErrNoMemory     ? "not enough memory"
+                                                  : "no graphics surface",
+                     failed);
         return 0;
     }
     inputControl.ReportFallback();

@@ -259,6 +259,9 @@ TEST_F(TunerWindow, NoMicrophoneSaysSoAndLeavesTheSettings) {
                                      "without Audio input.\n\nCode = 7\n"),
               std::string::npos)
         << program_.Stderr();
+    EXPECT_NE(program_.Stderr().find("quillorax: cannot start: no audio input (microphone) is "
+                                     "available (code 7)\n"),
+              std::string::npos);
     EXPECT_EQ(ReadBytes(program_.SettingsPath()),
               std::vector<uint8_t>(seed.bytes, seed.bytes + Settings::kSize));
 }
