@@ -222,6 +222,26 @@ TEST_F(AppTest, CommandsOfTheDispatcher) {
     EXPECT_EQ(app_->nBlit, 0);
 }
 
+TEST_F(AppTest, WindowProcedureActivationAndQuit) {
+    WindowMessage m;
+    m.kind = WindowMessageKind::kActivate;
+    m.state = 0;  // minimised or hidden
+    WindowProc(*app_, m);
+    EXPECT_EQ(app_->inactive, 1);
+    m.state = 2;  // any non-zero state activates, as 1 does
+    WindowProc(*app_, m);
+    EXPECT_EQ(app_->inactive, 0);
+
+    // Ctrl+Q deactivates before the window closes, so the last tick idles.
+    m.kind = WindowMessageKind::kCommand;
+    m.command = commands::kQuit;
+    WindowProc(*app_, m);
+    EXPECT_EQ(app_->inactive, 1);
+    EXPECT_EQ(app_->ready, 1);
+    IdleTick(*app_);
+    EXPECT_EQ(app_->nBlit, 0);
+}
+
 TEST_F(AppTest, StatisticsTextBeforeAnyAnalysis) {
     char text[200];
     FormatTimingStats(*app_, text, sizeof text);
