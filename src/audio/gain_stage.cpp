@@ -49,14 +49,20 @@ int32_t RoundToSample(float v) { return static_cast<int32_t>(v + (v < 0.0f ? -0.
 // baseline only, as the copies' resolver runs before their runtimes.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
     !defined(__SANITIZE_THREAD__)
-#define QX_GAIN_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#define QX_GAIN_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define QX_GAIN_CLONES
 #endif
 
-// Largest |sample| and sum of |sample| of n samples.
+// One pass for the level of n samples (largest |sample| into *peak, sum of
+// |sample| into *sum), then, when `scale` is set and no result can pass
+// full scale, a second that multiplies sample i by
+// min(g0 + slope * (first + i), cap) and rounds it. Returns the largest
+// |result|, or -1 when nothing was scaled (the caller limits sample by
+// sample). One call per step or block, so the dispatch is paid once.
 QX_GAIN_CLONES
-void Measure(const int16_t* samples, int n, int32_t* peak, int32_t* sum) {
+int32_t MeasureAndScale(int16_t* samples, int n, float g0, float slope, int first, float cap, bool scale,
+                        int32_t* peak, int32_t* sum) {
     int32_t p = 0, t = 0;
     for (int i = 0; i < n; ++i) {
         const int32_t a = std::abs(static_cast<int32_t>(samples[i]));
@@ -65,20 +71,17 @@ void Measure(const int16_t* samples, int n, int32_t* peak, int32_t* sum) {
     }
     *peak = p;
     *sum = t;
-}
-
-// Sample i times min(g0 + slope * (first + i), cap), rounded; returns the
-// largest |result|. The caller knows that no result passes full scale.
-QX_GAIN_CLONES
-int32_t Scale(int16_t* samples, int n, float g0, float slope, int first, float cap) {
-    int32_t peak = 0;
+    const float most = std::max(std::min(g0 + slope * static_cast<float>(first), cap),
+                                std::min(g0 + slope * static_cast<float>(first + n - 1), cap));
+    if (!scale || static_cast<float>(p) * most > GainStage::kFullScale) return -1;
+    int32_t out = 0;
     for (int i = 0; i < n; ++i) {
         const float g = std::min(g0 + slope * static_cast<float>(first + i), cap);
         const int32_t v = RoundToSample(static_cast<float>(samples[i]) * g);
         samples[i] = static_cast<int16_t>(v);
-        peak = std::max(peak, std::abs(v));
+        out = std::max(out, std::abs(v));
     }
-    return peak;
+    return out;
 }
 
 }  // namespace
@@ -171,28 +174,25 @@ void GainStage::Process(int16_t* samples, int count) {
 // Samples [pos_, pos_ + count) of the step. The gain of the sample at
 // position p is gain_ + (next_ - gain_) * (p + 1) / kStep, capped by limit_.
 void GainStage::Apply(int16_t* samples, int count) {
-    int32_t peak = 0;
-    int32_t sum = 0;
-    Measure(samples, count, &peak, &sum);
-    stepPeak_ = std::max(stepPeak_, peak);
-    stepSum_ += sum;
-    if (peak >= 32767) callClip_ = true;
-
-    if (setting_.mode == GainSetting::Mode::Off) {
-        callPeak_ = std::max(callPeak_, std::min(peak, int32_t{32767}));
-        return;
-    }
-
+    const bool off = setting_.mode == GainSetting::Mode::Off;
     const float slope = (next_ - gain_) / static_cast<float>(kStep);
     const float g0 = gain_;
     const float lim = limit_;
     const int p0 = pos_;
-    auto gainAt = [&](int i) { return std::min(g0 + slope * static_cast<float>(p0 + i + 1), lim); };
-    const float most = std::max(gainAt(0), gainAt(count - 1));
-    int32_t outPeak = 0;
-    if (static_cast<float>(peak) * most <= kFullScale) {
-        outPeak = Scale(samples, count, g0, slope, p0 + 1, lim);  // nothing can reach full scale
-    } else {
+    int32_t peak = 0;
+    int32_t sum = 0;
+    int32_t outPeak = MeasureAndScale(samples, count, g0, slope, p0 + 1, lim, !off, &peak, &sum);
+    stepPeak_ = std::max(stepPeak_, peak);
+    stepSum_ += sum;
+    if (peak >= 32767) callClip_ = true;
+
+    if (off) {
+        callPeak_ = std::max(callPeak_, std::min(peak, int32_t{32767}));
+        return;
+    }
+    if (outPeak < 0) {
+        // Some sample would pass full scale: sample by sample, with the same gains.
+        outPeak = 0;
         bool limited = false;
         float cap = lim;
         for (int i = 0; i < count; ++i) {
