@@ -242,6 +242,33 @@ TEST_F(AppTest, WindowProcedureActivationAndQuit) {
     EXPECT_EQ(app_->nBlit, 0);
 }
 
+// The diagnostic commands report through headless boxes in this test.
+TEST_F(AppTest, DiagnosticCommandsReportTheirTexts) {
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(OnCommand(*app_, commands::kShowStatistics), 1);
+    const std::string stats = testing::internal::GetCapturedStderr();
+    EXPECT_NE(stats.find("timing and FPS stat: (Release Build)\nTunerTime = 0\n"), std::string::npos);
+    EXPECT_NE(stats.find("Sound Out Stat: "), std::string::npos);
+    EXPECT_NE(stats.find("Sound In Stat: nSndinOverflow = 0"), std::string::npos);
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(OnCommand(*app_, commands::kTimingSeries), 1);
+    const std::string series = testing::internal::GetCapturedStderr();
+    size_t at = 0;
+    for (const char* label : {"1024pt dbl FFT", "BlitBuf.MergePaint() ", "fade() ",
+                              "Synth 8 channels:\n 22050 samples", "SndProc"}) {
+        at = series.find(std::string("Time Stat: ") + label + "\n\nTime = ", at);
+        EXPECT_NE(at, std::string::npos) << label;
+    }
+    EXPECT_EQ(app_->synth.idle, 0);  // a test tone still sounds: playback follows
+    EXPECT_EQ(app_->totalFrames, 100);
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(OnCommand(*app_, commands::kDrawingTest), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(app_->overlay.getPixel(50, 150), 0xFF0F);
+}
+
 TEST_F(AppTest, StatisticsTextBeforeAnyAnalysis) {
     char text[200];
     FormatTimingStats(*app_, text, sizeof text);
