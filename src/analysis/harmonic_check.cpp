@@ -59,16 +59,14 @@ inline float TightTolerance(float bin, float spacing) {
 
 }  // namespace
 
-void HarmonicCheck::ListPeaks(const float* s, int n, float binWidth, float threshold) {
+void HarmonicCheck::ListPeaks(const float* s, const PeakPicker& picker) {
     count_ = 0;
     totalWeight_ = 0.0f;
-    allPeaks_ = 0;
-    const int first = static_cast<int>(30.0f / binWidth);
-    for (int i = first < 2 ? 2 : first; i < n; ++i) {
+    allPeaks_ = picker.PeakCount();
+    const int recorded = allPeaks_ < kPeakRecords ? allPeaks_ : kPeakRecords;
+    for (int k = 0; k < recorded && count_ < kMaxPeaks; ++k) {
+        const int i = picker.PeakBin(k);
         const float v = s[i];
-        if (!(v > threshold && v > s[i + 2] + s[i - 2] && v > s[i - 1] && v > s[i + 1])) continue;
-        ++allPeaks_;
-        if (count_ == kMaxPeaks) continue;
         const float energy = ((s[i + 1] + s[i - 1]) + (s[i + 2] + s[i - 2])) + v;
         // The window is Gaussian, so the log power of a lone partial is a
         // parabola: three bins place it without the centre-of-mass bias.
@@ -271,7 +269,7 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
                                  const PeakPicker& picker) {
     verdict_ = Verdict::Kept;
     if (!(pick.frequency > 0.0f) || !(pick.energy > 0.0f)) return pick;
-    ListPeaks(spectrum, n, binWidth, picker.Mean() * 2.0f + 2.0e-6f);
+    ListPeaks(spectrum, picker);
 
     if (count_ == 0) return pick;
     const float candidate = pick.frequency / binWidth;

@@ -18,10 +18,10 @@ namespace qx {
 //   names the first partial rather than a sharp average.
 // - No tone: a candidate whose series holds only a sliver of the spectrum's
 //   power among many like peaks (noise) is withdrawn.
-// Otherwise the candidate passes unchanged, bit for bit. Cost: one pass
-// over the bins to list the peaks, then a few passes over at most kMaxPeaks
-// peaks; nothing allocated. Leaves to the caller: calling it right after the
-// picker ran on `spectrum` (it reads the picker's mean); not thread-safe.
+// Otherwise the candidate passes unchanged, bit for bit. Cost: a few passes
+// over the peaks the picker found (at most kMaxPeaks, the lowest); nothing
+// allocated. Leaves to the caller: calling it right after the picker ran on
+// `spectrum` (it reads the picker's peaks and mean); not thread-safe.
 class HarmonicCheck {
 public:
     static constexpr int kMaxPeaks = 48;
@@ -40,7 +40,7 @@ private:
         float weight;  // square root of the five-bin energy: an amplitude
     };
 
-    void ListPeaks(const float* spectrum, int n, float binWidth, float threshold);
+    void ListPeaks(const float* spectrum, const PeakPicker& picker);
     float Explained(float fundamental) const;
     float Place(float guess, int below) const;
     float Rebuilt(float candidate, float binWidth) const;

@@ -58,6 +58,7 @@ SeriesPick PeakPicker::Pick(float* spectrum, int n, float binWidth) {
     spectrum[0] = 0.0f;
     spectrum[1] = 0.0f;
     count_ = 0;
+    peakCount_ = 0;
 
     float sum = 0.0f;
     for (int b = 2; b < n; ++b) sum = spectrum[b] + sum;
@@ -69,6 +70,8 @@ SeriesPick PeakPicker::Pick(float* spectrum, int n, float binWidth) {
         const float* s = spectrum;
         const float v = s[i];
         if (!(v > threshold_ && v > s[i + 2] + s[i - 2] && v > s[i - 1] && v > s[i + 1])) continue;
+        if (peakCount_ < kPeakRecords) peakBins_[peakCount_] = i;
+        ++peakCount_;
 
         const float energy = ((s[i + 1] + s[i - 1]) + (s[i + 2] + s[i - 2])) + v;
         const float p = (2.0f * s[i + 2] - (2.0f * s[i - 2] + s[i - 1]) + s[i + 1]) / energy +

@@ -19,6 +19,7 @@ struct SeriesPick {
 };
 
 constexpr int MaxSeries = 99;  // series counted per spectrum; one spare record
+constexpr int kPeakRecords = 64;  // peaks whose bins a Pick call records, lowest first
 
 // PeakPicker: finds the significant peaks of a float power spectrum from low
 // to high, places each to a fraction of a bin, and lets each join the first
@@ -27,6 +28,7 @@ constexpr int MaxSeries = 99;  // series counted per spectrum; one spare record
 // fundamental when the two lowest series stand a fifth or a fourth apart.
 // Cost: one pass for the mean, one for the peaks, linear series search;
 // nothing allocated. Only scratch storage: nothing survives between calls.
+// The peaks' bins are kept for a later look at the same spectrum.
 // Leaves to the caller: a spectrum of at least n + 2 entries, which it
 // changes (entries 0 and 1 become 0); calls must not overlap.
 class PeakPicker {
@@ -37,12 +39,18 @@ public:
     int SeriesCount() const { return count_; }
     const HarmonicSeries& Series(int k) const { return series_[k]; }
     float Mean() const { return mean_; }
+    // The bins of the peaks found, in ascending order: PeakCount() of them,
+    // the lowest kPeakRecords kept (PeakBin(k) for k below the smaller).
+    int PeakCount() const { return peakCount_; }
+    int PeakBin(int k) const { return peakBins_[k]; }
 
 private:
     bool JoinSeries(const float* spectrum, float p, float energy, float binWidth);
 
     HarmonicSeries series_[MaxSeries + 1] = {};
     int count_ = 0;
+    int peakBins_[kPeakRecords] = {};
+    int peakCount_ = 0;
     float mean_ = 0.0f;
     float threshold_ = 0.0f;
 };
