@@ -6,7 +6,8 @@ Each tuner picture is what `quillorax --analyze FILE --screenshot OUT.png
 here (a harmonic tone with a soft attack, optionally gliding). The pictures
 of the whole window, menu bar included, are taken from the real window under
 Xvfb (xvfb-run, xdotool, ImageMagick's import) while it listens to a held
-tone with --input, once as it is and once with the Instrument menu open.
+tone played into SDL's disk "microphone": as it is, with the Instrument menu open and with the
+Input menu open.
 Nothing is drawn by hand, so the pictures change when the tuner's drawing
 does.
 
@@ -29,22 +30,27 @@ def cents(f, c):
     return f * 2.0 ** (c / 1200.0)
 
 
-def tone(path, f0, f1, seconds, harmonics):
-    """A tone gliding from f0 to f1 Hz (log-linear) with the given harmonic amplitudes."""
-    n = int(RATE * seconds)
+def tone(path, f0, f1, seconds, harmonics, rate=RATE, raw=False):
+    """A tone gliding from f0 to f1 Hz (log-linear) with the given harmonic
+    amplitudes, as a WAV file or as headerless 16-bit samples (raw)."""
+    n = int(rate * seconds)
     phase = 0.0
     frames = bytearray()
     for i in range(n):
         t = i / n
         f = f0 * (f1 / f0) ** t
-        phase += 2 * math.pi * f / RATE
-        envelope = min(1.0, i / (0.03 * RATE)) * min(1.0, (n - i) / (0.05 * RATE))
+        phase += 2 * math.pi * f / rate
+        envelope = min(1.0, i / (0.03 * rate)) * min(1.0, (n - i) / (0.05 * rate))
         s = sum(a * math.sin(k * phase) for k, a in enumerate(harmonics, start=1))
         frames += struct.pack("<h", int(12000 * envelope * s / sum(harmonics)))
+    if raw:
+        with open(path, "wb") as f:
+            f.write(bytes(frames))
+        return
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
-        w.setframerate(RATE)
+        w.setframerate(rate)
         w.writeframes(bytes(frames))
 
 
@@ -59,10 +65,11 @@ PICTURES = [
 ]
 
 
-# The window at scale 2 while a held A4, three cents sharp, plays through
-# --input; then a click on "Instrument" in the menu bar (logical 20, 281).
+# The window at scale 2 while a held A4, three cents sharp, plays into the
+# "microphone" (SDL's disk driver reads raw 11025 Hz samples); then with the Instrument menu open (a click at logical 20, 281),
+# and with the Input menu open (closing the first, a click at 131, 281).
 WINDOW_SCRIPT = r"""
-"$QX_BINARY" --input "$QX_TONE" --scale 2 >/dev/null 2>&1 &
+"$QX_BINARY" --scale 2 >/dev/null 2>&1 &
 pid=$!
 for i in $(seq 50); do
     w=$(xdotool search --name '^Quillorax$' 2>/dev/null | head -n 1)
@@ -74,20 +81,25 @@ import -window "$w" "$QX_OUT/window.png"
 xdotool mousemove --window "$w" 40 562 click 1
 sleep 0.5
 import -window "$w" "$QX_OUT/instrument-menu.png"
+xdotool mousemove --window "$w" 40 562 click 1
+sleep 0.3
+xdotool mousemove --window "$w" 262 562 click 1
+sleep 0.5
+import -window "$w" "$QX_OUT/input-menu.png"
 kill -TERM $pid
 wait $pid
 """
 
 
 def window_pictures(binary, tmp):
-    tone_path = os.path.join(tmp, "held-a4.wav")
-    tone(tone_path, cents(440.0, 3), cents(440.0, 3), 6.0, MELLOW)
-    env = dict(os.environ, QX_BINARY=os.path.abspath(binary), QX_TONE=tone_path,
-               QX_OUT=os.path.abspath(OUT_DIR), XDG_CONFIG_HOME=tmp, XDG_RUNTIME_DIR=tmp,
-               SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null", SDL_DISKAUDIOFILEIN="/dev/null")
+    mic = os.path.join(tmp, "held-a4.raw")
+    tone(mic, cents(440.0, 3), cents(440.0, 3), 8.0, MELLOW, rate=11025, raw=True)
+    env = dict(os.environ, QX_BINARY=os.path.abspath(binary), QX_OUT=os.path.abspath(OUT_DIR),
+               XDG_CONFIG_HOME=tmp, XDG_RUNTIME_DIR=tmp, SDL_AUDIODRIVER="disk",
+               SDL_DISKAUDIOFILE="/dev/null", SDL_DISKAUDIOFILEIN=mic)
     subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", WINDOW_SCRIPT],
                    env=env, check=True, timeout=60)
-    for name in ("window.png", "instrument-menu.png"):
+    for name in ("window.png", "instrument-menu.png", "input-menu.png"):
         # Written without the time or the tool's name, so an unchanged window gives the same file.
         path = os.path.join(OUT_DIR, name)
         subprocess.run(["convert", path, "-strip", path], check=True)
