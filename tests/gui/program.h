@@ -95,10 +95,14 @@ public:
         env_.push_back(assignment);
     }
 
+    // A command that runs the program, e.g. {"setpriv", "--reuid=65534", ...}.
+    void SetLauncher(std::vector<std::string> launcher) { launcher_ = std::move(launcher); }
+
     // Starts QX_BINARY with the arguments; stderr goes to a file.
     bool Start(const std::vector<std::string>& arguments, const std::string& errName = "stderr") {
         errPath_ = dir_.File(errName);
-        std::vector<std::string> argv{QX_BINARY};
+        std::vector<std::string> argv = launcher_;
+        argv.push_back(QX_BINARY);
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
@@ -113,7 +117,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+        const int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) pid_ = -1;
         return rc == 0;
@@ -204,6 +208,7 @@ public:
 private:
     const ScratchDir& dir_;
     std::vector<std::string> env_;
+    std::vector<std::string> launcher_;
     std::string errPath_;
     std::string wid_;
     pid_t pid_ = -1;

@@ -1,5 +1,7 @@
 // The real tuner in a real window: what the screen shows, what a tap plays, what is saved.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -234,6 +236,38 @@ TEST_F(TunerWindow, DamagedSettingsAreRewrittenWhole) {
     ASSERT_EQ(bytes.size(), Settings::kSize);
     EXPECT_FLOAT_EQ(StoredSettings(program_).A4(), 440.0f);
     EXPECT_EQ(StoredSettings(program_).PresetCommand(), 0);
+}
+
+// A settings directory the program cannot write: the save at exit fails and
+// the old file stays as it was, byte for byte (a successful save would have
+// renamed the custom presets). The superuser writes anywhere, so as root the
+// program runs as an ordinary user.
+TEST_F(TunerWindow, UnwritableSettingsDirectoryKeepsTheOldFile) {
+    Settings seed{};
+    seed.SetA4(445.0f);
+    std::memcpy(seed.bytes + 8, "Not a name!", 11);  // Custom 1's name, rewritten by any save
+    WriteSettings(program_, seed);
+    const std::string value = program_.SettingsPath();
+    std::string dir = value.substr(0, value.rfind('/'));
+    chmod(value.c_str(), 0644);
+    std::vector<std::string> locked;
+    for (; dir.size() > dir_.Path().size(); dir = dir.substr(0, dir.rfind('/'))) locked.push_back(dir);
+    for (const std::string& d : locked) ASSERT_EQ(chmod(d.c_str(), 0555), 0);
+    chmod(dir_.Path().c_str(), 0755);
+    ASSERT_EQ(chmod(dir_.File("run").c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir_.File("mic.raw").c_str(), 0644), 0);
+    mkdir(dir_.File("out").c_str(), 0777);
+    chmod(dir_.File("out").c_str(), 0777);
+    program_.SetEnv("SDL_DISKAUDIOFILE=" + dir_.File("out") + "/out.raw");
+    program_.SetEnv("SDL_VIDEODRIVER=offscreen");
+    if (geteuid() == 0) program_.SetLauncher({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    ASSERT_TRUE(program_.Start({}));
+    SleepMs(800);
+    program_.Signal(SIGTERM);
+    EXPECT_EQ(program_.Wait(), 0) << program_.Stderr();
+    for (const std::string& d : locked) chmod(d.c_str(), 0700);
+    EXPECT_EQ(ReadBytes(value), std::vector<uint8_t>(seed.bytes, seed.bytes + Settings::kSize));
+    EXPECT_EQ(RunCapture({"ls", "-A", value.substr(0, value.rfind('/'))}), "257\n");
 }
 
 TEST_F(TunerWindow, SecondStartRaisesTheFirstAndEndsAtOnce) {
