@@ -217,13 +217,15 @@ def _classes(binary, workdir, progress):
         key = f"{name}{' 20dB' if noisy else ''}"
         for label, extra in MODES:
             s = stats[label].setdefault(key, {"tones": 0, "n": 0, "gross": 0, "octave": 0,
-                                              "late n": 0, "late gross": 0, "late octave": 0})
+                                              "late n": 0, "late gross": 0, "late octave": 0, "cents": []})
             s["tones"] += 1
             for t, f in readings(binary, path, options + extra):
                 cents = 1200 * math.log2(f / truth(t))
                 octaves = round(cents / 1200)
                 gross = abs(cents) > 50
                 octave = gross and octaves != 0 and abs(cents - 1200 * octaves) < 50
+                if t >= ATTACK and not gross:
+                    s["cents"].append(cents)
                 for prefix in ("", "late ") if t >= ATTACK else ("",):
                     s[prefix + "n"] += 1
                     s[prefix + "gross"] += gross
@@ -302,6 +304,12 @@ def run_classes(binary, kinds, write_wav):
                 cells.append(_cells(s[prefix + "n"], s[prefix + "gross"], s[prefix + "octave"]))
             print(f"{key:12s} {stats[labels[0]][key]['tones']:5d} " + " ".join(cells))
         print(f"{'all':12s} {'':5s} " + " ".join(_cells(t["n"], t["gross"], t["octave"]) for t in total.values()))
+    print(f"\nmedian error in cents of the readings within 50 cents, from {ATTACK} s on (stiff strings: against"
+          f" the first partial)")
+    print(f"{'class':12s} " + " ".join(f"{l:>9s}" for l in labels))
+    for key in stats[labels[0]]:
+        print(f"{key:12s} " + " ".join(f"{statistics.median(stats[l][key]['cents']):9.3f}"
+                                       if stats[l][key]["cents"] else f"{'-':>9s}" for l in labels))
     print("\nclean plain tones (sines, harmonic tones, plucks, C2-B5), readings from 0.1 s on:")
     for l in labels:
         print(f"  {l:8s} median |error| {plain[l][0]:.4f} cents, median jitter {plain[l][1]:.4f} cents")
