@@ -190,23 +190,24 @@ TEST(GainStage, MeterShowsThePeakAfterGainAndClips) {
 // thread processes.
 TEST(GainStage, ThreadedSettingAndMeter) {
     GainStage stage(kRate);
-    std::atomic<bool> done{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
     std::thread audio([&] {
-        auto s = Sine(440.0, 500.0, 0.1);
-        for (int k = 0; k < 200; ++k) {
+        const auto s = Sine(440.0, 500.0, 0.1);
+        while (!stop) {
             auto block = s;
             stage.Process(block.data(), static_cast<int>(block.size()));
+            ++blocks;
         }
-        done = true;
     });
-    int reads = 0;
-    while (!done) {
-        stage.Set(reads % 2 ? GainSetting::Auto() : GainSetting::Fixed(24.0f));
-        stage.TakeLevel();
-        ++reads;
+    int peaks = 0;
+    for (int k = 0; k < 2000 || blocks < 20; ++k) {
+        stage.Set(k % 2 ? GainSetting::Auto() : GainSetting::Fixed(24.0f));
+        peaks += stage.TakeLevel().peak > 0;
     }
+    stop = true;
     audio.join();
-    EXPECT_GT(reads, 0);
+    EXPECT_GT(peaks, 0);
 }
 
 }  // namespace
