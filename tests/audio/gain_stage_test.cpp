@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -200,8 +201,11 @@ TEST(GainStage, ThreadedSettingAndMeter) {
             ++blocks;
         }
     });
+    // At least 2000 changes and reads, and on until the meter has shown a
+    // level (a loaded machine may hold the audio thread back for a while).
     int peaks = 0;
-    for (int k = 0; k < 2000 || blocks < 20; ++k) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int k = 0; k < 2000 || ((blocks < 20 || peaks == 0) && std::chrono::steady_clock::now() < end); ++k) {
         stage.Set(k % 2 ? GainSetting::Auto() : GainSetting::Fixed(24.0f));
         peaks += stage.TakeLevel().peak > 0;
     }
