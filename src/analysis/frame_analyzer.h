@@ -34,7 +34,7 @@ public:
 // Leaves to the caller: where frames come from, what a report does
 // (display, scope delay, idle timer), and the tables (BuildTables) and
 // estimator, which must outlive it. Not thread-safe. The optional harmonic
-// check adds at most about 2 us per frame.
+// check adds about half a microsecond per frame.
 class FrameAnalyzer {
 public:
     explicit FrameAnalyzer(PitchEstimator& estimator = SharedPitchEstimator(),
