@@ -63,6 +63,7 @@ struct LiveApp {
         setenv("SDL_VIDEODRIVER", "dummy", 1);  // boxes to stderr
         Sndin::UseWaveIn(&mic);
         app = std::make_unique<TunerApp>(display);
+        app->harmonicCheck = true;  // as the tuner runs without --classic
         StartUp(*app, kPictureWidth, kPictureHeight);
     }
     ~LiveApp() {
