@@ -106,6 +106,11 @@ void IdleTick(TunerApp& app) {
             app.nSndinRestart += 1;
             Sndin::Suspend();
             Sndin::Resume();
+            // A microphone that has gone (unplugged, sound server ended) may
+            // never deliver again: end the tick here, so that the window's
+            // messages are handled between restarts and the tuner can still
+            // be closed (and save its settings). The next tick waits on.
+            return;
         }
     }
     app.waitMs = 0;

@@ -16,8 +16,10 @@ constexpr int kIdleSleepMs = 20;       // an idle tick's sleep
 // idle mode (inactive or not ready) a 20 ms sleep; in playback mode one
 // 4410-sample block rendered, its scope drawn, presented and written to
 // sound output (which paces it); in live analysis the drop loop, a wait for
-// one frame (11 ms polls, capture restarted after 500 ms), its analysis,
-// the catch-up on queued frames without drawing, and one picture.
+// one frame (11 ms polls), its analysis, the catch-up on queued frames
+// without drawing, and one picture. After 500 ms without a frame capture is
+// restarted and the tick ends without a picture, so a capture that never
+// delivers again cannot keep the window's messages waiting for ever.
 // Allocates nothing.
 void IdleTick(TunerApp& app);
 

@@ -382,19 +382,28 @@ TEST_F(AppTest, SteadyStateTicksAllocateNothing) {
     EXPECT_GE(app_->totalFrames, 40);
 }
 
-// A capture that delivers nothing is stopped and resumed after 46 polls;
-// the tick then goes on waiting until a frame arrives.
+// A capture that delivers nothing is stopped and resumed after 46 polls,
+// and that tick ends without a picture, so the window's messages are
+// handled; the next tick waits on until a frame arrives.
 TEST_F(AppTest, StalledCaptureIsRestartedAfterHalfASecond) {
     const std::vector<int16_t> tone = Tone(440.0, kFrameLen + 400);
     std::thread late([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1300));
         mic_.Feed(tone.data(), tone.size());
     });
+    const auto start = std::chrono::steady_clock::now();
+    IdleTick(*app_);
+    const auto first = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(app_->nSndinRestart, 1);
+    EXPECT_EQ(app_->waitMs, 0);
+    EXPECT_EQ(app_->totalFrames, 0);
+    EXPECT_EQ(app_->nBlit, 0);
+    EXPECT_GE(first, std::chrono::milliseconds(506 + 500));  // 46 polls, then the resume's pause
     IdleTick(*app_);
     late.join();
     EXPECT_EQ(app_->nSndinRestart, 1);
-    EXPECT_EQ(app_->waitMs, 0);
     EXPECT_EQ(app_->totalFrames, 1);
+    EXPECT_EQ(app_->nBlit, 1);
 }
 
 }  // namespace
