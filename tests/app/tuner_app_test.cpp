@@ -269,6 +269,15 @@ TEST_F(AppTest, DiagnosticCommandsReportTheirTexts) {
     EXPECT_EQ(app_->overlay.getPixel(50, 150), 0xFF0F);
 }
 
+TEST_F(AppTest, AboutBoxNamesTheVersion) {
+    testing::internal::CaptureStderr();
+    ShowAbout();
+    const std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text.rfind("About Quillorax: Quillorax 2.2.2\n\nFor more details, please visit our webpage\n", 0),
+              0u)
+        << text;
+}
+
 TEST_F(AppTest, StatisticsTextBeforeAnyAnalysis) {
     char text[200];
     FormatTimingStats(*app_, text, sizeof text);
