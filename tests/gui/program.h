@@ -192,6 +192,8 @@ public:
                     "click", "1"});
     }
     void Key(const std::string& key) { RunCapture({"xdotool", "key", "--window", wid_, key}); }
+    // What a window manager's close button sends: WM_DELETE_WINDOW.
+    void CloseButton() { RunCapture({"python3", QX_GUI_DIR "/wm_close.py", wid_}); }
     // The window's contents at scale 1: logical pixels.
     RgbPicture Shot(const std::string& name = "shot.png") {
         const std::string path = dir_.File(name);

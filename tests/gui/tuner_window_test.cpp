@@ -180,9 +180,10 @@ TEST_F(TunerWindow, EveryWayOutSavesTheSettings) {
     const MenuRect cross = bar.ButtonRect(1);
     struct Way {
         const char* name;
-        int kind;  // 0 SIGTERM (as the window manager's close), 1 Ctrl+Q, 2 the cross button
+        int kind;  // 0 SIGTERM, 1 Ctrl+Q, 2 the cross button, 3 the window manager's close
     };
-    for (const Way way : {Way{"SIGTERM", 0}, Way{"Ctrl+Q", 1}, Way{"cross button", 2}}) {
+    for (const Way way : {Way{"SIGTERM", 0}, Way{"Ctrl+Q", 1}, Way{"cross button", 2},
+                          Way{"window manager's close", 3}}) {
         SCOPED_TRACE(way.name);
         std::remove(program_.SettingsPath().c_str());
         Program p(dir_);
@@ -193,6 +194,7 @@ TEST_F(TunerWindow, EveryWayOutSavesTheSettings) {
         if (way.kind == 0) p.Signal(SIGTERM);
         if (way.kind == 1) p.Key("ctrl+q");
         if (way.kind == 2) p.Click(cross.x + cross.w / 2, cross.y + cross.h / 2);
+        if (way.kind == 3) p.CloseButton();
         EXPECT_EQ(p.Wait(), 0);
         EXPECT_GT(StoredSettings(p).A4(), 440.0f);
     }
