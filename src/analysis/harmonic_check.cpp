@@ -24,6 +24,8 @@ constexpr int kNoisePeaks = 5;          // a tone rarely has this many peaks ...
 constexpr float kNoiseShare = 0.4f;     // ... with its series this small a part of the power
 constexpr float kNoiseCoverage = 0.85f; // ... and a lower one, whose harmonics chance fills more
 constexpr float kToneCoverage = 0.7f;   // peak weight a note's own fundamental explains there ...
+constexpr float kOnsetShare = 0.7f;     // a note's first series holds this share of the power ...
+constexpr int kOnsetPeaks = 8;          // ... or the spectrum this many peaks to check it by
 
 // Distance allowed between a peak and a harmonic of a fundamental of
 // `spacing` bins: the peak's own blur plus 0.8 % (vibrato), never more than
@@ -267,6 +269,8 @@ float HarmonicCheck::StretchedFirstPartial(float candidate) const {
 
 SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, int n, float binWidth,
                                  const PeakPicker& picker) {
+    const bool onset = !heard_;
+    heard_ = false;  // until a candidate survives
     verdict_ = Verdict::Kept;
     if (!(pick.frequency > 0.0f) || !(pick.energy > 0.0f)) return pick;
     ListPeaks(spectrum, picker);
@@ -291,6 +295,21 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
                                                : Explained(lower) < kNoiseCoverage * totalWeight_);
     if (sliver || scattered) {
         verdict_ = Verdict::Withdrawn;
+        return SeriesPick{0.0f, 0.0f};
+    }
+    heard_ = true;
+
+    // The first spectrum of a note after silence sees it through a half
+    // empty window: its partials are blurred and the weaker ones (a faint
+    // fundamental, the harmonics between two formants) are not yet above
+    // the picker's threshold. With only a few peaks nothing above could be
+    // checked, and when the chosen series also holds much less than the
+    // spectrum's power, the rest is unresolved and the candidate doubtful:
+    // it is withheld, which costs one spectrum (46 ms) of a report that is
+    // often an octave wrong. The next spectrum is no longer an onset and is
+    // reviewed as usual.
+    if (onset && count_ < kOnsetPeaks && pick.energy < kOnsetShare * power) {
+        verdict_ = Verdict::Withheld;
         return SeriesPick{0.0f, 0.0f};
     }
     if (lower != candidate) {

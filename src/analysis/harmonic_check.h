@@ -18,10 +18,15 @@ namespace qx {
 //   names the first partial rather than a sharp average.
 // - No tone: a candidate whose series holds only a sliver of the spectrum's
 //   power among many like peaks (noise) is withdrawn.
+// - A doubtful onset: the first candidate after a spectrum without one,
+//   whose series holds too little of the power to be checked, is withheld
+//   (its report comes one spectrum later, from a spectrum that can be).
 // Otherwise the candidate passes unchanged, bit for bit. Cost: a few passes
 // over the peaks the picker found (at most kMaxPeaks, the lowest); nothing
-// allocated. Leaves to the caller: calling it right after the picker ran on
-// `spectrum` (it reads the picker's peaks and mean); not thread-safe.
+// allocated. Remembers only whether the last spectrum held a candidate.
+// Leaves to the caller: calling it right after the picker ran on `spectrum`
+// (it reads the picker's peaks and mean), once per spectrum in time order;
+// not thread-safe.
 class HarmonicCheck {
 public:
     static constexpr int kMaxPeaks = 48;
@@ -30,7 +35,7 @@ public:
                       const PeakPicker& picker);
 
     // What the last Review did, for tests and measurement.
-    enum class Verdict { Kept, Lowered, Stretched, Withdrawn };
+    enum class Verdict { Kept, Lowered, Stretched, Withdrawn, Withheld };
     Verdict LastVerdict() const { return verdict_; }
     int PeakCount() const { return count_; }
 
@@ -53,6 +58,7 @@ private:
     int allPeaks_ = 0;   // peaks found
     float totalWeight_ = 0.0f;
     Verdict verdict_ = Verdict::Kept;
+    bool heard_ = false;  // the last spectrum held a candidate
 };
 
 }  // namespace qx

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "analysis/fft.h"
@@ -159,6 +161,58 @@ TEST(HarmonicCheckTest, NoiseIsWithdrawn) {
     EXPECT_EQ(o.reviewed.energy, 0.0f);
 }
 
+// At a note's first spectrum after silence the weaker partials are still
+// blurred below the picker's threshold: a lone partial holding well under
+// the spectrum's power is withheld there, and only there.
+TEST(HarmonicCheckTest, DoubtfulCandidateIsWithheldOnlyAtAnOnset) {
+    Spectrum doubtful;
+    doubtful.Partial(110.0, 1e-3);  // the octave of a 55 Hz bass ...
+    for (int b = 2; b < kHalfFrame; ++b) doubtful.data()[b] += 2e-6f;  // ... the rest unresolved
+    Spectrum clean;
+    clean.Partial(110.0, 1e-3);
+    Spectrum silence;
+
+    PeakPicker picker;
+    HarmonicCheck check;
+    const auto review = [&](Spectrum& s) {
+        const SeriesPick pick = picker.Pick(s.data(), kHalfFrame, kBinWidth);
+        return std::make_pair(pick, check.Review(pick, s.data(), kHalfFrame, kBinWidth, picker));
+    };
+
+    auto [pick, out] = review(doubtful);  // the first spectrum ever is an onset
+    ASSERT_LT(std::fabs(Cents(pick.frequency, 110.0)), 5.0) << "the picker proposes no lone partial";
+    EXPECT_EQ(check.LastVerdict(), HarmonicCheck::Verdict::Withheld);
+    EXPECT_EQ(out.frequency, 0.0f);
+    EXPECT_EQ(out.energy, 0.0f);
+
+    std::tie(pick, out) = review(doubtful);  // the note goes on: reviewed as usual
+    EXPECT_EQ(check.LastVerdict(), HarmonicCheck::Verdict::Kept);
+    EXPECT_EQ(out.frequency, pick.frequency);
+    EXPECT_EQ(out.energy, pick.energy);
+
+    std::tie(pick, out) = review(silence);
+    EXPECT_EQ(pick.frequency, 0.0f);
+    std::tie(pick, out) = review(doubtful);  // after silence, an onset again
+    EXPECT_EQ(check.LastVerdict(), HarmonicCheck::Verdict::Withheld);
+
+    review(silence);
+    std::tie(pick, out) = review(clean);  // an onset whose series holds the power
+    EXPECT_EQ(check.LastVerdict(), HarmonicCheck::Verdict::Kept);
+    EXPECT_EQ(out.frequency, pick.frequency);
+
+    // An onset with as little of the power in its series, but with peaks
+    // enough to check it by (a plucked string's first spectrum).
+    Spectrum rich;
+    for (int n = 1; n <= 10; ++n) rich.Partial(110.0 * n, 1e-4);
+    for (int b = 2; b < kHalfFrame; ++b) rich.data()[b] += 2e-6f;
+    review(silence);
+    std::tie(pick, out) = review(rich);
+    ASSERT_LT(pick.energy, 0.7f * picker.Mean() * kHalfFrame) << "the series holds the power: no case to test";
+    EXPECT_EQ(check.LastVerdict(), HarmonicCheck::Verdict::Kept);
+    EXPECT_EQ(out.frequency, pick.frequency);
+    EXPECT_EQ(out.energy, pick.energy);
+}
+
 // A stream of frames: a tone whose partials the designed chain reads
 // well, and a tone it reads an octave high.
 std::vector<int16_t> Tone(double f0, const std::vector<double>& amplitudes, int frames) {
@@ -175,12 +229,17 @@ std::vector<int16_t> Tone(double f0, const std::vector<double>& amplitudes, int 
 
 class Collector final : public PitchListener {
 public:
-    void OnPitch(float frequency, SpectrumSlot) override {
-        if (count < 64) reports[count] = frequency;
+    void OnPitch(float frequency, SpectrumSlot slot) override {
+        if (count < 64) {
+            reports[count] = frequency;
+            spectra[count] = 2 * frame + (slot == SpectrumSlot::A ? 1 : 0);
+        }
         ++count;
     }
     float reports[64] = {};
+    int spectra[64] = {};  // the spectrum each report came from, counted from the stream's start
     int count = 0;
+    int frame = 0;  // set by the caller before each frame
 };
 
 class HarmonicCheckFrames : public ::testing::Test {
@@ -195,6 +254,7 @@ protected:
         Collector c;
         const long before = gAllocations.load();
         for (size_t k = 0; k + kFrameLen <= stream.size(); k += kFrameLen) {
+            c.frame = static_cast<int>(k / kFrameLen);
             analyzer.Analyze(stream.data() + k, false, &c);
         }
         if (allocations) *allocations = gAllocations.load() - before;
@@ -215,27 +275,51 @@ TEST_F(HarmonicCheckFrames, ReportsOfPlainTonesAreBitIdentical) {
         const Collector on = Run(tone, true);
         ASSERT_GT(off.count, 6);
         ASSERT_EQ(on.count, off.count);
-        for (int i = 0; i < off.count && i < 64; ++i) EXPECT_EQ(on.reports[i], off.reports[i]) << i;
+        for (int i = 0; i < off.count && i < 64; ++i) {
+            EXPECT_EQ(on.reports[i], off.reports[i]) << i;
+            EXPECT_EQ(on.spectra[i], off.spectra[i]) << i;
+        }
     }
 }
 
-// A bowed C1 whose fundamental lies 24 dB under the octave: the designed
-// chain reads C2, the checked chain C1; nothing is allocated per frame.
+// A bowed C1 whose fundamental lies 24 dB under the octave, played twice
+// with silence between: the designed chain reads C2, the checked chain C1
+// from each note's first report on, which comes at most one spectrum
+// later; nothing is allocated per frame.
 TEST_F(HarmonicCheckFrames, WeakFundamentalIsReadAtItsOwnPitch) {
     const double f0 = 33.4;
     std::vector<double> amplitudes = {0.04};
     for (int h = 2; h <= 60; ++h) amplitudes.push_back(0.3 / std::pow(h, 0.7));
+    std::vector<int16_t> stream = Tone(f0, amplitudes, 8);
+    constexpr int kSecondNote = 11;  // frame where the second note starts
+    stream.resize(kSecondNote * kFrameLen, 0);
     const std::vector<int16_t> tone = Tone(f0, amplitudes, 8);
-    const Collector off = Run(tone, false);
+    stream.insert(stream.end(), tone.begin(), tone.end());
+
+    const Collector off = Run(stream, false);
     long allocations = -1;
-    const Collector on = Run(tone, true, &allocations);
+    const Collector on = Run(stream, true, &allocations);
     EXPECT_EQ(allocations, 0);
+    ASSERT_LE(on.count, 64);
+    ASSERT_LE(off.count, 64);
     int offOctave = 0;
-    for (int i = 0; i < off.count && i < 64; ++i) offOctave += std::fabs(Cents(off.reports[i], 2 * f0)) < 50;
+    for (int i = 0; i < off.count; ++i) offOctave += std::fabs(Cents(off.reports[i], 2 * f0)) < 50;
     EXPECT_GT(offOctave, off.count / 2) << "the designed chain reads this tone right: no case to test";
-    ASSERT_GT(on.count, 10);
-    for (int i = 1; i < on.count && i < 64; ++i) {
+    ASSERT_GT(on.count, 20);
+    for (int i = 0; i < on.count; ++i) {
         EXPECT_LT(std::fabs(Cents(on.reports[i], f0)), 20.0) << i << ": " << on.reports[i];
+    }
+    const auto firstFrom = [](const Collector& c, int spectrum) {
+        for (int i = 0; i < c.count; ++i) {
+            if (c.spectra[i] >= spectrum) return c.spectra[i];
+        }
+        return -1;
+    };
+    for (const int start : {0, 2 * kSecondNote}) {
+        const int designed = firstFrom(off, start);
+        ASSERT_GE(designed, 0) << start;
+        EXPECT_LE(firstFrom(on, start), designed + 1) << start;
+        EXPECT_GE(firstFrom(on, start), designed) << start;
     }
 }
 
