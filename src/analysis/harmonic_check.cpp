@@ -24,6 +24,7 @@ constexpr int kNoisePeaks = 5;          // a tone rarely has this many peaks ...
 constexpr float kNoiseShare = 0.4f;     // ... with its series this small a part of the power
 constexpr float kNoiseCoverage = 0.85f; // ... and a lower one, whose harmonics chance fills more
 constexpr float kToneCoverage = 0.7f;   // peak weight a note's own fundamental explains there ...
+constexpr float kRebuildShare = 0.6f;   // a candidate explaining less of the peaks may be rebuilt
 constexpr float kOnsetShare = 0.7f;     // a note's first series holds this share of the power ...
 constexpr int kOnsetPeaks = 8;          // ... or the spectrum this many peaks to check it by
 
@@ -113,9 +114,12 @@ float HarmonicCheck::Place(float guess, int below) const {
     return hhw > 0.0f ? shw / hhw : guess;
 }
 
-// When the candidate explains barely half of the peaks: the highest
-// fundamental under the strongest peak that explains nearly all of them,
-// in bins; 0 when there is none.
+// When the candidate explains little more than half of the peaks: the
+// highest fundamental under the strongest peak that explains nearly all of
+// them, in bins; 0 when there is none. Below about 32 Hz the partials lie
+// under three bins apart and blur in pairs, so the picker's series can
+// land between harmonics (a 30 Hz note read at 65 Hz) and still take half
+// of the weight.
 float HarmonicCheck::Rebuilt(float candidate, float binWidth) const {
     int strongest = 0;
     for (int i = 1; i < count_; ++i) {
@@ -180,6 +184,31 @@ float HarmonicCheck::LowerFundamental(float candidate, float own, float binWidth
         }
     }
     return best;
+}
+
+// The fundamental the previous spectrum was lowered to (`before`, bins),
+// placed in this one, when the candidate is one of its harmonics and the
+// spectrum still holds at least one member off the candidate's harmonics
+// and little that the lower series leaves unexplained; 0 otherwise. Below
+// about 32 Hz the partials lie under three bins apart and blur in pairs,
+// so the members that made the case a spectrum ago may now sit too far
+// from their places for a fresh case; a player's real leap to a higher
+// note leaves none of them.
+float HarmonicCheck::Carried(float candidate, float before) const {
+    const float k = std::floor(candidate / before + 0.5f);
+    if (k < 2.0f || k > static_cast<float>(kMaxDivisor)) return 0.0f;
+    if (std::fabs(candidate - k * before) > Tolerance(candidate, before)) return 0.0f;
+    const float sub = Place(before, 4 * static_cast<int>(k));
+    float explained = 0.0f;
+    int extraCount = 0;
+    for (int i = 0; i < count_; ++i) {
+        const Peak& p = peaks_[i];
+        const float h = std::floor(p.bin / sub + 0.5f);
+        if (h < 1.0f || std::fabs(p.bin - h * sub) > Tolerance(p.bin, sub)) continue;
+        explained += p.weight;
+        if (std::fmod(h, k) != 0.0f) ++extraCount;
+    }
+    return extraCount >= 1 && explained >= kNoiseCoverage * totalWeight_ ? sub : 0.0f;
 }
 
 // The partial number whose place under the stretch (first-partial root
@@ -271,6 +300,8 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
                                  const PeakPicker& picker) {
     const bool onset = !heard_;
     heard_ = false;  // until a candidate survives
+    const float before = lowered_;
+    lowered_ = 0.0f;  // until a candidate is lowered
     verdict_ = Verdict::Kept;
     if (!(pick.frequency > 0.0f) || !(pick.energy > 0.0f)) return pick;
     ListPeaks(spectrum, picker);
@@ -280,9 +311,13 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     const float own = Explained(candidate);
 
     float lower = LowerFundamental(candidate, own, binWidth);
-    if (lower == candidate && own < 0.5f * totalWeight_) {
+    if (lower == candidate && own < kRebuildShare * totalWeight_) {
         const float rebuilt = Rebuilt(candidate, binWidth);
         if (rebuilt > 0.0f) lower = rebuilt;
+    }
+    if (lower == candidate && before > 0.0f) {
+        const float carried = Carried(candidate, before);
+        if (carried > 0.0f) lower = carried;
     }
 
     // Noise: the chosen series a sliver of the power; or many peaks, the
@@ -313,6 +348,7 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
         return SeriesPick{0.0f, 0.0f};
     }
     if (lower != candidate) {
+        lowered_ = lower;
         verdict_ = Verdict::Lowered;
         return SeriesPick{lower * binWidth, pick.energy};
     }

@@ -50,6 +50,7 @@ private:
     float Place(float guess, int below) const;
     float Rebuilt(float candidate, float binWidth) const;
     float LowerFundamental(float candidate, float own, float binWidth) const;
+    float Carried(float candidate, float before) const;
     float StretchedFirstPartial(float candidate) const;
     static int NearestPartial(float bin, float candidate, float root, float stretch);
 
@@ -58,7 +59,8 @@ private:
     int allPeaks_ = 0;   // peaks found
     float totalWeight_ = 0.0f;
     Verdict verdict_ = Verdict::Kept;
-    bool heard_ = false;  // the last spectrum held a candidate
+    bool heard_ = false;     // the last spectrum held a candidate
+    float lowered_ = 0.0f;   // what the last spectrum was lowered to, bins; 0 if it was not
 };
 
 }  // namespace qx

@@ -323,5 +323,39 @@ TEST_F(HarmonicCheckFrames, WeakFundamentalIsReadAtItsOwnPitch) {
     }
 }
 
+// Below about 32 Hz the partials lie under three bins apart and blur in
+// pairs, so a spectrum that follows one with plain evidence for the note
+// may show too little for a fresh case and be read an octave high. Once a
+// spectrum has named the note, the next carries it while the lower series
+// still explains the peaks. (The first report, before any spectrum could
+// make the case, is left aside.)
+TEST_F(HarmonicCheckFrames, UnresolvedLowNoteKeepsItsOwnPitch) {
+    for (const double f0 : {30.0, 30.3, 30.6, 31.0, 31.4}) {
+        std::vector<double> amplitudes = {0.03};
+        for (int h = 2; h * f0 < 4000.0; ++h) amplitudes.push_back((0.6 + 0.1 * ((h * 7) % 5)) / std::pow(h, 0.7));
+        const Collector on = Run(Tone(f0, amplitudes, 12), true);
+        ASSERT_GT(on.count, 10) << f0;
+        int gross = 0;
+        for (int i = 1; i < on.count && i < 64; ++i) gross += std::fabs(Cents(on.reports[i], f0)) > 50.0;
+        EXPECT_EQ(gross, 0) << f0;
+    }
+
+    // A leap to the octave above leaves no member off the new note's
+    // harmonics: the low note is not carried into it.
+    const double f0 = 31.0;
+    std::vector<double> low = {0.03}, octave;
+    for (int h = 2; h * f0 < 4000.0; ++h) low.push_back((0.6 + 0.1 * ((h * 7) % 5)) / std::pow(h, 0.7));
+    for (int h = 1; h * 2 * f0 < 4000.0; ++h) octave.push_back(0.5 / std::pow(h, 0.7));
+    std::vector<int16_t> stream = Tone(f0, low, 8);
+    const std::vector<int16_t> leap = Tone(2 * f0, octave, 8);
+    stream.insert(stream.end(), leap.begin(), leap.end());
+    const Collector on = Run(stream, true);
+    ASSERT_GT(on.count, 24);
+    ASSERT_LE(on.count, 64);
+    for (int i = on.count - 10; i < on.count; ++i) {
+        EXPECT_LT(std::fabs(Cents(on.reports[i], 2 * f0)), 50.0) << i << ": " << on.reports[i];
+    }
+}
+
 }  // namespace
 }  // namespace qx
