@@ -181,6 +181,8 @@ CLASSES = [
 # check alone), and the designed chain.
 MODES = [("default", []), ("check", ["--gain", "0"]), ("classic", ["--classic"])]
 ATTACK = 0.1  # s: readings from here on are judged apart from the attack
+LATE = 0.15  # s: the live tuner's aim for its first correct reading after an onset
+SPECTRUM_STEP = 512 / 11025.0  # s between readings
 
 
 def readings(binary, path, options):
@@ -219,6 +221,7 @@ def _classes(binary, workdir, progress):
             s = stats[label].setdefault(key, {"tones": 0, "n": 0, "gross": 0, "octave": 0,
                                               "late n": 0, "late gross": 0, "late octave": 0, "cents": []})
             s["tones"] += 1
+            first = None  # time of the first reading within 50 cents
             for t, f in readings(binary, path, options + extra):
                 cents = 1200 * math.log2(f / truth(t))
                 octaves = round(cents / 1200)
@@ -226,10 +229,13 @@ def _classes(binary, workdir, progress):
                 octave = gross and octaves != 0 and abs(cents - 1200 * octaves) < 50
                 if t >= ATTACK and not gross:
                     s["cents"].append(cents)
+                if first is None and not gross:
+                    first = t
                 for prefix in ("", "late ") if t >= ATTACK else ("",):
                     s[prefix + "n"] += 1
                     s[prefix + "gross"] += gross
                     s[prefix + "octave"] += octave
+            s.setdefault("first", []).append(first)
         progress(key)
     return stats
 
@@ -310,6 +316,12 @@ def run_classes(binary, kinds, write_wav):
     for key in stats[labels[0]]:
         print(f"{key:12s} " + " ".join(f"{statistics.median(stats[l][key]['cents']):9.3f}"
                                        if stats[l][key]["cents"] else f"{'-':>9s}" for l in labels))
+    print(f"\nfirst reading within 50 cents, from the note's start (readings are {SPECTRUM_STEP * 1000:.0f} ms apart):")
+    for l in labels:
+        firsts = [t for key in stats[l] for t in stats[l][key]["first"]]
+        found = [t for t in firsts if t is not None]
+        print(f"  {l:8s} mean {1000 * statistics.mean(found):5.1f} ms, later than {LATE * 1000:.0f} ms:"
+              f" {sum(t > LATE for t in found)} of {len(firsts)} tones, never: {len(firsts) - len(found)}")
     print("\nclean plain tones (sines, harmonic tones, plucks, C2-B5), readings from 0.1 s on:")
     for l in labels:
         print(f"  {l:8s} median |error| {plain[l][0]:.4f} cents, median jitter {plain[l][1]:.4f} cents")
