@@ -130,8 +130,11 @@ float TunerView::LoadPresets(const Settings& settings) {
         Instrument& slot = customPresets[i];
         CopyInstrument(slot, settings.Custom(i));
         // The stored name is never shown; the slot is named by its number.
+        // Formatted apart: the compiler cannot see that i + 1 has one digit.
+        char name[32];
+        std::snprintf(name, sizeof name, "Custom%2d", i + 1);
         std::memset(slot.name, 0, sizeof slot.name);
-        std::snprintf(slot.name, sizeof slot.name, "Custom%2d", i + 1);
+        std::memcpy(slot.name, name, std::strlen(name));  // "Custom 1": 8 of 12 bytes
         for (int k = 0; k < slot.noteCount; ++k) {
             if (slot.notes[k] < lowestNote || slot.notes[k] > highestNote) {
                 slot.noteCount = 0;  // one note out of range empties the slot
