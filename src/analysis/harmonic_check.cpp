@@ -25,6 +25,7 @@ constexpr float kNoiseShare = 0.4f;     // ... with its series this small a part
 constexpr float kNoiseCoverage = 0.85f; // ... and a lower one, whose harmonics chance fills more
 constexpr float kToneCoverage = 0.7f;   // peak weight a note's own fundamental explains there ...
 constexpr float kRebuildShare = 0.6f;   // a candidate explaining less of the peaks may be rebuilt
+constexpr float kBlurred = 3.0f;        // bins: partials closer than this blur in pairs
 constexpr float kOnsetShare = 0.7f;     // a note's first series holds this share of the power ...
 constexpr int kOnsetPeaks = 8;          // ... or the spectrum this many peaks to check it by
 
@@ -315,7 +316,7 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
         const float rebuilt = Rebuilt(candidate, binWidth);
         if (rebuilt > 0.0f) lower = rebuilt;
     }
-    if (lower == candidate && before > 0.0f) {
+    if (lower == candidate && before > 0.0f && before < kBlurred) {
         const float carried = Carried(candidate, before);
         if (carried > 0.0f) lower = carried;
     }

@@ -11,7 +11,10 @@ namespace qx {
 //   other members (the harmonics that are not multiples of k) stand plainly
 //   in the spectrum, as with a weak fundamental under a strong octave or a
 //   reed whose upper odd harmonics outweigh the rest, the candidate becomes
-//   that fundamental.
+//   that fundamental. Where the partials lie too close to stand apart
+//   (below about 32 Hz), the fundamental the last spectrum was lowered to
+//   is kept while the candidate is one of its harmonics and a member off
+//   the candidate's harmonics remains.
 // - Stretched partials: when the candidate's partials climb faster than
 //   whole multiples (stiff strings), the frequency is taken from a fit of
 //   n f1 sqrt((1 + B n^2) / (1 + B)) instead of their mean spacing, so it
@@ -23,7 +26,8 @@ namespace qx {
 //   (its report comes one spectrum later, from a spectrum that can be).
 // Otherwise the candidate passes unchanged, bit for bit. Cost: a few passes
 // over the peaks the picker found (at most kMaxPeaks, the lowest); nothing
-// allocated. Remembers only whether the last spectrum held a candidate.
+// allocated. Remembers only whether the last spectrum held a candidate and
+// what it was lowered to.
 // Leaves to the caller: calling it right after the picker ran on `spectrum`
 // (it reads the picker's peaks and mean), once per spectrum in time order;
 // not thread-safe.
