@@ -1,11 +1,34 @@
-// SDL window, renderer and RGB565 streaming texture behind the presenter.
+// SDL window, renderer and 32-bit streaming texture behind the presenter.
 #include "platform/sdl_screen.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qx {
+
+namespace {
+
+// One RGB565 pixel as XRGB8888, each channel widened by repeating its top
+// bits, so white stays white and a read back as RGB565 gives the pixel again.
+inline uint32_t Widen565(uint16_t p) {
+    const uint32_t r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+// SDL on X11 would otherwise hand the software renderer's frame to OpenGL
+// through a texture, which loads a software GL driver where there is no GPU
+// (tens of megabytes and a few per cent of a core for a 240 x 294 picture).
+// The window's own framebuffer is cheaper. The hint only concerns the
+// software renderer (so SDL_RENDER_DRIVER=software is the very case it is
+// for); a user who set SDL_FRAMEBUFFER_ACCELERATION keeps that choice.
+void PreferPlainFramebuffer() {
+    if (SDL_getenv("SDL_FRAMEBUFFER_ACCELERATION") != nullptr) return;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+}  // namespace
 
 int SdlScreen::FitScale(int usableW, int usableH, int clientW, int clientH) {
     const int byWidth = usableW * 9 / (10 * clientW);
@@ -16,6 +39,7 @@ int SdlScreen::FitScale(int usableW, int usableH, int clientW, int clientH) {
 int SdlScreen::Open(const char* title, int width, int height, int scale) {
     if (IsOpen()) return 0;
     if (width <= 0 || height <= 0) return 2;
+    PreferPlainFramebuffer();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 2;
     videoStarted_ = true;
     const int clientH = height + kMenuBarHeight;
@@ -35,7 +59,7 @@ int SdlScreen::Open(const char* title, int width, int height, int scale) {
     if (renderer_ != nullptr) {
         SDL_RenderSetLogicalSize(renderer_, width, clientH);
         SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565,
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
                                      SDL_TEXTUREACCESS_STREAMING, width, height);
     }
     if (texture_ == nullptr) {
@@ -68,8 +92,16 @@ void SdlScreen::Show(const SurfaceView& surface, int x, int y, int w, int h) {
                                                         std::min(height_, surface.height)));
     if (x1 <= x0 || y1 <= y0) return;
     const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-    const uint16_t* first = surface.pixels + static_cast<size_t>(y0) * surface.width + x0;
-    SDL_UpdateTexture(texture_, &rect, first, surface.width * 2);
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &rect, &locked, &pitch) != 0) return;
+    for (int row = y0; row < y1; ++row) {
+        const uint16_t* from = surface.pixels + static_cast<size_t>(row) * surface.width + x0;
+        uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) +
+                                                   static_cast<size_t>(row - y0) * pitch);
+        for (int i = 0; i < x1 - x0; ++i) to[i] = Widen565(from[i]);
+    }
+    SDL_UnlockTexture(texture_);
     Redraw();
 }
 

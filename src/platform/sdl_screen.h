@@ -1,4 +1,4 @@
-// The tuner's window: the picture as an RGB565 streaming texture, a menu-bar band below.
+// The tuner's window: the RGB565 picture in a 32-bit streaming texture, a menu-bar band below.
 #pragma once
 
 #include <functional>
@@ -16,10 +16,14 @@ namespace qx {
 // band under it (240 x 268 + 26 = 240 x 294 for the tuner). The window is
 // resizable; the client is scaled by whole numbers with letterboxing, so
 // pixels stay square and sharp. Show() copies a rectangle of the presenter's
-// surface into the texture and presents the frame, with the menu bar painted
-// by the painter the application sets (nothing is painted there without one).
+// RGB565 surface into the texture and presents the frame, with the menu bar
+// painted by the painter the application sets (nothing is painted there
+// without one). The texture is XRGB8888, widened here once per updated pixel:
+// SDL's scaling blit to the 32-bit window would otherwise convert every
+// RGB565 pixel again on each present, which was most of the tuner's CPU.
 //
-// Cost per Show(): one texture update of the rectangle and one present.
+// Cost per Show(): the rectangle widened into the locked texture (a few
+// operations per pixel) and one present.
 // Events are not read here: the application owns the event loop. Opens and
 // closes SDL's video subsystem itself, so it can be used with or without a
 // prior SDL_Init. Not thread-safe: the user-interface thread owns it.
@@ -42,7 +46,7 @@ public:
     bool IsOpen() const { return texture_ != nullptr; }
 
     // Copies the surface rectangle (clipped to the picture) into the
-    // texture and presents; an empty rectangle presents nothing.
+    // texture, widened to 32 bits, and presents; an empty rectangle presents nothing.
     void Show(const SurfaceView& surface, int x, int y, int w, int h);
     // Presents the last picture again, e.g. on expose or after the menu bar
     // changed.
