@@ -18,7 +18,8 @@ namespace qx {
 static_assert(MenuBar::kHeight == SdlScreen::kMenuBarHeight, "one band for the menu bar");
 
 // The menu bar's own pictures: the bar, and the open drop-up's panel, each
-// an RGB565 texture painted from the MenuBar when it changed.
+// painted in RGB565 from the MenuBar when it changed and kept in a picture
+// texture of the screen (32 bits, so presenting converts nothing).
 struct MenuTextures {
     SDL_Texture* bar = nullptr;
     SDL_Texture* panel = nullptr;
@@ -64,12 +65,8 @@ int AppWindow::Open(int scale) {
     if (result != 0) return result;
     SDL_Renderer* renderer = screen_->Renderer();
     textures_.reset(new MenuTextures);
-    textures_->bar = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565,
-                                       SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
-                                       MenuBar::kHeight);
-    textures_->panel = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565,
-                                         SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
-                                         kPictureHeight);
+    textures_->bar = SdlScreen::CreatePictureTexture(renderer, kPictureWidth, MenuBar::kHeight);
+    textures_->panel = SdlScreen::CreatePictureTexture(renderer, kPictureWidth, kPictureHeight);
     if (textures_->bar == nullptr || textures_->panel == nullptr) {
         SDL_Log("quillorax: cannot create the menu bar: %s", SDL_GetError());
         Close();
@@ -171,14 +168,15 @@ void AppWindow::PaintMenu() {
     menuDirty_ = false;
     SurfaceView bar{textures_->barPixels.data(), kPictureWidth, MenuBar::kHeight};
     menu_.PaintBar(bar);
-    SDL_UpdateTexture(textures_->bar, nullptr, bar.pixels, kPictureWidth * 2);
+    SdlScreen::Upload(textures_->bar, SDL_Rect{0, 0, kPictureWidth, MenuBar::kHeight},
+                      bar.pixels, kPictureWidth);
     if (menu_.IsOpen()) {
         const MenuRect p = menu_.DropUpRect();
         if (p.w <= 0 || p.h <= 0) return;
         SurfaceView panel{textures_->panelPixels.data(), p.w, p.h};
         menu_.PaintDropUp(panel);
         const SDL_Rect rect{0, 0, p.w, p.h};
-        SDL_UpdateTexture(textures_->panel, &rect, panel.pixels, p.w * 2);
+        SdlScreen::Upload(textures_->panel, rect, panel.pixels, p.w);
     }
 }
 

@@ -59,8 +59,7 @@ int SdlScreen::Open(const char* title, int width, int height, int scale) {
     if (renderer_ != nullptr) {
         SDL_RenderSetLogicalSize(renderer_, width, clientH);
         SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, width, height);
+        texture_ = CreatePictureTexture(renderer_, width, height);
     }
     if (texture_ == nullptr) {
         SDL_Log("quillorax: cannot open the window: %s", SDL_GetError());
@@ -92,17 +91,28 @@ void SdlScreen::Show(const SurfaceView& surface, int x, int y, int w, int h) {
                                                         std::min(height_, surface.height)));
     if (x1 <= x0 || y1 <= y0) return;
     const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    Upload(texture_, rect, surface.pixels + static_cast<size_t>(y0) * surface.width + x0,
+           surface.width);
+    Redraw();
+}
+
+SDL_Texture* SdlScreen::CreatePictureTexture(SDL_Renderer* renderer, int width, int height) {
+    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                             width, height);
+}
+
+void SdlScreen::Upload(SDL_Texture* texture, const SDL_Rect& rect, const uint16_t* first,
+                       int stride) {
     void* locked = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, &rect, &locked, &pitch) != 0) return;
-    for (int row = y0; row < y1; ++row) {
-        const uint16_t* from = surface.pixels + static_cast<size_t>(row) * surface.width + x0;
+    if (SDL_LockTexture(texture, &rect, &locked, &pitch) != 0) return;
+    for (int row = 0; row < rect.h; ++row) {
+        const uint16_t* from = first + static_cast<size_t>(row) * stride;
         uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) +
-                                                   static_cast<size_t>(row - y0) * pitch);
-        for (int i = 0; i < x1 - x0; ++i) to[i] = Widen565(from[i]);
+                                                   static_cast<size_t>(row) * pitch);
+        for (int i = 0; i < rect.w; ++i) to[i] = Widen565(from[i]);
     }
-    SDL_UnlockTexture(texture_);
-    Redraw();
+    SDL_UnlockTexture(texture);
 }
 
 void SdlScreen::Redraw() {

@@ -1,6 +1,7 @@
 // The tuner's window: the RGB565 picture in a 32-bit streaming texture, a menu-bar band below.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "render/display_host.h"
@@ -52,6 +53,14 @@ public:
     // changed.
     void Redraw();
     void SetMenuBarPainter(MenuBarPainter painter) { painter_ = std::move(painter); }
+
+    // A streaming texture of width x height for RGB565 pictures (32 bits
+    // inside, see above), and the copy of a rectangle of RGB565 pixels into
+    // it: `first` is the rectangle's top-left pixel, `stride` the source's
+    // row length in pixels. The rectangle must lie inside the texture.
+    static SDL_Texture* CreatePictureTexture(SDL_Renderer* renderer, int width, int height);
+    static void Upload(SDL_Texture* texture, const SDL_Rect& rect, const uint16_t* first,
+                       int stride);
 
     SDL_Window* Window() const { return window_; }
     SDL_Renderer* Renderer() const { return renderer_; }
