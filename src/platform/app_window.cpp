@@ -11,6 +11,7 @@
 #include "platform/sdl_screen.h"
 #include "platform/single_instance.h"
 #include "render/picture_geometry.h"
+#include "resources/icon_art.h"
 #include "resources/menu_resource.h"
 
 namespace qx {
@@ -40,6 +41,17 @@ WindowMessage Message(WindowMessageKind kind) {
     return m;
 }
 
+// The application icon, compiled in so that no file is needed at run time;
+// a window manager that shows none simply ignores it.
+void SetWindowIcon(SDL_Window* window) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(icon_art::kRgba), icon_art::kSize, icon_art::kSize, 32,
+        icon_art::kSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 WindowMessage CommandMessage(int command) {
     WindowMessage m = Message(WindowMessageKind::kCommand);
     m.command = command;
@@ -63,6 +75,7 @@ int AppWindow::Open(int scale) {
     if (IsOpen()) return 0;
     const int result = screen_->Open("Quillorax", kPictureWidth, kPictureHeight, scale);
     if (result != 0) return result;
+    SetWindowIcon(screen_->Window());
     SDL_Renderer* renderer = screen_->Renderer();
     textures_.reset(new MenuTextures);
     textures_->bar = SdlScreen::CreatePictureTexture(renderer, kPictureWidth, MenuBar::kHeight);
