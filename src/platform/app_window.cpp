@@ -52,6 +52,28 @@ void SetWindowIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// Ctrl+Shift with a letter sends a diagnostic command (the ids the
+// application's diagnostics answer), the only way to reach them here.
+struct DiagnosticKey {
+    SDL_Keycode key;
+    int command;
+};
+constexpr DiagnosticKey kDiagnosticKeys[] = {
+    {SDLK_p, 40007},  // SndProc timing
+    {SDLK_r, 40011},  // SndProc timing, then the view reset
+    {SDLK_n, 40012},  // test note
+    {SDLK_t, 40013},  // timing series
+    {SDLK_s, 40014},  // statistics
+    {SDLK_d, 40015},  // drawing test
+};
+
+int DiagnosticCommand(SDL_Keycode key) {
+    for (const DiagnosticKey& d : kDiagnosticKeys) {
+        if (key == d.key) return d.command;
+    }
+    return 0;
+}
+
 WindowMessage CommandMessage(int command) {
     WindowMessage m = Message(WindowMessageKind::kCommand);
     m.command = command;
@@ -308,12 +330,15 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
         if (event.key.repeat != 0) return false;
         const SDL_Keycode key = event.key.keysym.sym;
         const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
-        int command = 0;
-        if (ctrl && key == SDLK_a) command = commands::kAbout;
-        else if (ctrl && key == SDLK_q) command = commands::kQuit;
-        else if (key == SDLK_F1) command = commands::kManual;
-        else if (key == SDLK_SPACE && !ctrl) command = commands::kPause;
-        else if (key == SDLK_ESCAPE) Apply(menu_.Escape());
+        const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+        int command = ctrl && shift ? DiagnosticCommand(key) : 0;
+        if (command == 0) {
+            if (ctrl && key == SDLK_a) command = commands::kAbout;
+            else if (ctrl && key == SDLK_q) command = commands::kQuit;
+            else if (key == SDLK_F1) command = commands::kManual;
+            else if (key == SDLK_SPACE && !ctrl) command = commands::kPause;
+            else if (key == SDLK_ESCAPE) Apply(menu_.Escape());
+        }
         if (command == 0) return false;
         if (menu_.IsOpen()) Apply(menu_.Escape());
         // Space works the pause button as a click would: its look flips too.

@@ -189,6 +189,21 @@ TEST_F(AppWindowTest, AcceleratorsAndSpaceWorkThePauseButtonLikeAClick) {
     PushKey(SDLK_SPACE);
     EXPECT_EQ(Commands(Drain()), std::vector<int>{101});
     EXPECT_FALSE(window.Checked(101));
+
+    // The diagnostics: Ctrl+Shift and a letter, neither modifier alone.
+    const struct {
+        SDL_Keycode key;
+        int command;
+    } diagnostics[] = {{SDLK_p, 40007}, {SDLK_r, 40011}, {SDLK_n, 40012},
+                       {SDLK_t, 40013}, {SDLK_s, 40014}, {SDLK_d, 40015}};
+    for (const auto& d : diagnostics) {
+        PushKey(d.key, KMOD_LCTRL | KMOD_RSHIFT);
+        PushKey(d.key, KMOD_LCTRL);
+        PushKey(d.key, KMOD_LSHIFT);
+        EXPECT_EQ(Commands(Drain()), std::vector<int>{d.command}) << d.command;
+    }
+    PushKey(SDLK_a, KMOD_LCTRL | KMOD_LSHIFT);  // About still
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{40003});
 }
 
 TEST_F(AppWindowTest, CloseIsReportedOnceThenDestroyAndQuit) {
