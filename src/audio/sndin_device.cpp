@@ -172,9 +172,13 @@ void SndinDevice::CloseDevice() {
     }
     FreeBlocks();
     messages_.Release();
+    // The ring is gone: nothing is unread any more. (A count kept here would
+    // show data that no read can return, and a reader waiting for it to
+    // shrink would wait until the next start's first buffer.)
     std::lock_guard<std::mutex> lock(lock_);
     readPos_ = nullptr;
     writePos_ = nullptr;
+    available_ = 0;
 }
 
 int SndinDevice::Read(uint8_t* out, uint32_t n) {
@@ -205,6 +209,7 @@ void SndinDevice::RewindRead() {
     if (orphan_.joinable()) return;
     std::lock_guard<std::mutex> lock(lock_);
     readPos_ = nullptr;
+    available_ = 0;  // what was unread is skipped, so it is not counted either
     if (stopped_) RestartInput();
 }
 

@@ -78,7 +78,9 @@ public:
     // unread or nothing was stored since the last start.
     int Read(uint8_t* out, uint32_t n);
     uint32_t AvailableBytes();
-    // Reading starts again at the next buffer stored; a stopped input restarts.
+    // Reading starts again at the next buffer stored, and nothing counts as
+    // unread until then; a stopped input restarts. (Stop also leaves nothing
+    // unread: the ring is freed.)
     void RewindRead();
 
     int LastError() const { return lastError_; }

@@ -164,10 +164,11 @@ TEST_F(ThreadedSndinDevice, RestartBeginsAtTheFirstNewBufferWhateverWasCounted) 
     EXPECT_EQ(device_.Stop(), 1);
     EXPECT_EQ(device_.Stop(), 0);
     EXPECT_FALSE(wave_.IsOpen());
-    EXPECT_EQ(device_.AvailableBytes(), 240u);  // kept across the stop
+    EXPECT_EQ(device_.AvailableBytes(), 0u) << "the ring is freed";
     ASSERT_EQ(device_.Start(), 1);
     EXPECT_EQ(device_.Start(), 0) << "already running";
-    EXPECT_TRUE(Read(40).empty()) << "the old count is not data";
+    EXPECT_EQ(device_.AvailableBytes(), 0u);
+    EXPECT_TRUE(Read(40).empty());
     FeedBuffers(1);
     EXPECT_EQ(device_.AvailableBytes(), 80u);
     EXPECT_EQ(Read(40), Ramp(120, 40));
@@ -299,11 +300,16 @@ TEST_F(ThreadedSndin, OverflowsAreCountedAndOnlyCopiedSamplesAreTotalled) {
 TEST_F(ThreadedSndin, ResumeWaitsThenReadsFromTheFirstNewBuffer) {
     FeedBuffers(4);
     Sndin::Suspend();
-    EXPECT_EQ(Sndin::AvailableSamples(), 4u * 367u);
+    EXPECT_EQ(Sndin::AvailableSamples(), 0u) << "the suspended ring holds nothing";
+    EXPECT_EQ(Sndin::FillPercent(), 0u);
     const uint32_t before = TickCount();
     Sndin::Resume();
     EXPECT_GE(TickCount() - before, static_cast<uint32_t>(Sndin::kResumePauseMs));
-    EXPECT_FALSE(Sndin::ReadFrame(frame_.data(), 1024)) << "the old count is not data";
+    // Nothing stale is counted before the first new buffer, so a loop that
+    // drops frames while the ring is nearly full ends at once.
+    EXPECT_EQ(Sndin::AvailableSamples(), 0u);
+    EXPECT_EQ(Sndin::FillPercent(), 0u);
+    EXPECT_FALSE(Sndin::ReadFrame(frame_.data(), 1024));
     EXPECT_NE(Stats().find("totalSndin = 0\n"), std::string::npos) << Stats();
     const uint16_t next = wave_.NextRampValue();
     wave_.FeedRamp(3 * Sndin::kBufferSamples);
