@@ -49,8 +49,7 @@ protected:
 // The meter shows the tone's level in green; choosing "+24 dB" (second
 // from the bottom) is saved as its own value and the record stays 104 bytes.
 TEST_F(InputMenu, MeterShowsTheToneAndTheChosenGainIsKept) {
-    ASSERT_TRUE(program_.Start({"--scale", "1"}));
-    ASSERT_FALSE(program_.FindWindow().empty()) << program_.Stderr();
+    ASSERT_TRUE(program_.StartWithWindow({"--scale", "1"})) << program_.Stderr();
     SleepMs(1000);
     const RgbPicture shot = program_.Shot();
     int green = 0;
@@ -75,8 +74,7 @@ TEST_F(InputMenu, MissingRememberedDeviceFallsBackToTheDefault) {
     std::string name(256, '\0');
     name.replace(0, 9, "Ghost mic");
     std::ofstream(ValuePath("InputDevice"), std::ios::binary) << name;
-    ASSERT_TRUE(program_.Start({"--scale", "1"}));
-    ASSERT_FALSE(program_.FindWindow().empty()) << program_.Stderr();
+    ASSERT_TRUE(program_.StartWithWindow({"--scale", "1"})) << program_.Stderr();
     SleepMs(500);
     program_.Signal(SIGTERM);
     EXPECT_EQ(program_.Wait(), 0);
