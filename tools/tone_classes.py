@@ -6,7 +6,7 @@ stiff strings with stretched partials, low notes whose fundamental lies
 partials below 5.5 kHz, and vowel-like spectra with formants and vibrato.
 Every tone is written clean and with white noise at 20 dB SNR and analysed
 with `--analyze` three ways: by default (input gain and harmonic check),
-with `--gain 0` (the check alone) and with `--classic` (the designed chain).
+with `--gain 0` (the check alone) and with `--classic` (the classic chain).
 Every reading is compared with the tone's true pitch at the reading's time:
 gross errors are readings more than 50 cents off, octave errors those among
 them within 50 cents of a whole number of octaves. Also reported: the median
@@ -178,7 +178,7 @@ CLASSES = [
 ]
 
 # The analyzer as --analyze runs it by default, without the input gain (the
-# check alone), and the designed chain.
+# check alone), and the classic chain.
 MODES = [("default", []), ("check", ["--gain", "0"]), ("classic", ["--classic"])]
 ATTACK = 0.1  # s: readings from here on are judged apart from the attack
 LATE = 0.15  # s: the live tuner's aim for its first correct reading after an onset

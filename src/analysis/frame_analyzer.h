@@ -42,7 +42,7 @@ public:
 
     // With the check on, every candidate is reviewed by a HarmonicCheck
     // (lower fundamentals, stretched partials, noise) before the estimator
-    // decides; off (the default), the designed chain runs exactly.
+    // decides; off (the default), the classic chain runs exactly.
     void EnableHarmonicCheck(bool on) { checkOn_ = on; }
     bool HarmonicCheckEnabled() const { return checkOn_; }
     const HarmonicCheck& Check() const { return check_; }

@@ -15,7 +15,7 @@ struct AnalyzeOptions {
     std::string path;
     float a4 = kA4Default;  // reference for note names and cents, 430..450 Hz
     bool singing = false;  // the Singing preset's estimator tolerances
-    bool classic = false;  // the designed chain exactly: no gain staging, no later checks
+    bool classic = false;  // the classic chain exactly: no gain staging, no later checks
     GainSetting gain;      // --gain auto|DB; unused with classic
     std::string screenshot;                // PNG of the tuner screen after the last pitch
     int presetCommand = commands::kGuitar;  // the preset on show (--preset, --singing)

@@ -11,7 +11,7 @@ struct TunerOptions {
     std::string input;     // a recording instead of the microphone; empty: microphone
     int scale = 0;         // window scale; 0: the largest that fits, at least 2
     bool stats = false;    // statistics on stderr at exit
-    bool classic = false;  // the designed chain exactly: no gain staging, no later checks
+    bool classic = false;  // the classic chain exactly: no gain staging, no later checks
     GainSetting gain;      // --gain auto|DB; off with classic
     bool gainGiven = false;  // --gain was on the command line (else the stored choice)
     std::string device;      // --device NAME: the capture device for this run

@@ -56,7 +56,7 @@ void Command(TunerApp& app, int id) {
             ShowAbout();
             return;
         case commands::kManual:
-            // Whether the viewer starts is not checked, as designed.
+            // Whether the viewer starts is not checked: a missing viewer is not an error worth a box.
             if (gHelpViewer != nullptr) gHelpViewer->Open();
             return;
         default:
@@ -96,7 +96,7 @@ void WindowProc(TunerApp& app, const WindowMessage& m) {
             Command(app, m.command);
             return;
         case WindowMessageKind::kTap:
-            // Coordinates arrive as 16-bit signed values, as the design reads them.
+            // Coordinates arrive as 16-bit signed values, as the window procedure reads them.
             OnTap(app, static_cast<int16_t>(m.x), static_cast<int16_t>(m.y));
             return;
         case WindowMessageKind::kClose:

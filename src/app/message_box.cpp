@@ -9,8 +9,8 @@ namespace qx {
 
 constexpr int kReportBytes = 200;
 
-// The handheld restored its shell's full-screen state after each box; a
-// desktop window keeps its state, so there is nothing to restore here.
+// A desktop window keeps its size and state while a box is open, so there
+// is nothing to restore once the box closes.
 void ShowMessage(const char* caption, const char* text) { ShowHostMessageBox(caption, text); }
 
 void ReportError(const char* message, int32_t code) {

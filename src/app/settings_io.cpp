@@ -1,4 +1,4 @@
-// The settings record on the per-user store, under the names the handheld used.
+// The settings record on the per-user store, under the key "SOFTWARE\Tarvel", value "257".
 #include "app/settings_io.h"
 
 #include <cstdio>

@@ -23,7 +23,7 @@ class WaveOut;
 // allocated between the two. User-interface thread only; the capture thread
 // and the audio thread never see this record.
 //
-// The fields up to overlayPixels are the designed record, in its order.
+// The fields up to overlayPixels are the original record, in its order.
 // The host adds, after them: the analysis path that --analyze shares (it
 // keeps its own companion frame and spectra, so SndProc and the analyzer
 // cannot drift apart) with its optional harmonic check, the output device
@@ -62,7 +62,7 @@ struct TunerApp {
     FrameAnalyzer* analyzer = nullptr;   // owned; made by AllocBuffers
     WaveOut* waveOut = nullptr;          // not owned; null: no tone output
     void (*resetIdleTimer)() = nullptr;  // null: nothing to reset
-    bool harmonicCheck = false;          // the analysis's later addition; off: the designed chain
+    bool harmonicCheck = false;          // the analysis's later addition; off: the classic chain
     uint64_t analysisNs = 0;             // summed time of the analysis itself (--stats)
     uint64_t viewNs = 0;                 // summed time of the view updates it caused
 

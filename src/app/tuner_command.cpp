@@ -94,7 +94,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     const int height = window.PictureHeight();
     const int failed = StartUp(app, width, height);
     if (failed != 0) {
-        // Reported in its box, as designed; a terminal hears it too. The
+        // Reported in its box; a terminal hears it too. The
         // settings stay as stored.
         ReleaseBuffers(app);
         std::fprintf(stderr, "quillorax: cannot start: %s (code %d)\n",

@@ -7,7 +7,7 @@
 namespace qx {
 
 // The gain a user chooses: automatic, a fixed gain in dB, or off (the
-// designed chain exactly, samples untouched).
+// classic chain exactly, samples untouched).
 struct GainSetting {
     enum class Mode : uint8_t { Auto, Fixed, Off };
     Mode mode = Mode::Auto;

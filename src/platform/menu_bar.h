@@ -54,7 +54,7 @@ struct MenuResult {
 };
 
 // The menu bar of the main window, drawn in the kHeight rows under the
-// picture in the style of a handheld's shell bar: the drop-up titles from
+// picture as one compact strip: the drop-up titles from
 // the left, an optional level meter, then the toolbar buttons from the
 // right. A drop-up opens upwards over the picture, its bottom edge on the
 // bar, its left edge under its title (moved left if it would leave the

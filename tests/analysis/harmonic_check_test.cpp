@@ -102,7 +102,7 @@ TEST(HarmonicCheckTest, PlainSeriesPassUnchanged) {
     }
 }
 
-// The designed picker names the strongest series; when that series is
+// The classic picker names the strongest series; when that series is
 // harmonic k of a fainter but plainly present one, the check names the
 // fundamental.
 TEST(HarmonicCheckTest, CandidateOnAnUpperHarmonicIsLowered) {
@@ -213,7 +213,7 @@ TEST(HarmonicCheckTest, DoubtfulCandidateIsWithheldOnlyAtAnOnset) {
     EXPECT_EQ(out.energy, pick.energy);
 }
 
-// A stream of frames: a tone whose partials the designed chain reads
+// A stream of frames: a tone whose partials the classic chain reads
 // well, and a tone it reads an octave high.
 std::vector<int16_t> Tone(double f0, const std::vector<double>& amplitudes, int frames) {
     std::vector<int16_t> s(static_cast<size_t>(frames * kFrameLen));
@@ -262,7 +262,7 @@ protected:
     }
 };
 
-// On tones the designed chain reads right, every report is the same float
+// On tones the classic chain reads right, every report is the same float
 // with the check on as with it off.
 TEST_F(HarmonicCheckFrames, ReportsOfPlainTonesAreBitIdentical) {
     const std::vector<int16_t> tones[] = {
@@ -283,7 +283,7 @@ TEST_F(HarmonicCheckFrames, ReportsOfPlainTonesAreBitIdentical) {
 }
 
 // A bowed C1 whose fundamental lies 24 dB under the octave, played twice
-// with silence between: the designed chain reads C2, the checked chain C1
+// with silence between: the classic chain reads C2, the checked chain C1
 // from each note's first report on, which comes at most one spectrum
 // later; nothing is allocated per frame.
 TEST_F(HarmonicCheckFrames, WeakFundamentalIsReadAtItsOwnPitch) {

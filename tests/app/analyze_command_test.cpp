@@ -356,7 +356,7 @@ TEST_F(AnalyzeCommand, ProgressBarOnlyOnATerminalOfItsOwn) {
     }
 }
 
-// A plucked E2 at -40 dBFS peak, after a pause: the designed chain hears
+// A plucked E2 at -40 dBFS peak, after a pause: the classic chain hears
 // almost none of it, the automatic gain (and a fixed +36 dB) nearly all of
 // it, read as E2.
 TEST_F(AnalyzeCommand, QuietPluckIsReadWithGain) {
