@@ -11,20 +11,7 @@
 
 #include "analysis/fft.h"
 
-// Counts every heap allocation of this test binary. The replacement pair
-// is malloc and free underneath, which GCC's inliner cannot see matches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-static std::atomic<long> gAllocations{0};
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/counting_allocator.h"
 
 namespace qx {
 namespace {
