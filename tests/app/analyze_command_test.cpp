@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/damaged_flac.h"
+#include "support/run_binary.h"
 #include "support/scratch_files.h"
 
 namespace {
@@ -18,17 +19,8 @@ namespace {
 using qx::ScratchDir;
 using qx::WriteWav;
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using qx::Outcome;
+using qx::Slurp;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -49,12 +41,7 @@ protected:
     std::string Path(const std::string& name) const { return dir_.File(name); }
 
     // Runs the binary with `args` (already quoted as needed).
-    Outcome Run(const std::string& args) const {
-        const std::string cmd = std::string("'") + QX_BINARY + "' " + args + " >'" + Path("out") + "' 2>'" +
-                                Path("err") + "'; echo $? >'" + Path("rc") + "'";
-        std::system(cmd.c_str());
-        return {std::atoi(Slurp(Path("rc")).c_str()), Slurp(Path("out")), Slurp(Path("err"))};
-    }
+    Outcome Run(const std::string& args) const { return qx::RunBinary(dir_, args); }
 
     // Writes interleaved float samples (-1..1) as a 16-bit WAV.
     std::string Wav(const std::string& name, int rate, int channels, const std::vector<float>& data) const {

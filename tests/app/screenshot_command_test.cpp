@@ -17,6 +17,7 @@
 #include "render/picture_geometry.h"
 #include "render/spiral_geometry.h"
 #include "support/png_read.h"
+#include "support/run_binary.h"
 #include "support/scratch_files.h"
 
 namespace qx {
@@ -24,19 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 const std::string kPluck =
     (fs::path(QX_TEST_DATA_DIR).parent_path().parent_path() / "data" / "e2-pluck.wav").string();
@@ -46,14 +34,7 @@ protected:
     void SetUp() override { BuildTables(); }  // for SpiralPosition
     std::string Path(const std::string& name) const { return dir_.File(name); }
 
-    Outcome Run(const std::string& args) const {
-        // The fonts' start-up leak is suppressed in sanitizer builds; keep the
-        // report of that suppression off the stderr under test.
-        const std::string cmd = "LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\" " + Quoted(QX_BINARY) + " " + args + " >" + Quoted(Path("out")) + " 2>" +
-                                Quoted(Path("err")) + "; echo $? >" + Quoted(Path("rc"));
-        std::system(cmd.c_str());
-        return {std::atoi(Slurp(Path("rc")).c_str()), Slurp(Path("out")), Slurp(Path("err"))};
-    }
+    Outcome Run(const std::string& args) const { return RunBinary(dir_, args); }
 
     // Files in the scratch directory other than the run's own out/err/rc.
     std::vector<std::string> Leftovers() const {
