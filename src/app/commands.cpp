@@ -14,6 +14,10 @@ namespace qx {
 
 uint8_t OnCommand(TunerApp& app, int id) {
     TunerView& view = app.tunerView;
+    if (IsPresetCommand(id)) {  // the Instrument menu's presets
+        view.SwitchPreset(id);
+        return 1;
+    }
     switch (id) {
         case commands::kPause:
             view.frozen = !view.frozen;
@@ -21,16 +25,6 @@ uint8_t OnCommand(TunerApp& app, int id) {
         case commands::kClose:
             app.ready = 0;
             PostQuit();
-            return 1;
-        case commands::kGuitar:
-        case commands::kViolin:
-        case commands::kViola:
-        case commands::kCello:
-        case commands::kSinging:
-        case commands::kGeneral:
-        case commands::kCustom1:
-        case commands::kCustom2:
-            view.SwitchPreset(id);
             return 1;
         case commands::kFreeze:
             view.frozen = true;
