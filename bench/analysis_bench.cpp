@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/fft.h"
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 #include "analysis/frame_analyzer.h"
 #include "analysis/harmonic_check.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/fixed_point.h"
-#include "audio/phase_scope.h"
+#include "fixed/fixed_point.h"
+#include "render/phase_scope.h"
 #include "audio/synth.h"
 #include "render/blit_buf.h"
 

@@ -15,7 +15,7 @@
 #include "audio/sndin.h"
 #include "audio/sndin_device.h"
 #include "audio/wave_in_base.h"
-#include "platform/file_wave_in.h"
+#include "media/file_wave_in.h"
 
 namespace qx {
 namespace {

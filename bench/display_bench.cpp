@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/sdl_display_host.h"
+#include "host/sdl_display_host.h"
 #include "render/blit_buf.h"
 #include "render/display.h"
 

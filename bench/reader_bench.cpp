@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/frame_analyzer.h"
-#include "platform/audio_file_reader.h"
+#include "media/audio_file_reader.h"
 
 namespace qx {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 #include "analysis/frame_analyzer.h"
 #include "app/screenshot.h"
-#include "platform/png_file.h"
+#include "media/png_file.h"
 #include "render/picture_geometry.h"
 
 namespace qx {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/fixed_point.h"
-#include "platform/sdl_display_host.h"
+#include "fixed/fixed_point.h"
+#include "host/sdl_display_host.h"
 #include "render/blit_buf.h"
 #include "render/cent_meter.h"
 #include "render/display.h"

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "platform/app_window.h"
-#include "platform/menu_bar.h"
-#include "platform/ttf_text.h"
+#include "host/app_window.h"
+#include "host/menu_bar.h"
+#include "host/ttf_text.h"
 #include "render/picture_geometry.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 #include "render/spiral_geometry.h"
 #include "spiral_letters.h"
 #include "spiral_writer.h"

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "analysis/a4_reference.h"
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 #include "analysis/frame_analyzer.h"
 #include "analysis/notes.h"
 #include "analysis/pitch_tracker.h"
 #include "app/progress_bar.h"
 #include "app/screenshot.h"
-#include "platform/audio_file_reader.h"
-#include "platform/png_file.h"
-#include "platform/printable_name.h"
-#include "platform/terminal.h"
+#include "media/audio_file_reader.h"
+#include "media/png_file.h"
+#include "os/printable_name.h"
+#include "os/terminal.h"
 
 namespace qx {
 namespace {

@@ -1,7 +1,7 @@
 // The diagnostic commands, timed with the millisecond tick count.
 #include "app/diagnostics.h"
 
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 #include "analysis/fft.h"
 #include "app/frame_pipeline.h"
 #include "app/message_box.h"

@@ -9,9 +9,9 @@
 #include "app/settings_io.h"
 #include "audio/sndin.h"
 #include "audio/tick_count.h"
-#include "platform/app_window.h"
-#include "platform/sdl_wave_in.h"
-#include "platform/settings_store.h"
+#include "host/app_window.h"
+#include "host/sdl_wave_in.h"
+#include "os/settings_store.h"
 #include "resources/rgb565.h"
 
 namespace qx {

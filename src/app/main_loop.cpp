@@ -5,8 +5,8 @@
 #include "app/input_control.h"
 #include "app/main_window.h"
 #include "app/tuner_app.h"
-#include "platform/app_window.h"
-#include "platform/idle_timer.h"
+#include "host/app_window.h"
+#include "host/idle_timer.h"
 
 namespace qx {
 

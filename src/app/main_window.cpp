@@ -4,9 +4,9 @@
 #include "app/commands.h"
 #include "app/tuner_app.h"
 #include "audio/sndout.h"
-#include "platform/about_box.h"
-#include "platform/app_window.h"
-#include "platform/help_viewer.h"
+#include "host/about_box.h"
+#include "host/app_window.h"
+#include "os/help_viewer.h"
 #include "resources/menu_resource.h"
 
 namespace qx {

@@ -1,7 +1,7 @@
 // The main window's procedure and the calls that reach the window from anywhere.
 #pragma once
 
-#include "platform/window_message.h"
+#include "host/window_message.h"
 
 namespace qx {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/host_message_box.h"
+#include "host/host_message_box.h"
 
 namespace qx {
 

@@ -2,7 +2,7 @@
 #include "app/screenshot.h"
 
 #include "analysis/notes.h"
-#include "platform/png_file.h"
+#include "media/png_file.h"
 #include "render/picture_geometry.h"
 #include "tuner/settings.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "analysis/frame_analyzer.h"
-#include "audio/phase_scope.h"
-#include "platform/sdl_display_host.h"
+#include "render/phase_scope.h"
+#include "host/sdl_display_host.h"
 #include "render/blit_buf.h"
 #include "render/display.h"
 #include "tuner/tuner_view.h"

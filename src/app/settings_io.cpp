@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/settings_store.h"
+#include "os/settings_store.h"
 
 namespace qx {
 namespace {

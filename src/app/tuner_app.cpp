@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 #include "analysis/frame_analyzer.h"
 #include "app/frame_pipeline.h"
 #include "app/message_box.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "analysis/notes.h"
-#include "audio/phase_scope.h"
+#include "render/phase_scope.h"
 #include "audio/synth.h"
 #include "render/blit_buf.h"
 #include "render/display.h"

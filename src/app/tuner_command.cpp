@@ -11,13 +11,13 @@
 #include "app/message_box.h"
 #include "app/tuner_app.h"
 #include "audio/sndin.h"
-#include "platform/app_window.h"
-#include "platform/file_wave_in.h"
-#include "platform/help_viewer.h"
-#include "platform/idle_timer.h"
-#include "platform/sdl_wave_in.h"
-#include "platform/sdl_wave_out.h"
-#include "platform/single_instance.h"
+#include "host/app_window.h"
+#include "media/file_wave_in.h"
+#include "os/help_viewer.h"
+#include "host/idle_timer.h"
+#include "host/sdl_wave_in.h"
+#include "host/sdl_wave_out.h"
+#include "os/single_instance.h"
 
 namespace qx {
 namespace {

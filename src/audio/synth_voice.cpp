@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 
 namespace qx {
 

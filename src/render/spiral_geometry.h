@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 
 namespace qx {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/fft.h"
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 #include "analysis/frame_analyzer.h"
 
 #include "support/counting_allocator.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 #include "analysis/notes.h"
 #include "render/picture_geometry.h"
 #include "support/png_read.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 #include "analysis/notes.h"
 #include "render/blit_buf.h"
 #include "render/picture_geometry.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 
 namespace qx {
 namespace {

@@ -13,9 +13,9 @@
 #include "audio/sndin.h"
 #include "audio/test_wave_in.h"
 #include "gui/program.h"
-#include "platform/app_window.h"
-#include "platform/menu_bar.h"
-#include "platform/sdl_wave_in.h"
+#include "host/app_window.h"
+#include "host/menu_bar.h"
+#include "host/sdl_wave_in.h"
 #include "render/picture_geometry.h"
 #include "resources/rgb565.h"
 

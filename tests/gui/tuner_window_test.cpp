@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "analysis/fixed_point.h"
-#include "platform/menu_bar.h"
+#include "fixed/fixed_point.h"
+#include "host/menu_bar.h"
 #include "program.h"
 #include "render/picture_geometry.h"
 #include "render/spiral_geometry.h"

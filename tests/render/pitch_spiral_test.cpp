@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 #include "render/display.h"
 #include "render/widget_layers.h"
 

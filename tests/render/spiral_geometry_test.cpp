@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 #include "resources/bitmaps.h"
 
 namespace qx {

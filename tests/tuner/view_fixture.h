@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "analysis/fixed_point.h"
+#include "fixed/fixed_point.h"
 #include "analysis/notes.h"
 #include "render/display.h"
 #include "render/picture_geometry.h"

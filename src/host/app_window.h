@@ -1,0 +1,128 @@
+// The tuner's main window: picture, host-drawn menu bar, and SDL events as window messages.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "host/menu_bar.h"
+#include "host/window_message.h"
+#include "render/display_host.h"
+
+namespace qx {
+
+class SdlScreen;
+class SdlDisplayHost;
+class SingleInstance;
+struct MenuTextures;
+
+// One SDL window titled "Quillorax" whose logical client is the picture
+// (kPictureWidth x kPictureHeight) over the MenuBar::kHeight rows of the
+// menu bar: 240 x 294. Shown at a whole-number scale (0: the largest that
+// fits comfortably, at least 2), resizable, letterboxed so pixels stay
+// square. Host() is the DisplayHost for the Display: its screen copies land
+// in the window and are presented with the menu bar on top.
+//
+// PollMessage never blocks: it hands out the messages queued by the window
+// itself (create, destroy, quit, commands of the menu bar) and then
+// translates pending SDL events:
+//   - activate 1 when the window is shown or restored, 0 when it is
+//     minimised or hidden; keyboard focus does not count, and a state is
+//     reported only when it changes;
+//   - paint (the whole picture) on expose and on resize;
+//   - command from the menu bar's items and buttons, and the accelerators
+//     Ctrl+A (40003), Ctrl+Q (1), F1 (40027) and Space (the pause button:
+//     flips its checked look and sends 101, like a click; key repeat is
+//     ignored);
+//   - tap for a left-button press or a touch inside the picture, in logical
+//     picture coordinates; presses in the letterbox, in the menu bar or
+//     while a drop-up is open are not taps;
+//   - close for the window manager's close button and for SDL_QUIT (SIGTERM
+//     arrives as one); repeated closes are reported once.
+// After Destroy, only the destroy and quit messages are still reported.
+//
+// When a SingleInstance is attached, PollMessage also takes its raise
+// requests and raises the window (no message).
+//
+// Cost of PollMessage: SDL's event pump; the menu bar is repainted into its
+// textures only when it changed. Not thread-safe: the user-interface thread
+// owns it.
+class AppWindow {
+public:
+    AppWindow();
+    ~AppWindow();
+    AppWindow(const AppWindow&) = delete;
+    AppWindow& operator=(const AppWindow&) = delete;
+
+    // Opens the window at `scale` (0: default fit) and queues create,
+    // activate 1 and a paint of the whole picture. Also makes it the owner
+    // of message boxes. 0, or 2 when SDL cannot give a window, renderer or
+    // texture (then nothing stays open). Opening an open window returns 0.
+    int Open(int scale);
+    // Closes everything at once, with no message. Safe when not open.
+    void Close();
+    bool IsOpen() const;
+
+    // The picture area the Display draws into (the client minus the bar).
+    int PictureWidth() const;
+    int PictureHeight() const;
+
+    // The presenter's host: text with real fonts, copies into the window.
+    DisplayHost* Host();
+
+    bool PollMessage(WindowMessage& message);
+    // Queues the quit message with `exitCode`.
+    void PostQuit(int exitCode);
+    // Queues any message, e.g. a command to be handled on the next poll.
+    void Post(const WindowMessage& message);
+    // The default handling of close: hides the window and queues destroy.
+    // The SDL window itself lives until Close, so late screen copies are
+    // harmless.
+    void Destroy();
+
+    // The checked look of the toolbar button (and any menu item) with that
+    // command, e.g. SetChecked(101, false) when a tap unfreezes the picture.
+    void SetChecked(int command, bool on);
+    bool Checked(int command) const;
+
+    // Brings the window forward: restored if minimised, shown, raised.
+    void Raise();
+    // SDL's id of the window (0 when closed), e.g. for events a test sends.
+    unsigned WindowId() const;
+
+    // Raise requests of later starts are taken from `instance` on every
+    // poll (not owned; null detaches).
+    void AttachSingleInstance(SingleInstance* instance) { instance_ = instance; }
+
+    // The menu bar, to add drop-ups or a level meter. Call RepaintMenuBar
+    // after changing it: it is painted again and presented at once.
+    // InvalidateMenuBar only marks it, so the next picture the Display
+    // presents carries it (for a level meter that changes every tick).
+    MenuBar& Menu() { return menu_; }
+    void RepaintMenuBar();
+    void InvalidateMenuBar() { menuDirty_ = true; }
+
+private:
+    bool TranslateEvent(const void* event, WindowMessage& message);
+    void Apply(const MenuResult& result);
+    void PaintMenu();
+    void QueueActivate(int state);
+    void Queue(const WindowMessage& message);
+    bool Dequeue(WindowMessage& message);
+
+    std::unique_ptr<SdlScreen> screen_;
+    std::unique_ptr<SdlDisplayHost> host_;
+    std::unique_ptr<MenuTextures> textures_;
+    MenuBar menu_;
+    // Messages waiting for PollMessage, first in first out: a ring that
+    // grows only when full, so polling allocates nothing in steady state.
+    std::vector<WindowMessage> queue_;
+    size_t queueHead_ = 0;
+    size_t queueCount_ = 0;
+    SingleInstance* instance_ = nullptr;
+    int activeState_ = 1;     // last activate state reported
+    bool destroyed_ = false;  // Destroy was called
+    bool closeSent_ = false;  // a close went out and the window still exists
+    bool menuDirty_ = true;   // the menu textures must be painted again
+};
+
+}  // namespace qx

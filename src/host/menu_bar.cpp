@@ -1,0 +1,361 @@
+// The menu bar's layout, pointer rules and painting into RGB565 surfaces.
+#include "host/menu_bar.h"
+
+#include <algorithm>
+
+#include "host/ttf_text.h"
+#include "resources/bitmaps.h"
+#include "resources/menu_resource.h"
+#include "resources/rgb565.h"
+
+namespace qx {
+namespace {
+
+constexpr int kTitlePadding = 8;      // each side of a title's text
+constexpr int kFallbackTitleWidth = 60;
+constexpr int kItemIndent = 18;       // room for the check mark
+constexpr int kItemRightPadding = 12;
+constexpr int kPanelBorder = 2;       // border plus one row of air
+constexpr int kSeparatorGap = 6;      // between toolbar buttons
+constexpr int kImageSide = 16;        // one toolbar image
+
+constexpr uint16_t kBarColour = PackRgb565(0x20, 0x24, 0x28);
+constexpr uint16_t kBarEdge = PackRgb565(0x58, 0x5C, 0x60);
+constexpr uint16_t kTextColour = PackRgb565(0xF0, 0xF0, 0xF0);
+constexpr uint16_t kHighlight = PackRgb565(0x28, 0x68, 0xF8);
+constexpr uint16_t kPanelColour = PackRgb565(0x30, 0x34, 0x38);
+constexpr uint16_t kPanelBorderColour = PackRgb565(0x90, 0x94, 0x98);
+constexpr uint16_t kRuleColour = PackRgb565(0x68, 0x6C, 0x70);
+constexpr uint16_t kPressedColour = PackRgb565(0x48, 0x4C, 0x50);
+constexpr uint16_t kShadow = PackRgb565(0x08, 0x08, 0x08);
+
+void Fill(const SurfaceView& s, int x, int y, int w, int h, uint16_t colour) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, s.width), y1 = std::min(y + h, s.height);
+    for (int row = y0; row < y1; ++row) {
+        std::fill(s.pixels + row * s.width + x0, s.pixels + row * s.width + std::max(x0, x1),
+                  colour);
+    }
+}
+
+std::vector<DropUp> MainMenuDropUps() {
+    std::vector<DropUp> list;
+    for (const MenuResourcePopup& popup : MainMenu) {
+        DropUp d;
+        d.title = popup.title;
+        for (int i = 0; i < popup.itemCount; ++i) {
+            const MenuResourceItem& item = popup.items[i];
+            d.items.push_back(MenuItem{item.label ? item.label : "", item.command, false});
+        }
+        list.push_back(std::move(d));
+    }
+    return list;
+}
+
+// The toolbar of the menu bar: the pause check button and the cross.
+std::vector<ToolButton> MainToolbar() {
+    return {ToolButton{0, commands::kPause, true, false},
+            ToolButton{1, commands::kClose, false, false}};
+}
+
+}  // namespace
+
+MenuBar::MenuBar(int width, int top) : width_(width), top_(top) {
+    Configure(MainMenuDropUps(), MainToolbar());
+}
+
+void MenuBar::Configure(std::vector<DropUp> dropUps, std::vector<ToolButton> buttons) {
+    dropUps_ = std::move(dropUps);
+    buttons_ = std::move(buttons);
+    Close();
+    Layout();
+}
+
+void MenuBar::InsertDropUp(DropUp dropUp, int index) {
+    const int count = static_cast<int>(dropUps_.size());
+    if (index < 0 || index > count) index = count;
+    dropUps_.insert(dropUps_.begin() + index, std::move(dropUp));
+    Close();
+    Layout();
+}
+
+void MenuBar::SetItems(int index, std::vector<MenuItem> items) {
+    if (index < 0 || index >= static_cast<int>(dropUps_.size())) return;
+    if (open_ == index) Close();
+    dropUps_[static_cast<size_t>(index)].items = std::move(items);
+}
+
+void MenuBar::SetLevelMeter(int width, LevelPainter painter) {
+    levelWidth_ = std::max(width, 0);
+    levelPainter_ = levelWidth_ > 0 ? std::move(painter) : LevelPainter();
+}
+
+void MenuBar::SetText(const TtfText* text) {
+    text_ = text;
+    Layout();
+}
+
+int MenuBar::TextWidth(const std::string& s) const {
+    if (text_ == nullptr || !text_->IsOpen(TextFont::kDefault)) return -1;
+    return text_->Width(TextFont::kDefault, s.data(), static_cast<int>(s.size()));
+}
+
+void MenuBar::Layout() {
+    titles_.clear();
+    int x = 0;
+    for (const DropUp& d : dropUps_) {
+        const int text = TextWidth(d.title);
+        const int w = text < 0 ? kFallbackTitleWidth : text + 2 * kTitlePadding;
+        titles_.push_back(MenuRect{x, top_, w, kHeight});
+        x += w;
+    }
+}
+
+void MenuBar::SetChecked(int command, bool on) {
+    for (ToolButton& b : buttons_) {
+        if (b.command == command) b.checked = on;
+    }
+    for (DropUp& d : dropUps_) {
+        for (MenuItem& item : d.items) {
+            if (!item.IsSeparator() && item.command == command) item.checked = on;
+        }
+    }
+}
+
+bool MenuBar::Checked(int command) const {
+    for (const ToolButton& b : buttons_) {
+        if (b.command == command) return b.checked;
+    }
+    for (const DropUp& d : dropUps_) {
+        for (const MenuItem& item : d.items) {
+            if (!item.IsSeparator() && item.command == command) return item.checked;
+        }
+    }
+    return false;
+}
+
+MenuRect MenuBar::TitleRect(int dropUp) const {
+    if (dropUp < 0 || dropUp >= static_cast<int>(titles_.size())) return MenuRect{};
+    return titles_[static_cast<size_t>(dropUp)];
+}
+
+// Buttons from the right edge leftwards, each preceded by a separator gap:
+// | gap | button 0 | gap | button 1 |
+MenuRect MenuBar::ButtonRect(int button) const {
+    const int count = static_cast<int>(buttons_.size());
+    if (button < 0 || button >= count) return MenuRect{};
+    const int fromRight = count - button;  // 1 for the last button
+    const int x = width_ - fromRight * kButtonWidth - (fromRight - 1) * kSeparatorGap;
+    return MenuRect{x, top_ + 1, kButtonWidth, kHeight - 2};
+}
+
+MenuRect MenuBar::LevelMeterRect() const {
+    if (levelWidth_ <= 0) return MenuRect{};
+    const int right = buttons_.empty() ? width_ : ButtonRect(0).x - kSeparatorGap;
+    return MenuRect{right - 4 - levelWidth_, top_ + 6, levelWidth_, kHeight - 12};
+}
+
+MenuRect MenuBar::DropUpRect() const {
+    if (!IsOpen()) return MenuRect{};
+    const DropUp& d = dropUps_[static_cast<size_t>(open_)];
+    int widest = 0, height = 2 * kPanelBorder;
+    for (const MenuItem& item : d.items) {
+        if (item.IsSeparator()) {
+            height += kSeparatorHeight;
+        } else {
+            widest = std::max(widest, std::max(TextWidth(item.label), 40));
+            height += kItemHeight;
+        }
+    }
+    const MenuRect title = TitleRect(open_);
+    const int w = std::min(width_, std::max(title.w, kItemIndent + widest + kItemRightPadding +
+                                                         2 * kPanelBorder));
+    const int x = std::max(0, std::min(title.x, width_ - w));
+    const int h = std::min(height, top_);
+    return MenuRect{x, top_ - h, w, h};
+}
+
+MenuRect MenuBar::ItemRect(int item) const {
+    if (!IsOpen()) return MenuRect{};
+    const DropUp& d = dropUps_[static_cast<size_t>(open_)];
+    if (item < 0 || item >= static_cast<int>(d.items.size())) return MenuRect{};
+    const MenuRect panel = DropUpRect();
+    int y = panel.y + kPanelBorder;
+    for (int i = 0; i < item; ++i) {
+        y += d.items[static_cast<size_t>(i)].IsSeparator() ? kSeparatorHeight : kItemHeight;
+    }
+    const int h = d.items[static_cast<size_t>(item)].IsSeparator() ? kSeparatorHeight : kItemHeight;
+    return MenuRect{panel.x + kPanelBorder, y, panel.w - 2 * kPanelBorder, h};
+}
+
+int MenuBar::ItemAt(int x, int y) const {
+    if (!IsOpen() || !DropUpRect().Contains(x, y)) return -1;
+    const DropUp& d = dropUps_[static_cast<size_t>(open_)];
+    for (int i = 0; i < static_cast<int>(d.items.size()); ++i) {
+        if (!d.items[static_cast<size_t>(i)].IsSeparator() && ItemRect(i).Contains(x, y)) return i;
+    }
+    return -1;
+}
+
+MenuResult MenuBar::Press(int x, int y) {
+    MenuResult r;
+    int title = -1;
+    for (int i = 0; i < static_cast<int>(titles_.size()); ++i) {
+        if (titles_[static_cast<size_t>(i)].Contains(x, y)) title = i;
+    }
+    if (IsOpen()) {
+        r.consumed = true;
+        r.repaint = true;
+        if (DropUpRect().Contains(x, y)) {
+            hot_ = ItemAt(x, y);  // chosen on release
+        } else if (title >= 0 && title != open_) {
+            open_ = title;
+            hot_ = -1;
+        } else {
+            Close();  // a press anywhere else only closes the drop-up
+        }
+        return r;
+    }
+    if (!Bar().Contains(x, y)) return r;
+    r.consumed = true;
+    if (title >= 0) {
+        open_ = title;
+        hot_ = -1;
+        r.repaint = true;
+        return r;
+    }
+    for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
+        if (!ButtonRect(i).Contains(x, y)) continue;
+        ToolButton& b = buttons_[static_cast<size_t>(i)];
+        if (b.checkable) {
+            b.checked = !b.checked;
+            r.repaint = true;
+        }
+        r.command = b.command;
+    }
+    return r;
+}
+
+MenuResult MenuBar::Release(int x, int y) {
+    MenuResult r;
+    if (!IsOpen()) return r;
+    const int item = ItemAt(x, y);
+    if (item < 0) return r;
+    r.consumed = true;
+    r.repaint = true;
+    r.command = dropUps_[static_cast<size_t>(open_)].items[static_cast<size_t>(item)].command;
+    Close();
+    return r;
+}
+
+MenuResult MenuBar::Motion(int x, int y) {
+    MenuResult r;
+    if (!IsOpen()) return r;
+    r.consumed = true;
+    const int item = ItemAt(x, y);
+    if (item != hot_) {
+        hot_ = item;
+        r.repaint = true;
+    }
+    return r;
+}
+
+MenuResult MenuBar::Escape() {
+    MenuResult r;
+    if (!IsOpen()) return r;
+    Close();
+    r.consumed = true;
+    r.repaint = true;
+    return r;
+}
+
+void MenuBar::DrawLabel(const SurfaceView& s, const std::string& label, int left, int bottom,
+                        uint16_t colour) const {
+    if (text_ == nullptr) return;
+    TextStyle style;
+    style.font = TextFont::kDefault;
+    style.colour = colour;
+    style.opaque = false;
+    text_->Draw(s, label.data(), static_cast<int>(label.size()), left, 0, bottom, style);
+}
+
+void MenuBar::PaintBar(const SurfaceView& band) const {
+    if (band.pixels == nullptr) return;
+    Fill(band, 0, 0, band.width, band.height, kBarColour);
+    Fill(band, 0, 0, band.width, 1, kBarEdge);
+    const int lineHeight = text_ != nullptr ? text_->LineHeight(TextFont::kDefault) : 0;
+    const int baseline = (kHeight + lineHeight) / 2 + 1;
+    for (int i = 0; i < static_cast<int>(titles_.size()); ++i) {
+        const MenuRect t = titles_[static_cast<size_t>(i)];
+        if (i == open_) Fill(band, t.x, 1, t.w, kHeight - 1, kHighlight);
+        DrawLabel(band, dropUps_[static_cast<size_t>(i)].title, t.x + kTitlePadding, baseline,
+                  kTextColour);
+    }
+    const BitmapResource* toolbar = FindBitmap(kToolbarBitmap);
+    int imagesWide = 0, imagesHigh = 0;
+    if (toolbar != nullptr && !BitmapSize(*toolbar, &imagesWide, &imagesHigh)) toolbar = nullptr;
+    for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
+        const ToolButton& b = buttons_[static_cast<size_t>(i)];
+        const MenuRect r = ButtonRect(i);
+        const int x = r.x, y = r.y - top_;
+        // The separator before each button: a thin sunken rule.
+        Fill(band, x - kSeparatorGap / 2 - 1, 4, 1, kHeight - 8, kShadow);
+        Fill(band, x - kSeparatorGap / 2, 4, 1, kHeight - 8, kBarEdge);
+        if (b.checked) {  // pressed in: dark top and left, light bottom and right
+            Fill(band, x, y, r.w, r.h, kPressedColour);
+            Fill(band, x, y, r.w, 1, kShadow);
+            Fill(band, x, y, 1, r.h, kShadow);
+            Fill(band, x, y + r.h - 1, r.w, 1, kPanelBorderColour);
+            Fill(band, x + r.w - 1, y, 1, r.h, kPanelBorderColour);
+        }
+        if (toolbar == nullptr || (b.image + 1) * kImageSide > imagesWide) continue;
+        const int shift = b.checked ? 1 : 0;
+        const int left = x + (r.w - kImageSide) / 2 + shift;
+        const int top = y + (r.h - kImageSide) / 2 + shift;
+        for (int row = 0; row < kImageSide && row < imagesHigh; ++row) {
+            for (int col = 0; col < kImageSide; ++col) {
+                const uint16_t p = BitmapPixel565(*toolbar, b.image * kImageSide + col, row);
+                const int px = left + col, py = top + row;
+                // Black is the images' background: the bar shows through.
+                if (p != 0 && px >= 0 && px < band.width && py >= 0 && py < band.height) {
+                    band.pixels[py * band.width + px] = p;
+                }
+            }
+        }
+    }
+    if (levelPainter_) {
+        MenuRect area = LevelMeterRect();
+        area.y -= top_;
+        levelPainter_(band, area);
+    }
+}
+
+void MenuBar::PaintDropUp(const SurfaceView& panel) const {
+    if (!IsOpen() || panel.pixels == nullptr) return;
+    const MenuRect r = DropUpRect();
+    Fill(panel, 0, 0, r.w, r.h, kPanelBorderColour);
+    Fill(panel, 1, 1, r.w - 2, r.h - 2, kPanelColour);
+    const int lineHeight = text_ != nullptr ? text_->LineHeight(TextFont::kDefault) : 0;
+    const DropUp& d = dropUps_[static_cast<size_t>(open_)];
+    for (int i = 0; i < static_cast<int>(d.items.size()); ++i) {
+        const MenuItem& item = d.items[static_cast<size_t>(i)];
+        const MenuRect ir = ItemRect(i);
+        const int x = ir.x - r.x, y = ir.y - r.y;
+        if (item.IsSeparator()) {
+            Fill(panel, x + 4, y + kSeparatorHeight / 2, ir.w - 8, 1, kRuleColour);
+            continue;
+        }
+        if (i == hot_) Fill(panel, x, y, ir.w, ir.h, kHighlight);
+        if (item.checked) {  // a small tick in the indent
+            static const int kTick[][2] = {{0, 3}, {1, 4}, {2, 5}, {3, 4}, {4, 3},
+                                           {5, 2}, {6, 1}, {7, 0}};
+            for (const auto& p : kTick) {
+                Fill(panel, x + 5 + p[0], y + 5 + p[1], 1, 2, kTextColour);
+            }
+        }
+        DrawLabel(panel, item.label, x + kItemIndent, y + (kItemHeight + lineHeight) / 2,
+                  kTextColour);
+    }
+}
+
+}  // namespace qx

@@ -1,0 +1,128 @@
+// SDL window, renderer and 32-bit streaming texture behind the presenter.
+#include "host/sdl_screen.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace qx {
+
+namespace {
+
+// One RGB565 pixel as XRGB8888, each channel widened by repeating its top
+// bits, so white stays white and a read back as RGB565 gives the pixel again.
+inline uint32_t Widen565(uint16_t p) {
+    const uint32_t r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+// SDL on X11 would otherwise hand the software renderer's frame to OpenGL
+// through a texture, which loads a software GL driver where there is no GPU
+// (tens of megabytes and a few per cent of a core for a 240 x 294 picture).
+// The window's own framebuffer is cheaper. The hint only concerns the
+// software renderer (so SDL_RENDER_DRIVER=software is the very case it is
+// for); a user who set SDL_FRAMEBUFFER_ACCELERATION keeps that choice.
+void PreferPlainFramebuffer() {
+    if (SDL_getenv("SDL_FRAMEBUFFER_ACCELERATION") != nullptr) return;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+}  // namespace
+
+int SdlScreen::FitScale(int usableW, int usableH, int clientW, int clientH) {
+    const int byWidth = usableW * 9 / (10 * clientW);
+    const int byHeight = usableH * 85 / (100 * clientH);
+    return std::max(2, std::min(byWidth, byHeight));
+}
+
+int SdlScreen::Open(const char* title, int width, int height, int scale) {
+    if (IsOpen()) return 0;
+    if (width <= 0 || height <= 0) return 2;
+    PreferPlainFramebuffer();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 2;
+    videoStarted_ = true;
+    const int clientH = height + kMenuBarHeight;
+    if (scale <= 0) {
+        SDL_Rect usable{0, 0, 0, 0};
+        scale = SDL_GetDisplayUsableBounds(0, &usable) == 0
+                    ? FitScale(usable.w, usable.h, width, clientH)
+                    : 2;
+    }
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width * scale, clientH * scale,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (window_ != nullptr) {
+        SDL_SetWindowMinimumSize(window_, width, clientH);
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+    if (renderer_ != nullptr) {
+        SDL_RenderSetLogicalSize(renderer_, width, clientH);
+        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        texture_ = CreatePictureTexture(renderer_, width, height);
+    }
+    if (texture_ == nullptr) {
+        SDL_Log("quillorax: cannot open the window: %s", SDL_GetError());
+        Close();
+        return 2;
+    }
+    width_ = width;
+    height_ = height;
+    return 0;
+}
+
+void SdlScreen::Close() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+}
+
+void SdlScreen::Show(const SurfaceView& surface, int x, int y, int w, int h) {
+    if (!IsOpen() || surface.pixels == nullptr) return;
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(x) + w,
+                                                        std::min(width_, surface.width)));
+    const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(y) + h,
+                                                        std::min(height_, surface.height)));
+    if (x1 <= x0 || y1 <= y0) return;
+    const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    Upload(texture_, rect, surface.pixels + static_cast<size_t>(y0) * surface.width + x0,
+           surface.width);
+    Redraw();
+}
+
+SDL_Texture* SdlScreen::CreatePictureTexture(SDL_Renderer* renderer, int width, int height) {
+    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                             width, height);
+}
+
+void SdlScreen::Upload(SDL_Texture* texture, const SDL_Rect& rect, const uint16_t* first,
+                       int stride) {
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, &rect, &locked, &pitch) != 0) return;
+    for (int row = 0; row < rect.h; ++row) {
+        const uint16_t* from = first + static_cast<size_t>(row) * stride;
+        uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) +
+                                                   static_cast<size_t>(row) * pitch);
+        for (int i = 0; i < rect.w; ++i) to[i] = Widen565(from[i]);
+    }
+    SDL_UnlockTexture(texture);
+}
+
+void SdlScreen::Redraw() {
+    if (!IsOpen()) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect picture{0, 0, width_, height_};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    if (painter_) painter_(renderer_, SDL_Rect{0, height_, width_, kMenuBarHeight});
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace qx

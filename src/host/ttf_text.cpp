@@ -1,0 +1,197 @@
+// Glyph masks from SDL2_ttf, faces from fontconfig, blending onto RGB565.
+#include "host/ttf_text.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "resources/rgb565.h"
+
+namespace qx {
+namespace {
+
+// Asked in this order; the last ones name the face Debian always has.
+const char* const kDisplayPatterns[] = {"sans:bold:condensed", "DejaVu Sans:bold", nullptr};
+const char* const kDefaultPatterns[] = {"sans", "DejaVu Sans", nullptr};
+
+bool Printable(int byte) { return (byte >= 0x20 && byte <= 0x7E) || byte >= 0xA0; }
+
+std::string MatchFile(const char* pattern) {
+    std::string path;
+    FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (wanted == nullptr) return path;
+    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(nullptr, wanted, &result);
+    FcChar8* file = nullptr;
+    if (found != nullptr && FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+        path = reinterpret_cast<const char*>(file);
+    }
+    if (found != nullptr) FcPatternDestroy(found);
+    FcPatternDestroy(wanted);
+    return path;
+}
+
+// The largest point size whose line fits maxLineHeight pixels; 0 if none.
+int FitSize(TTF_Font* font, int maxLineHeight) {
+    for (int points = 3 * maxLineHeight; points >= 4; --points) {
+        if (TTF_SetFontSize(font, points) == 0 && TTF_FontHeight(font) <= maxLineHeight) return points;
+    }
+    return 0;
+}
+
+// RGB565 channels widened to 8 bits the way a 24-bit colour reference is
+// built from them, and narrowed back by keeping the top bits.
+struct Rgb {
+    int r, g, b;
+};
+Rgb Widen(uint16_t c) { return Rgb{(c >> 8) & 0xF8, (c >> 3) & 0xFC, (c & 0x1F) << 3}; }
+uint16_t Narrow(const Rgb& c) {
+    return PackRgb565(static_cast<unsigned>(c.r), static_cast<unsigned>(c.g),
+                      static_cast<unsigned>(c.b));
+}
+// d + (s - d) * a / 255, rounded half away from zero.
+int Mix(int d, int s, int a) {
+    const int t = (s - d) * a;
+    return d + (t >= 0 ? t + 127 : t - 127) / 255;
+}
+
+}  // namespace
+
+bool TtfText::Build(Face* face, const char* const* patterns, int maxLineHeight) {
+    for (; *patterns != nullptr; ++patterns) {
+        const std::string path = MatchFile(*patterns);
+        if (path.empty()) continue;
+        TTF_Font* font = TTF_OpenFont(path.c_str(), maxLineHeight);
+        if (font == nullptr) continue;
+        const int points = FitSize(font, maxLineHeight);
+        if (points == 0) {
+            TTF_CloseFont(font);
+            continue;
+        }
+        // Glyphs are cached one by one, so pairs are never kerned; the pen
+        // steps by whole advances as with a plain bitmap font.
+        TTF_SetFontKerning(font, 0);
+        const int lineHeight = TTF_FontHeight(font);
+        face->coverage.clear();
+        for (int byte = 0; byte < 256; ++byte) {
+            Glyph& glyph = face->glyphs[byte];
+            glyph = Glyph{};
+            int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+            if (!Printable(byte) ||
+                TTF_GlyphMetrics32(font, static_cast<Uint32>(byte), &minx, &maxx, &miny, &maxy,
+                                   &advance) != 0) {
+                continue;
+            }
+            glyph.advance = advance;
+            glyph.left = std::min(minx, 0);  // the mask starts at the ink's overhang
+            glyph.offset = face->coverage.size();
+            SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(byte),
+                                                              SDL_Color{255, 255, 255, 255});
+            if (rendered == nullptr) continue;
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(rendered);
+            if (argb == nullptr) continue;
+            glyph.width = argb->w;
+            face->coverage.resize(glyph.offset + static_cast<size_t>(argb->w) * lineHeight, 0);
+            for (int y = 0; y < std::min(argb->h, lineHeight); ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch);
+                for (int x = 0; x < argb->w; ++x) {
+                    face->coverage[glyph.offset + static_cast<size_t>(y) * argb->w + x] =
+                        static_cast<uint8_t>(row[x] >> 24);
+                }
+            }
+            SDL_FreeSurface(argb);
+        }
+        TTF_CloseFont(font);
+        face->lineHeight = lineHeight;
+        face->points = points;
+        face->path = path;
+        return true;
+    }
+    return false;
+}
+
+bool TtfText::Open() {
+    if (IsOpen(TextFont::kDisplay) && IsOpen(TextFont::kDefault)) return true;
+    if (TTF_Init() != 0) {
+        std::fprintf(stderr, "quillorax: cannot start SDL_ttf (%s); texts will not be drawn\n",
+                     TTF_GetError());
+        return false;
+    }
+    if (!IsOpen(TextFont::kDisplay)) Build(&display_, kDisplayPatterns, kDisplayLineHeight);
+    if (!IsOpen(TextFont::kDefault)) Build(&default_, kDefaultPatterns, kDefaultLineHeight);
+    TTF_Quit();
+    const bool ready = IsOpen(TextFont::kDisplay) && IsOpen(TextFont::kDefault);
+    if (!ready) {
+        std::fprintf(stderr, "quillorax: no usable %s font found through fontconfig; "
+                             "those texts will not be drawn\n",
+                     IsOpen(TextFont::kDisplay) ? "regular sans" :
+                     IsOpen(TextFont::kDefault) ? "bold sans" : "sans");
+    }
+    return ready;
+}
+
+void TtfText::Close() {
+    display_ = Face{};
+    default_ = Face{};
+}
+
+int TtfText::Width(TextFont font, const char* text, int length) const {
+    const Face& face = Get(font);
+    int width = 0;
+    for (int i = 0; i < length; ++i) width += face.glyphs[static_cast<uint8_t>(text[i])].advance;
+    return width;
+}
+
+void TtfText::Draw(const SurfaceView& surface, const char* text, int length, int left, int right,
+                   int bottom, const TextStyle& style) const {
+    const Face& face = Get(style.font);
+    if (face.lineHeight == 0 || surface.pixels == nullptr || text == nullptr) return;
+    const int width = Width(style.font, text, length);
+    const int top = bottom - face.lineHeight;
+    int pen = style.alignRight ? right - width : left;
+
+    // Opaque text first fills its cell: the advance width by the line height.
+    if (style.opaque) {
+        const int x0 = std::max(pen, 0), x1 = std::min(pen + width, surface.width);
+        const int y0 = std::max(top, 0), y1 = std::min(bottom, surface.height);
+        for (int y = y0; y < y1; ++y) {
+            std::fill(surface.pixels + static_cast<size_t>(y) * surface.width + x0,
+                      surface.pixels + static_cast<size_t>(y) * surface.width + std::max(x0, x1),
+                      style.background);
+        }
+    }
+
+    const Rgb ink = Widen(style.colour);
+    for (int i = 0; i < length; ++i) {
+        const Glyph& glyph = face.glyphs[static_cast<uint8_t>(text[i])];
+        const int gx = pen + glyph.left;
+        const int x0 = std::max(gx, 0), x1 = std::min(gx + glyph.width, surface.width);
+        const int y0 = std::max(top, 0), y1 = std::min(bottom, surface.height);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* mask = face.coverage.data() + glyph.offset +
+                                  static_cast<size_t>(y - top) * glyph.width;
+            uint16_t* row = surface.pixels + static_cast<size_t>(y) * surface.width;
+            for (int x = x0; x < x1; ++x) {
+                const int a = mask[x - gx];
+                if (a == 0) continue;
+                if (a == 255) {
+                    row[x] = style.colour;
+                    continue;
+                }
+                const Rgb under = Widen(row[x]);
+                row[x] = Narrow(Rgb{Mix(under.r, ink.r, a), Mix(under.g, ink.g, a),
+                                    Mix(under.b, ink.b, a)});
+            }
+        }
+        pen += glyph.advance;
+    }
+}
+
+}  // namespace qx

@@ -1,0 +1,103 @@
+// The recording source for --input: a file paced like a microphone.
+#include "media/file_wave_in.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+namespace qx {
+namespace {
+
+int64_t NowUs() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+}
+
+}  // namespace
+
+FileWaveIn::~FileWaveIn() {
+    Reset();
+    Close();
+}
+
+bool FileWaveIn::Load(const char* path, int sampleRate) {
+    if (IsOpen()) return false;
+    rate_ = sampleRate;
+    startUs_ = -1;
+    played_ = 0;
+    ended_ = false;
+    failed_ = false;
+    gain_.Reset(sampleRate);
+    return reader_.Open(path, sampleRate);
+}
+
+int64_t FileWaveIn::SamplesDue() const {
+    const int64_t start = startUs_.load();
+    return start < 0 ? 0 : (NowUs() - start) * rate_ / 1000000;
+}
+
+int FileWaveIn::Take(int count) {
+    if (Failed()) return 0;
+    const int got = ended_ ? 0 : reader_.Read(chunk_, count);
+    if (got < count && reader_.Failed()) {
+        ended_ = true;
+        played_ += got;
+        failed_.store(true, std::memory_order_release);
+        if (report_) std::fprintf(report_, "quillorax: %s\n", reader_.Error().c_str());
+        return got;
+    }
+    if (got < count) {
+        ended_ = true;
+        std::fill(chunk_ + got, chunk_ + count, int16_t{0});
+    }
+    played_ += count;
+    return count;
+}
+
+int FileWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
+    if (device != 0 || !reader_.IsOpen()) return kWaveInNoDevice;
+    if (format.bitsPerSample != 16 || format.channels != 1 ||
+        format.samplesPerSecond != static_cast<uint32_t>(rate_)) {
+        return kWaveInBadFormat;
+    }
+    // The time the device was closed has passed unheard.
+    const int64_t due = SamplesDue();
+    while (played_ < due && !ended_) {
+        Take(static_cast<int>(std::min<int64_t>(kChunk, due - played_)));
+    }
+    if (Failed()) return 0;  // opens, but stays silent: nothing more to hear
+    played_ = std::max(played_, due);
+    stop_.Reset();
+    try {
+        thread_ = std::thread(&FileWaveIn::Pace, this);
+    } catch (const std::system_error&) {
+        return kWaveInNoMemory;
+    }
+    return 0;
+}
+
+void FileWaveIn::StartSource() {
+    int64_t unset = -1;
+    startUs_.compare_exchange_strong(unset, NowUs());
+}
+
+void FileWaveIn::CloseSource() {
+    if (!thread_.joinable()) return;
+    stop_.Set();
+    thread_.join();
+}
+
+void FileWaveIn::Pace() {
+    const auto tick = std::chrono::milliseconds(kTickMs);
+    while (!stop_.Wait(tick)) {
+        const int64_t due = SamplesDue();
+        while (played_ < due && !Failed()) {
+            const int n = Take(static_cast<int>(std::min<int64_t>(kChunk, due - played_)));
+            if (n <= 0) continue;
+            gain_.Process(chunk_, n);
+            Deliver(reinterpret_cast<const uint8_t*>(chunk_), static_cast<size_t>(n) * 2);
+        }
+    }
+}
+
+}  // namespace qx

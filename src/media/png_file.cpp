@@ -1,0 +1,163 @@
+// PNG output through libpng, written to a temporary file and renamed into place.
+#include "media/png_file.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+void Widen(const uint16_t* in, int width, uint8_t* out) {
+    for (int x = 0; x < width; ++x) {
+        const unsigned p = in[x];
+        const unsigned r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+        out[3 * x] = static_cast<uint8_t>(r << 3 | r >> 2);
+        out[3 * x + 1] = static_cast<uint8_t>(g << 2 | g >> 4);
+        out[3 * x + 2] = static_cast<uint8_t>(b << 3 | b >> 2);
+    }
+}
+
+struct PngFailure {
+    char message[160];
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    std::snprintf(failure->message, sizeof failure->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Encodes the picture into `file`. Only trivially destructible objects live
+// in this frame, so libpng's longjmp out of an error skips nothing.
+bool Encode(std::FILE* file, const uint16_t* pixels, int width, int height, uint8_t* row,
+            PngFailure* failure) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, OnPngError, OnPngWarning);
+    if (png == nullptr) {
+        std::snprintf(failure->message, sizeof failure->message, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(failure->message, sizeof failure->message, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        Widen(pixels + static_cast<size_t>(y) * static_cast<size_t>(width), width, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+void SetError(std::string* error, const std::string& text) {
+    if (error != nullptr) *error = text;
+}
+
+// Makes the rename itself durable; a directory that cannot be synced (some
+// file systems refuse) still holds the complete file.
+void SyncDirectoryOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool CheckPngTarget(const char* path, std::string* error) {
+    struct stat st {};
+    if (path == nullptr || *path == '\0') {
+        SetError(error, "no file name for the picture");
+        return false;
+    }
+    if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+        SetError(error, std::string("cannot write ") + path + ": Is a directory");
+        return false;
+    }
+    std::string temp = std::string(path) + ".XXXXXX";
+    const int fd = ::mkstemp(&temp[0]);
+    if (fd < 0) {
+        SetError(error, std::string("cannot write ") + path + ": " + std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return true;
+}
+
+bool WritePngFile(const char* path, const uint16_t* pixels, int width, int height, std::string* error) {
+    if (path == nullptr || pixels == nullptr || width <= 0 || height <= 0 ||
+        width > (1 << 20) || height > (1 << 20)) {
+        SetError(error, "no picture to write");
+        return false;
+    }
+    std::string temp = std::string(path) + ".XXXXXX";
+    const int fd = ::mkstemp(&temp[0]);
+    if (fd < 0) {
+        SetError(error, std::string("cannot write ") + path + ": " + std::strerror(errno));
+        return false;
+    }
+    // mkstemp makes the file private; a picture is an ordinary document.
+    ::fchmod(fd, 0644);
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        SetError(error, std::string("cannot write ") + path + ": " + std::strerror(e));
+        return false;
+    }
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    PngFailure failure{};
+    bool ok = Encode(file, pixels, width, height, row.data(), &failure);
+    int e = 0;
+    if (ok && (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0)) {
+        e = errno;
+        ok = false;
+    }
+    if (std::fclose(file) != 0 && ok) {
+        e = errno;
+        ok = false;
+    }
+    if (ok && std::rename(temp.c_str(), path) != 0) {
+        e = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        const std::string reason = failure.message[0] != '\0' ? failure.message
+                                   : e != 0                   ? std::strerror(e)
+                                                              : "write failed";
+        SetError(error, std::string("cannot write ") + path + ": " + reason);
+        return false;
+    }
+    SyncDirectoryOf(path);
+    return true;
+}
+
+}  // namespace qx

@@ -1,0 +1,267 @@
+// The main window on SDL's dummy video driver: the messages it starts with,
+// activation by visibility (not focus), taps against the menu bar and the
+// letterbox, accelerators, closes, destroy and quit, and raise requests.
+#include "host/app_window.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "os/single_instance.h"
+#include "render/picture_geometry.h"
+#include "support/scratch_files.h"
+
+namespace qx {
+namespace {
+
+constexpr int kScale = 2;  // events arrive in window pixels, messages in logical ones
+
+class AppWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        ASSERT_EQ(window.Open(kScale), 0) << SDL_GetError();
+        Drain();
+    }
+
+    std::vector<WindowMessage> Drain() {
+        std::vector<WindowMessage> out;
+        WindowMessage m;
+        while (window.PollMessage(m)) out.push_back(m);
+        return out;
+    }
+    void PushWindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window.WindowId();
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    }
+    void PushButton(Uint32 type, int logicalX, int logicalY) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = window.WindowId();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = logicalX * kScale;
+        e.button.y = logicalY * kScale;
+        SDL_PushEvent(&e);
+    }
+    void Click(int x, int y) {
+        PushButton(SDL_MOUSEBUTTONDOWN, x, y);
+        PushButton(SDL_MOUSEBUTTONUP, x, y);
+    }
+    void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = window.WindowId();
+        e.key.state = SDL_PRESSED;
+        e.key.repeat = repeat;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+    static std::vector<int> Commands(const std::vector<WindowMessage>& messages) {
+        std::vector<int> out;
+        for (const auto& m : messages) {
+            if (m.kind == WindowMessageKind::kCommand) out.push_back(m.command);
+        }
+        return out;
+    }
+
+    AppWindow window;
+};
+
+TEST(AppWindowOpen, StartsWithCreateActivateAndAPaintOfThePicture) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    AppWindow window;
+    ASSERT_EQ(window.Open(kScale), 0) << SDL_GetError();
+    EXPECT_EQ(window.PictureWidth(), 240);
+    EXPECT_EQ(window.PictureHeight(), 268);
+    WindowMessage m;
+    ASSERT_TRUE(window.PollMessage(m));
+    EXPECT_EQ(m.kind, WindowMessageKind::kCreate);
+    ASSERT_TRUE(window.PollMessage(m));
+    EXPECT_EQ(m.kind, WindowMessageKind::kActivate);
+    EXPECT_EQ(m.state, 1);
+    ASSERT_TRUE(window.PollMessage(m));
+    EXPECT_EQ(m.kind, WindowMessageKind::kPaint);
+    EXPECT_EQ(m.x, 0);
+    EXPECT_EQ(m.y, 0);
+    EXPECT_EQ(m.w, kPictureWidth);
+    EXPECT_EQ(m.h, kPictureHeight);
+    while (window.PollMessage(m)) EXPECT_NE(m.kind, WindowMessageKind::kActivate);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(SDL_GetWindowFromID(window.WindowId()), &w, &h);
+    EXPECT_EQ(w, 240 * kScale);
+    EXPECT_EQ(h, 294 * kScale);
+}
+
+TEST_F(AppWindowTest, ActivateFollowsVisibilityNotFocusAndOnlyChanges) {
+    struct Step {
+        Uint8 event;
+        int state;  // -1: no activate message
+    };
+    const Step steps[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, -1}, {SDL_WINDOWEVENT_HIDDEN, 0},
+        {SDL_WINDOWEVENT_MINIMIZED, -1},  {SDL_WINDOWEVENT_FOCUS_GAINED, -1},
+        {SDL_WINDOWEVENT_RESTORED, 1},    {SDL_WINDOWEVENT_SHOWN, -1},
+        {SDL_WINDOWEVENT_MINIMIZED, 0},   {SDL_WINDOWEVENT_SHOWN, 1},
+    };
+    for (const Step& s : steps) {
+        PushWindowEvent(s.event);
+        int state = -1;
+        for (const auto& m : Drain()) {
+            if (m.kind == WindowMessageKind::kActivate) state = m.state;
+        }
+        EXPECT_EQ(state, s.state) << "window event " << int(s.event);
+    }
+    PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    const auto paint = Drain();
+    ASSERT_EQ(paint.size(), 1u);
+    EXPECT_EQ(paint[0].kind, WindowMessageKind::kPaint);
+}
+
+TEST_F(AppWindowTest, TapsComeOnlyFromThePictureInLogicalCoordinates) {
+    PushButton(SDL_MOUSEBUTTONDOWN, 120, 100);
+    auto m = Drain();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].kind, WindowMessageKind::kTap);
+    EXPECT_EQ(m[0].x, 120);
+    EXPECT_EQ(m[0].y, 100);
+    PushButton(SDL_MOUSEBUTTONDOWN, 239, 267);
+    m = Drain();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].x, 239);
+    EXPECT_EQ(m[0].y, 267);
+    // Letterbox (out of range), the menu bar's empty middle, a right button:
+    // none of them is a tap.
+    PushButton(SDL_MOUSEBUTTONDOWN, -3, 100);
+    PushButton(SDL_MOUSEBUTTONDOWN, 241, 100);
+    PushButton(SDL_MOUSEBUTTONDOWN, 150, 280);
+    SDL_Event right{};
+    right.type = SDL_MOUSEBUTTONDOWN;
+    right.button.windowID = window.WindowId();
+    right.button.button = SDL_BUTTON_RIGHT;
+    right.button.x = 20;
+    right.button.y = 20;
+    SDL_PushEvent(&right);
+    PushButton(SDL_MOUSEBUTTONUP, 120, 100);
+    EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(AppWindowTest, MenuBarClicksSendCommandsAndAnOpenDropUpEatsTheNextPress) {
+    const MenuRect pause = window.Menu().ButtonRect(0), close = window.Menu().ButtonRect(1);
+    Click(pause.x + 12, pause.y + 12);
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{101});
+    EXPECT_TRUE(window.Checked(101));
+    window.SetChecked(101, false);
+    EXPECT_FALSE(window.Checked(101));
+    Click(close.x + 12, close.y + 12);
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{102});
+
+    const MenuRect help = window.Menu().TitleRect(1);
+    Click(help.x + 5, help.y + 5);
+    EXPECT_TRUE(Drain().empty());
+    ASSERT_TRUE(window.Menu().IsOpen());
+    const MenuRect about = window.Menu().ItemRect(0);
+    Click(about.x + 5, about.y + 5);
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{40003});
+
+    Click(help.x + 5, help.y + 5);
+    PushButton(SDL_MOUSEBUTTONDOWN, 20, 20);  // in the picture, but it closes the drop-up
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_FALSE(window.Menu().IsOpen());
+}
+
+TEST_F(AppWindowTest, AcceleratorsAndSpaceWorkThePauseButtonLikeAClick) {
+    PushKey(SDLK_a, KMOD_LCTRL);
+    PushKey(SDLK_q, KMOD_RCTRL);
+    PushKey(SDLK_F1);
+    PushKey(SDLK_a);  // a plain "a" is nothing
+    PushKey(SDLK_SPACE);
+    PushKey(SDLK_SPACE, KMOD_NONE, 1);  // key repeat: ignored
+    EXPECT_EQ(Commands(Drain()), (std::vector<int>{40003, 1, 40027, 101}));
+    EXPECT_TRUE(window.Checked(101));
+    PushKey(SDLK_SPACE);
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{101});
+    EXPECT_FALSE(window.Checked(101));
+
+    // The diagnostics: Ctrl+Shift and a letter, neither modifier alone.
+    const struct {
+        SDL_Keycode key;
+        int command;
+    } diagnostics[] = {{SDLK_p, 40007}, {SDLK_r, 40011}, {SDLK_n, 40012},
+                       {SDLK_t, 40013}, {SDLK_s, 40014}, {SDLK_d, 40015}};
+    for (const auto& d : diagnostics) {
+        PushKey(d.key, KMOD_LCTRL | KMOD_RSHIFT);
+        PushKey(d.key, KMOD_LCTRL);
+        PushKey(d.key, KMOD_LSHIFT);
+        EXPECT_EQ(Commands(Drain()), std::vector<int>{d.command}) << d.command;
+    }
+    PushKey(SDLK_a, KMOD_LCTRL | KMOD_LSHIFT);  // About still
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{40003});
+}
+
+TEST_F(AppWindowTest, CloseIsReportedOnceThenDestroyAndQuit) {
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;  // SDL adds it for the last window; SIGTERM sends it alone
+    SDL_PushEvent(&quit);
+    auto m = Drain();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].kind, WindowMessageKind::kClose);
+    SDL_PushEvent(&quit);  // a later SIGTERM is a new close
+    m = Drain();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].kind, WindowMessageKind::kClose);
+
+    window.Destroy();
+    PushButton(SDL_MOUSEBUTTONDOWN, 100, 100);
+    SDL_PushEvent(&quit);
+    window.PostQuit(3);
+    m = Drain();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].kind, WindowMessageKind::kDestroy);
+    EXPECT_EQ(m[1].kind, WindowMessageKind::kQuit);
+    EXPECT_EQ(m[1].exitCode, 3);
+}
+
+TEST_F(AppWindowTest, PostedMessagesComeOutInOrderHoweverManyWait) {
+    std::vector<int> posted;
+    for (int i = 0; i < 40; ++i) {
+        WindowMessage m;
+        m.kind = WindowMessageKind::kCommand;
+        m.command = 40000 + i;
+        window.Post(m);
+        posted.push_back(m.command);
+        if (i == 5) {  // take some out midway, so the ring wraps
+            WindowMessage first;
+            ASSERT_TRUE(window.PollMessage(first));
+            EXPECT_EQ(first.command, posted.front());
+            posted.erase(posted.begin());
+        }
+    }
+    EXPECT_EQ(Commands(Drain()), posted);
+}
+
+TEST_F(AppWindowTest, ASecondStartRaisesTheWindow) {
+    ScratchDir dir;
+    SingleInstance first("qx", dir.Path());
+    ASSERT_TRUE(first.Acquire());
+    window.AttachSingleInstance(&first);
+    SDL_Window* sdl = SDL_GetWindowFromID(window.WindowId());
+    SDL_HideWindow(sdl);
+    Drain();
+    ASSERT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN, 0u);
+    SingleInstance second("qx", dir.Path());
+    EXPECT_FALSE(second.Acquire());
+    Drain();
+    EXPECT_NE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN, 0u);
+}
+
+}  // namespace
+}  // namespace qx

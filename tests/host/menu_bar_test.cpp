@@ -1,0 +1,177 @@
+// The menu bar without a window: layout in logical coordinates, drop-ups that
+// open upwards, the command each item and button sends, and the hooks for a
+// further drop-up and a level meter.
+#include "host/menu_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/ttf_text.h"
+#include "render/picture_geometry.h"
+
+namespace qx {
+namespace {
+
+constexpr int kTop = kPictureHeight;
+
+struct Centre {
+    int x, y;
+};
+Centre Mid(const MenuRect& r) { return Centre{r.x + r.w / 2, r.y + r.h / 2}; }
+
+// Clicks (press and release at the same point), returning the command sent.
+int Click(MenuBar& bar, Centre c) {
+    const MenuResult down = bar.Press(c.x, c.y);
+    const MenuResult up = bar.Release(c.x, c.y);
+    return down.command != 0 ? down.command : up.command;
+}
+
+// Every item of drop-up `index` in order: its command, or 0 for a separator.
+std::vector<int> ItemCommands(MenuBar& bar, int index) {
+    bar.Press(Mid(bar.TitleRect(index)).x, Mid(bar.TitleRect(index)).y);
+    std::vector<int> out;
+    const MenuRect panel = bar.DropUpRect();
+    for (int i = 0; i < static_cast<int>(bar.DropUps()[static_cast<size_t>(index)].items.size()); ++i) {
+        const MenuRect r = bar.ItemRect(i);
+        EXPECT_GE(r.y, panel.y);
+        EXPECT_LE(r.y + r.h, panel.y + panel.h);
+        const int item = bar.ItemAt(Mid(r).x, Mid(r).y);
+        out.push_back(item < 0 ? 0 : bar.DropUps()[static_cast<size_t>(index)].items[static_cast<size_t>(item)].command);
+    }
+    bar.Escape();
+    return out;
+}
+
+TEST(MenuBar, DropUpsHoldMenu102AndOpenUpwardsOverThePicture) {
+    MenuBar bar(kPictureWidth, kTop);
+    ASSERT_EQ(bar.DropUps().size(), 2u);
+    EXPECT_EQ(bar.DropUps()[0].title, "Instrument");
+    EXPECT_EQ(bar.DropUps()[1].title, "Help");
+    EXPECT_EQ(ItemCommands(bar, 0),
+              (std::vector<int>{40019, 40020, 40021, 40022, 40028, 40029, 40024, 0, 40023, 0, 40032}));
+    EXPECT_EQ(ItemCommands(bar, 1), (std::vector<int>{40003, 0, 40027}));
+
+    for (int i = 0; i < 2; ++i) {
+        const MenuRect title = bar.TitleRect(i);
+        EXPECT_EQ(title.y, kTop);
+        bar.Press(Mid(title).x, Mid(title).y);
+        const MenuRect panel = bar.DropUpRect();
+        EXPECT_EQ(panel.y + panel.h, kTop) << "its bottom edge stands on the bar";
+        EXPECT_GE(panel.y, 0);
+        EXPECT_GE(panel.x, 0);
+        EXPECT_LE(panel.x + panel.w, kPictureWidth);
+        bar.Escape();
+    }
+}
+
+TEST(MenuBar, ItemsAreChosenOnReleaseByClickOrByDraggingFromTheTitle) {
+    MenuBar bar(kPictureWidth, kTop);
+    const Centre instrument = Mid(bar.TitleRect(0)), help = Mid(bar.TitleRect(1));
+    EXPECT_EQ(Click(bar, instrument), 0);
+    EXPECT_TRUE(bar.IsOpen()) << "releasing on the title keeps it open";
+    EXPECT_EQ(Click(bar, Mid(bar.ItemRect(1))), 40020);  // Violin
+    EXPECT_FALSE(bar.IsOpen());
+
+    bar.Press(help.x, help.y);  // press on "Help", drag up to "Manual", let go
+    EXPECT_TRUE(bar.Motion(Mid(bar.ItemRect(2)).x, Mid(bar.ItemRect(2)).y).repaint);
+    EXPECT_EQ(bar.Release(Mid(bar.ItemRect(2)).x, Mid(bar.ItemRect(2)).y).command, 40027);
+
+    // A separator chooses nothing and keeps the drop-up open.
+    Click(bar, help);
+    EXPECT_EQ(Click(bar, Mid(bar.ItemRect(1))), 0);
+    EXPECT_TRUE(bar.IsOpen());
+    // The other title switches; the same title, or any other press, closes.
+    EXPECT_TRUE(bar.Press(instrument.x, instrument.y).consumed);
+    EXPECT_EQ(bar.OpenIndex(), 0);
+    bar.Press(instrument.x, instrument.y);
+    EXPECT_FALSE(bar.IsOpen());
+    Click(bar, instrument);
+    const MenuResult picture = bar.Press(10, 10);  // outside the panel: not a tap
+    EXPECT_TRUE(picture.consumed);
+    EXPECT_EQ(picture.command, 0);
+    EXPECT_FALSE(bar.IsOpen());
+    EXPECT_FALSE(bar.Press(10, 10).consumed) << "with no drop-up open, the picture is the picture's";
+}
+
+TEST(MenuBar, PauseIsACheckButtonAndCloseAPushButton) {
+    MenuBar bar(kPictureWidth, kTop);
+    const MenuRect pause = bar.ButtonRect(0), close = bar.ButtonRect(1);
+    EXPECT_EQ(close.x + close.w, kPictureWidth);
+    EXPECT_LT(pause.x + pause.w, close.x) << "a separator between them";
+    EXPECT_GT(pause.x, bar.TitleRect(1).x + bar.TitleRect(1).w);
+    EXPECT_EQ(Click(bar, Mid(pause)), 101);
+    EXPECT_TRUE(bar.Checked(101));
+    EXPECT_EQ(Click(bar, Mid(pause)), 101);
+    EXPECT_FALSE(bar.Checked(101));
+    EXPECT_EQ(Click(bar, Mid(close)), 102);
+    EXPECT_FALSE(bar.Checked(102));
+    bar.SetChecked(101, true);  // as the application does for 40030 and taps
+    EXPECT_TRUE(bar.Checked(101));
+    // The bar's empty middle is the bar's, and does nothing.
+    const MenuResult gap = bar.Press(pause.x - 20, kTop + 13);
+    EXPECT_TRUE(gap.consumed);
+    EXPECT_EQ(gap.command, 0);
+}
+
+TEST(MenuBar, AThirdDropUpAndALevelMeterFitBetweenTitlesAndButtons) {
+    TtfText text;
+    text.Open();  // real widths when the fonts are there, fixed ones when not
+    MenuBar bar(kPictureWidth, kTop);
+    bar.SetText(&text);
+    bar.InsertDropUp(DropUp{"Input", {{"Default", 50001, true}, {"", 0, false}, {"Auto gain", 50002, false}}}, 1);
+    ASSERT_EQ(bar.DropUps().size(), 3u);
+    EXPECT_EQ(bar.DropUps()[1].title, "Input");
+    EXPECT_EQ(bar.TitleRect(1).x, bar.TitleRect(0).x + bar.TitleRect(0).w);
+    EXPECT_EQ(bar.TitleRect(2).x, bar.TitleRect(1).x + bar.TitleRect(1).w);
+    Click(bar, Mid(bar.TitleRect(1)));
+    EXPECT_EQ(Click(bar, Mid(bar.ItemRect(2))), 50002);
+    EXPECT_TRUE(bar.Checked(50001));
+    EXPECT_EQ(Click(bar, Mid(bar.TitleRect(2))), 0);
+    EXPECT_EQ(Click(bar, Mid(bar.ItemRect(2))), 40027) << "Help moved, and still works";
+    Click(bar, Mid(bar.TitleRect(1)));
+    bar.SetItems(1, {{"USB microphone", 50003, false}});  // the devices changed
+    EXPECT_FALSE(bar.IsOpen());
+    Click(bar, Mid(bar.TitleRect(1)));
+    EXPECT_EQ(Click(bar, Mid(bar.ItemRect(0))), 50003);
+
+    MenuRect painted{};
+    bar.SetLevelMeter(16, [&](const SurfaceView&, const MenuRect& area) { painted = area; });
+    const MenuRect meter = bar.LevelMeterRect();
+    EXPECT_EQ(meter.w, 16);
+    EXPECT_GE(meter.x, bar.TitleRect(2).x + bar.TitleRect(2).w) << "room after the titles";
+    EXPECT_LT(meter.x + meter.w, bar.ButtonRect(0).x);
+    std::vector<uint16_t> band(static_cast<size_t>(kPictureWidth) * MenuBar::kHeight);
+    bar.PaintBar(SurfaceView{band.data(), kPictureWidth, MenuBar::kHeight});
+    EXPECT_EQ(painted.x, meter.x);
+    EXPECT_EQ(painted.y, meter.y - kTop) << "band coordinates";
+}
+
+TEST(MenuBar, PaintingShowsTheButtonImagesTheCheckAndTheOpenDropUp) {
+    MenuBar bar(kPictureWidth, kTop);
+    std::vector<uint16_t> band(static_cast<size_t>(kPictureWidth) * MenuBar::kHeight);
+    const SurfaceView view{band.data(), kPictureWidth, MenuBar::kHeight};
+    const MenuRect pause = bar.ButtonRect(0);
+    auto at = [&](int x, int y) { return band[static_cast<size_t>(y - kTop) * kPictureWidth + x]; };
+    bar.PaintBar(view);
+    const int imageX = pause.x + 4, imageY = pause.y + (pause.h - 16) / 2;
+    EXPECT_EQ(at(imageX + 3, imageY + 5), 0x0410) << "teal pause bar";  // column 3 of the image
+    const uint16_t plain = at(pause.x + 1, pause.y + 1);
+    bar.SetChecked(101, true);
+    bar.PaintBar(view);
+    EXPECT_NE(at(pause.x + 1, pause.y + 1), plain) << "the checked button looks pressed in";
+
+    Click(bar, Mid(bar.TitleRect(1)));
+    const MenuRect panel = bar.DropUpRect();
+    std::vector<uint16_t> pixels(static_cast<size_t>(panel.w) * panel.h);
+    bar.Motion(Mid(bar.ItemRect(0)).x, Mid(bar.ItemRect(0)).y);
+    bar.PaintDropUp(SurfaceView{pixels.data(), panel.w, panel.h});
+    const MenuRect about = bar.ItemRect(0), manual = bar.ItemRect(2);
+    auto panelAt = [&](const MenuRect& r) {
+        return pixels[static_cast<size_t>(r.y - panel.y + 1) * panel.w + (r.x - panel.x + r.w - 2)];
+    };
+    EXPECT_NE(panelAt(about), panelAt(manual)) << "the item under the pointer is highlighted";
+}
+
+}  // namespace
+}  // namespace qx

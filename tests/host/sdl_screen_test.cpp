@@ -1,0 +1,111 @@
+// The window side of the presenter on SDL's offscreen driver: what reaches the
+// texture, what a partial copy changes, the menu-bar band and the scale.
+#include "host/sdl_screen.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/sdl_display_host.h"
+#include "render/blit_buf.h"
+#include "render/display.h"
+#include "render/picture_geometry.h"
+
+namespace qx {
+namespace {
+
+constexpr int kW = kPictureWidth;
+constexpr int kH = kPictureHeight;
+
+class SdlScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        ASSERT_EQ(screen.Open("Quillorax test", kW, kH, 1), 0) << SDL_GetError();
+    }
+    // The picture as the window shows it (scale 1: one window pixel each).
+    std::vector<uint16_t> ReadPicture() {
+        std::vector<uint16_t> out(static_cast<size_t>(kW) * kH);
+        const SDL_Rect rect{0, 0, kW, kH};
+        EXPECT_EQ(SDL_RenderReadPixels(screen.Renderer(), &rect, SDL_PIXELFORMAT_RGB565,
+                                       out.data(), kW * 2), 0);
+        return out;
+    }
+    SdlScreen screen;
+};
+
+TEST_F(SdlScreenTest, WindowHasThePictureAndTheMenuBarBand) {
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(screen.Renderer(), &w, &h);
+    EXPECT_EQ(w, 240);
+    EXPECT_EQ(h, 294);
+    SDL_Rect band{};
+    int painted = 0;
+    screen.SetMenuBarPainter([&](SDL_Renderer*, const SDL_Rect& r) {
+        band = r;
+        ++painted;
+    });
+    screen.Redraw();
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(band.x, 0);
+    EXPECT_EQ(band.y, 268);
+    EXPECT_EQ(band.w, 240);
+    EXPECT_EQ(band.h, 26);
+    EXPECT_EQ(screen.Open("again", kW, kH, 1), 0);  // already open
+}
+
+TEST_F(SdlScreenTest, ShowCopiesOnlyTheRectangleInsideThePicture) {
+    std::vector<uint16_t> first(static_cast<size_t>(kW) * kH), second(first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        first[i] = static_cast<uint16_t>(i * 37);
+        second[i] = static_cast<uint16_t>(~first[i]);
+    }
+    screen.Show(SurfaceView{first.data(), kW, kH}, 0, 0, kW, kH);
+    EXPECT_EQ(ReadPicture(), first);
+
+    // Asked for 100 columns from x = 200: columns 200 to 239 change.
+    screen.Show(SurfaceView{second.data(), kW, kH}, 200, 10, 100, 5);
+    screen.Show(SurfaceView{second.data(), kW, kH}, -10, 300, 50, 50);  // wholly outside
+    const auto shown = ReadPicture();
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const size_t i = static_cast<size_t>(y) * kW + x;
+            const bool inside = x >= 200 && y >= 10 && y < 15;
+            wrong += shown[i] != (inside ? second[i] : first[i]);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The whole chain: layers merged by the presenter, shown by the SDL host.
+TEST_F(SdlScreenTest, PresentThroughTheHostShowsTheMergedPicture) {
+    SdlDisplayHost host(&screen);
+    Display display(&host);
+    ASSERT_EQ(display.Init(kW, kH), 0);
+    std::vector<uint16_t> over(static_cast<size_t>(kW) * kH, 0), back(over.size(), 0x07E0);
+    BlitBuf overlay, background;
+    overlay.init(kW, kH, over.data());
+    background.init(kW, kH, back.data());
+    overlay.fillRect(10, 10, 20, 20, 0xF800);
+    display.Present(&background, &overlay);
+    const auto shown = ReadPicture();
+    EXPECT_EQ(shown[static_cast<size_t>(15) * kW + 15], 0xF800);
+    EXPECT_EQ(shown[static_cast<size_t>(100) * kW + 100], 0x07E0);
+    EXPECT_EQ(std::vector<uint16_t>(display.Surface(), display.Surface() + over.size()), shown);
+    display.Release();
+}
+
+TEST(SdlScreenScale, FitsComfortablyAndIsAtLeastTwo) {
+    struct Case {
+        int usableW, usableH, scale;
+    } cases[] = {{1920, 1050, 3}, {3840, 2100, 6}, {1024, 740, 2}, {640, 480, 2}, {0, 0, 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SdlScreen::FitScale(c.usableW, c.usableH, 240, 294), c.scale) << c.usableW;
+    }
+}
+
+}  // namespace
+}  // namespace qx

@@ -1,0 +1,236 @@
+// AudioFileReader: pass-through, down-mix, rate conversion, bad files and
+// files that break off partway.
+#include "media/audio_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/damaged_flac.h"
+#include "support/scratch_files.h"
+
+namespace qx {
+namespace {
+
+std::vector<int16_t> ReadAll(AudioFileReader& reader, int block) {
+    std::vector<int16_t> out;
+    std::vector<int16_t> buf(static_cast<size_t>(block));
+    for (;;) {
+        const int got = reader.Read(buf.data(), block);
+        out.insert(out.end(), buf.begin(), buf.begin() + got);
+        if (got < block) break;
+    }
+    return out;
+}
+
+std::string Flac(const std::string& path, int rate, int channels) {
+    const std::string bytes = WriteFlac(path, rate, channels, NoisyTone(rate, channels, 1.0));
+    EXPECT_FALSE(bytes.empty()) << path;
+    return bytes;
+}
+
+TEST(AudioFileReader, MonoAtTheOutputRateComesOutBitForBit) {
+    ScratchDir dir;
+    std::vector<int16_t> samples(5000);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
+    }
+    ASSERT_TRUE(WriteWav(dir.File("m.wav"), 11025, 1, samples));
+    AudioFileReader reader;
+    ASSERT_TRUE(reader.Open(dir.File("m.wav").c_str(), 11025)) << reader.Error();
+    EXPECT_EQ(reader.ExpectedSamples(), 5000);
+    EXPECT_EQ(ReadAll(reader, 333), samples);
+    EXPECT_FALSE(reader.Failed());
+    ASSERT_TRUE(reader.Rewind());
+    EXPECT_EQ(ReadAll(reader, 1024), samples);
+    EXPECT_FALSE(reader.Failed());
+}
+
+TEST(AudioFileReader, ChannelsAreAveraged) {
+    ScratchDir dir;
+    std::vector<int16_t> data;
+    for (int i = 0; i < 100; ++i) {
+        for (int c = 0; c < 6; ++c) data.push_back(static_cast<int16_t>(c == 0 ? 6000 : c == 5 ? -600 : 0));
+    }
+    ASSERT_TRUE(WriteWav(dir.File("six.wav"), 11025, 6, data));
+    AudioFileReader reader;
+    ASSERT_TRUE(reader.Open(dir.File("six.wav").c_str(), 11025)) << reader.Error();
+    EXPECT_EQ(reader.SourceChannels(), 6);
+    const std::vector<int16_t> out = ReadAll(reader, 64);
+    ASSERT_EQ(out.size(), 100u);
+    for (int16_t s : out) EXPECT_EQ(s, 900);
+}
+
+// A 440 Hz stereo sine at 44.1 and 192 kHz arrives at 11025 Hz with its
+// length, frequency and amplitude kept.
+TEST(AudioFileReader, HigherRatesAreConverted) {
+    struct Case { int rate; };
+    for (const Case c : {Case{44100}, Case{192000}, Case{8000}}) {
+        ScratchDir dir;
+        const int frames = c.rate;  // one second
+        std::vector<int16_t> data;
+        for (int i = 0; i < frames; ++i) {
+            const int16_t s = static_cast<int16_t>(std::lrint(
+                10000.0 * std::sin(2.0 * M_PI * 440.0 * i / c.rate)));
+            data.push_back(s);
+            data.push_back(s);
+        }
+        ASSERT_TRUE(WriteWav(dir.File("s.wav"), c.rate, 2, data));
+        AudioFileReader reader;
+        ASSERT_TRUE(reader.Open(dir.File("s.wav").c_str(), 11025)) << reader.Error();
+        const std::vector<int16_t> out = ReadAll(reader, 1000);
+        EXPECT_NEAR(static_cast<double>(out.size()), 11025.0, 20.0) << c.rate;
+        int crossings = 0, peak = 0;
+        for (size_t i = 2000; i + 1 < 9000; ++i) {
+            if (out[i] < 0 && out[i + 1] >= 0) ++crossings;
+            peak = std::max(peak, std::abs(static_cast<int>(out[i])));
+        }
+        EXPECT_NEAR(crossings, 440.0 * 7000 / 11025, 1.5) << c.rate;
+        EXPECT_NEAR(peak, 10000, 300) << c.rate;
+        EXPECT_FALSE(reader.Failed()) << c.rate;
+    }
+}
+
+TEST(AudioFileReader, HeaderOnlyFileHasNoSamples) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteWav(dir.File("empty.wav"), 44100, 1, std::vector<int16_t>{}));
+    AudioFileReader reader;
+    ASSERT_TRUE(reader.Open(dir.File("empty.wav").c_str(), 11025)) << reader.Error();
+    int16_t buf[16];
+    EXPECT_EQ(reader.Read(buf, 16), 0);
+}
+
+TEST(AudioFileReader, BadFilesGiveOneLineReasons) {
+    ScratchDir dir;
+    const std::string text = dir.File("notes.txt");
+    const std::string empty = dir.File("zero.wav");
+    std::FILE* f = std::fopen(text.c_str(), "w");
+    std::fputs("this is not audio\nat all\n", f);
+    std::fclose(f);
+    std::fclose(std::fopen(empty.c_str(), "w"));
+    // Files libsndfile takes for MPEG: a frame sync of FF FF, and a WAV
+    // whose format tag says MPEG layer 3.
+    const std::string mpeg = dir.File("sync.mp3");
+    WriteBytes(mpeg, std::string("\xff\xff", 2) + std::string(4000, '\0'));
+    const std::string tagged = dir.File("tagged.wav");
+    ASSERT_TRUE(WriteWav(tagged, 11025, 1, std::vector<int16_t>(4000, 100)));
+    std::string wav = ReadBytes(tagged);
+    wav[20] = 0x55;  // WAVE_FORMAT_MPEGLAYER3
+    WriteBytes(tagged, wav);
+    struct Case { std::string path, shown; const char* reason; };
+    const Case cases[] = {
+        {dir.File("missing.wav"), dir.File("missing.wav"), "No such file"},
+        {dir.File(""), dir.File(""), "is a directory"},
+        {text, text, "not an audio file"},
+        {empty, empty, "not an audio file"},
+        {mpeg, mpeg, "not an audio file (no decodable audio data)"},
+        {tagged, tagged, "not an audio file"},
+        {dir.File("new\nline\t\x1b[2J.wav"), dir.File("new\\nline\\t\\x1b[2J.wav"), "No such file"},
+    };
+    for (const Case& c : cases) {
+        AudioFileReader reader;
+        EXPECT_FALSE(reader.Open(c.path.c_str(), 11025)) << c.path;
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_EQ(reader.Error().rfind(c.shown + ": ", 0), 0u) << reader.Error();
+        EXPECT_EQ(reader.Error().find("regular file"), std::string::npos) << reader.Error();
+        EXPECT_NE(reader.Error().find(c.reason), std::string::npos) << reader.Error();
+        EXPECT_EQ(reader.Error().find('\n'), std::string::npos);
+    }
+}
+
+// A FLAC file that loses sync or changes its channel count partway gives
+// every sample before the fault, then fails with the time it reached;
+// whether or not it is resampled on the way.
+TEST(AudioFileReader, DecodeErrorPartwayIsAFailureNotTheEnd) {
+    ScratchDir dir;
+    const std::string sync = dir.File("sync.flac");
+    const std::string clean = Flac(sync, 11025, 1);
+    ASSERT_TRUE(BreakFlacSync(sync));
+    const std::string fast = dir.File("fast.flac");
+    Flac(fast, 44100, 1);
+    ASSERT_TRUE(BreakFlacSync(fast));
+    // A mono stream followed by a stereo stream's audio frames.
+    const std::string mixed = dir.File("mixed.flac");
+    const std::string stereo = Flac(mixed, 11025, 2);
+    WriteBytes(mixed, clean + stereo.substr(FlacAudioStart(stereo)));
+
+    struct Case { std::string path; double minSeconds, maxSeconds; const char* reason; };
+    const Case cases[] = {
+        {sync, 0.2, 0.8, "(flac decoder lost sync)"},
+        {fast, 0.2, 0.8, "(flac decoder lost sync)"},
+        {mixed, 0.99, 1.01, "(flac channel changed mid stream)"},
+    };
+    for (const Case& c : cases) {
+        AudioFileReader reader;
+        ASSERT_TRUE(reader.Open(c.path.c_str(), 11025)) << reader.Error();
+        const std::vector<int16_t> out = ReadAll(reader, 1000);
+        EXPECT_TRUE(reader.Failed()) << c.path;
+        const double seconds = static_cast<double>(out.size()) / 11025.0;
+        EXPECT_GE(seconds, c.minSeconds - 0.01) << c.path;
+        EXPECT_LE(seconds, c.maxSeconds + 0.01) << c.path;
+        const std::string& e = reader.Error();
+        EXPECT_EQ(e.rfind(c.path + ": cannot decode past ", 0), 0u) << e;
+        const double named = std::atof(e.c_str() + c.path.size() + 21);
+        EXPECT_NEAR(named, seconds, 0.005) << e;
+        EXPECT_NE(e.find(c.reason), std::string::npos) << e;
+        EXPECT_EQ(e.find('\n'), std::string::npos) << e;
+        int16_t more[16];
+        EXPECT_EQ(reader.Read(more, 16), 0) << "a failed file stays at its end";
+        EXPECT_FALSE(reader.Rewind());
+    }
+}
+
+// Decoding ahead on a thread changes nothing in what comes out: the same
+// samples, the same end, the same failure, and a rewind starts again.
+TEST(ThreadedAudioFileReader, DecodingAheadGivesTheSameSamplesAndFailures) {
+    ScratchDir dir;
+    // Long enough for the decoder to go round its blocks twice.
+    const std::string stereo = dir.File("stereo.flac");
+    ASSERT_FALSE(WriteFlac(stereo, 44100, 2, NoisyTone(44100, 2, 4.0)).empty());
+    const std::string six = dir.File("six.wav");
+    std::vector<int16_t> data;
+    for (int i = 0; i < 30000; ++i) {
+        for (int c = 0; c < 6; ++c) data.push_back(static_cast<int16_t>((i * (c + 3) * 977) % 20000 - 10000));
+    }
+    ASSERT_TRUE(WriteWav(six, 11025, 6, data));
+    const std::string broken = dir.File("broken.flac");
+    Flac(broken, 48000, 1);
+    ASSERT_TRUE(BreakFlacSync(broken));
+    // Long FLAC files are decoded by two threads taking turns every 2^20
+    // frames: 2.3 million frames make three turns, and the damage in the
+    // middle of the second copy falls in the second thread's turn.
+    const std::string turns = dir.File("turns.flac");
+    const std::string broken_turns = dir.File("broken_turns.flac");
+    const std::vector<int16_t> tone = NoisyTone(192000, 1, 12.0);
+    ASSERT_FALSE(WriteFlac(turns, 192000, 1, tone).empty());
+    ASSERT_FALSE(WriteFlac(broken_turns, 192000, 1, tone).empty());
+    ASSERT_TRUE(BreakFlacSync(broken_turns));
+    for (const std::string& path : {stereo, six, broken, turns, broken_turns}) {
+        AudioFileReader inline_, ahead;
+        ASSERT_TRUE(inline_.Open(path.c_str(), 11025)) << inline_.Error();
+        ASSERT_TRUE(ahead.Open(path.c_str(), 11025, true)) << ahead.Error();
+        const std::vector<int16_t> expected = ReadAll(inline_, 1000);
+        ASSERT_GT(expected.size(), 4000u) << path;
+        EXPECT_EQ(ReadAll(ahead, 333), expected) << path;
+        EXPECT_EQ(ahead.Failed(), inline_.Failed()) << path;
+        EXPECT_EQ(ahead.Error(), inline_.Error()) << path;
+        if (!ahead.Failed()) {
+            ASSERT_TRUE(ahead.Rewind());
+            EXPECT_EQ(ReadAll(ahead, 4096), expected) << path;
+        }
+    }
+    // Closed while the decoder is still ahead: it stops and is joined.
+    AudioFileReader early;
+    ASSERT_TRUE(early.Open(stereo.c_str(), 11025, true));
+    int16_t few[10];
+    EXPECT_EQ(early.Read(few, 10), 10);
+    early.Close();
+    EXPECT_FALSE(early.IsOpen());
+}
+
+}  // namespace
+}  // namespace qx

@@ -1,0 +1,79 @@
+// The Manual command: which copy of the manual opens, the URL the viewer gets
+// (as one argument, no shell), and that the viewer process is reaped.
+#include "os/help_viewer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "support/scratch_files.h"
+
+namespace qx {
+namespace {
+
+void Touch(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "<html></html>";
+}
+
+TEST(HelpViewer, PrefersTheInstalledCopyUnlessRunFromTheSourceTree) {
+    ScratchDir dir;
+    const std::string data = dir.File("share"), source = dir.File("src");
+    EXPECT_EQ(HelpViewer(data, source).ManualPath(), "") << "no manual anywhere";
+    Touch(source + "/docs/Quillorax.htm");
+    EXPECT_EQ(HelpViewer(data, source).ManualPath(), source + "/docs/Quillorax.htm");
+    Touch(data + "/docs/Quillorax.htm");
+    EXPECT_EQ(HelpViewer(data, source).ManualPath(), data + "/docs/Quillorax.htm");
+    Touch(data + "/Quillorax.htm");
+    EXPECT_EQ(HelpViewer(data, source).ManualPath(), data + "/Quillorax.htm");
+    EXPECT_EQ(HelpViewer(data, "").ManualUrl(), "file://" + data + "/Quillorax.htm#Main_Contents");
+}
+
+// A stand-in xdg-open on PATH records its arguments: the URL arrives as one
+// argument, spaces, quotes and dollars untouched by any shell.
+TEST(ThreadedHelpViewer, StartsXdgOpenWithTheUrlAsOneArgument) {
+    ScratchDir dir;
+    const std::string data = dir.File("it's $HOME dir");
+    Touch(data + "/Quillorax.htm");
+    const std::string bin = dir.File("bin"), record = dir.File("args");
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << record
+                                     << ".tmp' && mv '" << record << ".tmp' '" << record << "'\n";
+    chmod((bin + "/xdg-open").c_str(), 0755);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    const bool opened = HelpViewer(data, "").Open();
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(opened);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::ifstream in(record);
+    const std::string args((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(args, "1|file://" + dir.Path() + "/it%27s%20%24HOME%20dir/Quillorax.htm#Main_Contents|");
+}
+
+TEST(ThreadedHelpViewer, TheChildIsReapedAndAMissingProgramIsNoStart) {
+    int pid = 0;
+    ASSERT_TRUE(HelpViewer::Spawn("true", "x", &pid));
+    // A zombie still answers kill(pid, 0); a reaped child does not.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(HelpViewer::Spawn("quillorax-no-such-program", "x"));
+}
+
+}  // namespace
+}  // namespace qx
