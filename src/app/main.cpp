@@ -23,7 +23,7 @@ const char kUsage[] =
     "       quillorax --help | --version\n"
     "options: --scale N  window scale (default: the largest that fits)\n"
     "         --stats    statistics on stderr at exit\n"
-    "         --classic  the designed analysis exactly, no later additions\n"
+    "         --classic  the analysis without the gain stage and the harmonic check\n"
     "         --gain     input gain: auto (the default) or fixed, in dB from -24 to 48\n"
     "         --device   the capture device, by a name --list-devices prints\n"
     "         --preset   guitar (default), violin, viola, cello, general or singing\n";

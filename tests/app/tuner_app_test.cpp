@@ -26,6 +26,7 @@
 #include "audio/test_wave_in.h"
 #include "render/picture_geometry.h"
 #include "resources/menu_resource.h"
+#include "support/run_binary.h"
 #include "support/scratch_files.h"
 
 // Counts heap allocations while `gCounting` is set, to show that a tick in
@@ -247,7 +248,7 @@ TEST_F(AppTest, DiagnosticCommandsReportTheirTexts) {
     testing::internal::CaptureStderr();
     ASSERT_EQ(OnCommand(*app_, commands::kShowStatistics), 1);
     const std::string stats = testing::internal::GetCapturedStderr();
-    EXPECT_NE(stats.find("timing and FPS stat: (Release Build)\nTunerTime = 0\n"), std::string::npos);
+    EXPECT_NE(stats.find("timing and FPS stat: (" QX_BUILD_TYPE " Build)\nTunerTime = 0\n"), std::string::npos);
     EXPECT_NE(stats.find("Sound Out Stat: "), std::string::npos);
     EXPECT_NE(stats.find("Sound In Stat: nSndinOverflow = 0"), std::string::npos);
 
@@ -269,20 +270,23 @@ TEST_F(AppTest, DiagnosticCommandsReportTheirTexts) {
     EXPECT_EQ(app_->overlay.getPixel(50, 150), 0xFF0F);
 }
 
-TEST_F(AppTest, AboutBoxNamesTheVersion) {
+// The About box says the version --version prints (the project's one) and
+// points at no address that goes nowhere.
+TEST_F(AppTest, AboutBoxNamesTheProgramsOwnVersion) {
     testing::internal::CaptureStderr();
     ShowAbout();
     const std::string text = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(text.rfind("About Quillorax: Quillorax 2.2.2\n\nFor more details, please visit our webpage\n", 0),
-              0u)
-        << text;
+    EXPECT_EQ(text.rfind("About Quillorax: Quillorax " QX_VERSION "\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("example."), std::string::npos) << text;
+    ScratchDir dir;
+    EXPECT_EQ(RunBinary(dir, "--version").out, "quillorax " QX_VERSION "\n");
 }
 
 TEST_F(AppTest, StatisticsTextBeforeAnyAnalysis) {
     char text[200];
     FormatTimingStats(*app_, text, sizeof text);
     EXPECT_STREQ(text,
-                 "(Release Build)\nTunerTime = 0\ntotal Frames = 0\nTuner Frame Per Sec =  0.0\n"
+                 "(" QX_BUILD_TYPE " Build)\nTunerTime = 0\ntotal Frames = 0\nTuner Frame Per Sec =  0.0\n"
                  "Blit per Sec =  0.0\nnSndinRestart = 0\nnSndinDrop = 0");
 }
 
