@@ -10,6 +10,7 @@
 #include "audio/sndin.h"
 #include "audio/tick_count.h"
 #include "platform/app_window.h"
+#include "platform/printable_name.h"
 #include "platform/sdl_wave_in.h"
 #include "platform/settings_store.h"
 #include "resources/rgb565.h"
@@ -84,7 +85,11 @@ InputChoice LoadInputChoice() {
 
 void PrintCaptureDevices(std::FILE* out) {
     std::fprintf(out, "Default\n");
-    for (const std::string& name : SdlWaveIn::CaptureDeviceNames()) std::fprintf(out, "%s\n", name.c_str());
+    // Escaped as messages are, one name a line; --device takes a name as
+    // printed here.
+    for (const std::string& name : SdlWaveIn::CaptureDeviceNames()) {
+        std::fprintf(out, "%s\n", PrintableName(name).c_str());
+    }
 }
 
 int SaveInputChoice(const InputChoice& choice) {
@@ -143,7 +148,7 @@ void InputControl::BuildItems() {
 void InputControl::ReportFallback() {
     if (microphone_ != nullptr && microphone_->UsedDefaultInstead()) {
         std::fprintf(stderr, "quillorax: input device '%s' not found; listening to the default device\n",
-                     microphone_->PreferredDevice().c_str());
+                     PrintableName(microphone_->PreferredDevice()).c_str());
     }
 }
 
@@ -200,7 +205,7 @@ void InputControl::Tick() {
     const bool lost = microphone_->Lost();
     if (lost && !wasLost_) {
         const std::string& name = microphone_->PreferredDevice();
-        const std::string which = name.empty() ? std::string("the default input device") : "input device '" + name + "'";
+        const std::string which = name.empty() ? std::string("the default input device") : "input device '" + PrintableName(name) + "'";
         std::fprintf(stderr, "quillorax: %s stopped; listening to the default device when one is there\n", which.c_str());
     }
     wasLost_ = lost;

@@ -68,17 +68,18 @@ TEST_F(InputMenu, MeterShowsTheToneAndTheChosenGainIsKept) {
     EXPECT_EQ(ReadText(ValuePath("257")).size(), 104u);
 }
 
-// A remembered device that is not there: the default is used, with a line.
+// A remembered device that is not there: the default is used, with a line
+// that names it escaped.
 TEST_F(InputMenu, MissingRememberedDeviceFallsBackToTheDefault) {
     RunCapture({"mkdir", "-p", dir_.File("config") + "/quillorax/SOFTWARE/Tarvel"});
     std::string name(256, '\0');
-    name.replace(0, 9, "Ghost mic");
+    name.replace(0, 13, "Ghost\x1b[2Jmic");
     std::ofstream(ValuePath("InputDevice"), std::ios::binary) << name;
     ASSERT_TRUE(program_.StartWithWindow({"--scale", "1"})) << program_.Stderr();
     SleepMs(500);
     program_.Signal(SIGTERM);
     EXPECT_EQ(program_.Wait(), 0);
-    EXPECT_NE(program_.Stderr().find("quillorax: input device 'Ghost mic' not found; listening to the default device\n"),
+    EXPECT_NE(program_.Stderr().find("quillorax: input device 'Ghost\\x1b[2Jmic' not found; listening to the default device\n"),
               std::string::npos)
         << program_.Stderr();
 }
