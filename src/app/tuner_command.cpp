@@ -69,7 +69,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
 
     AppWindow window;
     if (window.Open(options.scale) != 0) {
-        std::fprintf(stderr, "quillorax: cannot open the window (is there a display?)\n");
+        std::fprintf(stderr, "quillorax: cannot open the window: %s\n", window.Error().c_str());
         return 1;
     }
     TunerApp& app = gTunerApp;

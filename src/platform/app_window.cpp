@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/host_message_box.h"
@@ -95,15 +96,19 @@ DisplayHost* AppWindow::Host() { return host_.get(); }
 
 int AppWindow::Open(int scale) {
     if (IsOpen()) return 0;
+    error_.clear();
     const int result = screen_->Open("Quillorax", kPictureWidth, kPictureHeight, scale);
-    if (result != 0) return result;
+    if (result != 0) {
+        error_ = screen_->Error();
+        return result;
+    }
     SetWindowIcon(screen_->Window());
     SDL_Renderer* renderer = screen_->Renderer();
     textures_.reset(new MenuTextures);
     textures_->bar = SdlScreen::CreatePictureTexture(renderer, kPictureWidth, MenuBar::kHeight);
     textures_->panel = SdlScreen::CreatePictureTexture(renderer, kPictureWidth, kPictureHeight);
     if (textures_->bar == nullptr || textures_->panel == nullptr) {
-        SDL_Log("quillorax: cannot create the menu bar: %s", SDL_GetError());
+        error_ = std::string("cannot create the menu bar (") + SDL_GetError() + ")";
         Close();
         return 2;
     }
