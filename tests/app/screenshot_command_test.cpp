@@ -167,7 +167,9 @@ TEST_F(ScreenshotCommand, OnlyARegularFileOrANewNameIsWritten) {
     fs::create_symlink(Path("kept.png"), Path("link.png"));
     fs::create_symlink("/dev/null", Path("null"));
     const bool root = geteuid() == 0;
-    if (root) ASSERT_EQ(mknod(Path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    if (root) {
+        ASSERT_EQ(mknod(Path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
     struct Case { std::string name; const char* reason; };
     std::vector<Case> cases = {
         {"fifo", "is a FIFO, not a regular file"},
@@ -186,7 +188,9 @@ TEST_F(ScreenshotCommand, OnlyARegularFileOrANewNameIsWritten) {
     EXPECT_TRUE(lstat(Path("fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
     EXPECT_TRUE(fs::is_symlink(Path("link.png")));
     EXPECT_EQ(Slurp(Path("kept.png")), "kept");
-    if (root) EXPECT_TRUE(lstat(Path("device").c_str(), &st) == 0 && S_ISCHR(st.st_mode));
+    if (root) {
+        EXPECT_TRUE(lstat(Path("device").c_str(), &st) == 0 && S_ISCHR(st.st_mode));
+    }
     std::vector<std::string> expected = {"fifo", "kept.png", "link.png", "null"};
     if (root) expected.insert(expected.begin(), "device");
     std::vector<std::string> left = Leftovers();
