@@ -331,6 +331,12 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
     case SDL_MOUSEMOTION:
         if (menu_.IsOpen()) Apply(menu_.Motion(event.motion.x, event.motion.y));
         return false;
+    case SDL_MOUSEWHEEL: {
+        // A long drop-up scrolls under the wheel: up shows earlier items.
+        const int y = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (menu_.IsOpen() && y != 0) Apply(menu_.Scroll(y > 0 ? -1 : 1));
+        return false;
+    }
     case SDL_KEYDOWN: {
         if (event.key.repeat != 0) return false;
         const SDL_Keycode key = event.key.keysym.sym;
