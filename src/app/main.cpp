@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/input_control.h"
 #include "app/tuner_command.h"
+#include "platform/library_messages.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return qx::kExitOk;
     }
+    // Before SDL loads the sound and display libraries: their own messages
+    // would reach the terminal ahead of the program's one line.
+    qx::RouteLibraryMessages();
     if (HasOption(argc, argv, "--list-devices")) {
         if (argc != 2) {
             std::fprintf(stderr, "quillorax: --list-devices takes no other option (see quillorax --help)\n");

@@ -15,6 +15,8 @@
 #include "platform/file_wave_in.h"
 #include "platform/help_viewer.h"
 #include "platform/idle_timer.h"
+#include "platform/library_messages.h"
+#include "platform/printable_name.h"
 #include "platform/sdl_wave_in.h"
 #include "platform/sdl_wave_out.h"
 #include "platform/single_instance.h"
@@ -97,11 +99,13 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         // Reported in its box; a terminal hears it too. The
         // settings stay as stored.
         ReleaseBuffers(app);
-        std::fprintf(stderr, "quillorax: cannot start: %s (code %d)\n",
+        // The sound library's last word, which it was kept from printing, says why.
+        const std::string why = failed == Sndin::kNoCapture ? LastLibraryMessage() : std::string();
+        std::fprintf(stderr, "quillorax: cannot start: %s (code %d%s%s)\n",
                      failed == Sndin::kNoCapture ? "no audio input (microphone) is available"
                      : failed == kErrNoMemory     ? "not enough memory"
                                                   : "no graphics surface",
-                     failed);
+                     failed, why.empty() ? "" : "; ", PrintableName(why).c_str());
         return 0;
     }
     inputControl.ReportFallback();
