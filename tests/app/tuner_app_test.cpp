@@ -24,6 +24,7 @@
 #include "app/settings_io.h"
 #include "audio/sndin.h"
 #include "audio/test_wave_in.h"
+#include "audio/tick_count.h"
 #include "render/picture_geometry.h"
 #include "resources/menu_resource.h"
 #include "support/run_binary.h"
@@ -154,6 +155,32 @@ TEST_F(AppTest, LiveTickAnalysesEveryQueuedFrameAndPresentsOnce) {
     // The scope's quarter period at the capture rate: 6.26 samples at 440 Hz.
     EXPECT_EQ(app_->phaseScope.delayInt, 6);
     EXPECT_GT(CountPixels(app_->background, 0xF0FF), 0);  // magenta scope of the microphone
+}
+
+// While capture is stalled no tick presents, so a tap presents itself: the
+// slider's new A4 reaches the screen at once. Right after a tick's picture
+// the tap waits for the next tick, as it always did.
+TEST_F(AppTest, ATapWhileCaptureIsStalledIsPresented) {
+    const A4Slider& slider = app_->tunerView.slider;
+    const auto screen = [&] {
+        return std::vector<uint16_t>(display_.Surface(), display_.Surface() + kPictureWidth * kPictureHeight);
+    };
+    struct Case { const char* name; bool tickJustPresented; bool presented; };
+    for (const Case c : {Case{"stalled", false, true}, Case{"ticking", true, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.tickJustPresented) {
+            Feed(Tone(440.0, kFrameLen));
+            IdleTick(*app_);
+        } else {
+            app_->presentedMs = TickCount() - kStalePictureMs;  // no tick for a while
+        }
+        const std::vector<uint16_t> before = screen();
+        const int16_t x = static_cast<int16_t>(slider.x + (c.tickJustPresented ? slider.width / 4 : slider.width * 3 / 4));
+        OnTap(*app_, x, static_cast<int16_t>(slider.y + 7));
+        EXPECT_EQ(screen(), before) << "a tap only draws into the layers";
+        PresentAfterInput(*app_);
+        EXPECT_EQ(screen() != before, c.presented);
+    }
 }
 
 TEST_F(AppTest, InactiveTickTouchesNothing) {
