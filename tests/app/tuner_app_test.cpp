@@ -427,13 +427,18 @@ TEST_F(AppTest, SteadyStateTicksAllocateNothing) {
 // handled; the next tick waits on until a frame arrives.
 TEST_F(AppTest, StalledCaptureIsRestartedAfterHalfASecond) {
     const std::vector<int16_t> tone = Tone(440.0, kFrameLen + 400);
+    // The tone arrives while the second tick waits: 100 ms after the first
+    // tick (with its restart) has ended, whatever that took.
+    std::atomic<bool> firstEnded{false};
     std::thread late([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        while (!firstEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         mic_.Feed(tone.data(), tone.size());
     });
     const auto start = std::chrono::steady_clock::now();
     IdleTick(*app_);
     const auto first = std::chrono::steady_clock::now() - start;
+    firstEnded = true;
     EXPECT_EQ(app_->nSndinRestart, 1);
     EXPECT_EQ(app_->waitMs, 0);
     EXPECT_EQ(app_->totalFrames, 0);
