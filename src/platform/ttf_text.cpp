@@ -241,7 +241,7 @@ void TtfText::DrawUtf8(const SurfaceView& surface, const char* text, int length,
 }
 
 void TtfText::AddGlyphs(TextFont which, const char* text, int length) const {
-    Face& face = const_cast<TtfText*>(this)->Get(which);
+    Face& face = which == TextFont::kDisplay ? display_ : default_;  // mutable: a cache
     if (face.lineHeight == 0 || text == nullptr) return;
     TTF_Font* font = nullptr;
     bool started = false;

@@ -82,7 +82,6 @@ private:
     };
 
     const Face& Get(TextFont font) const { return font == TextFont::kDisplay ? display_ : default_; }
-    Face& Get(TextFont font) { return font == TextFont::kDisplay ? display_ : default_; }
     static bool Build(Face* face, const char* const* patterns, int maxLineHeight);
     static bool CacheGlyph(Face* face, void* font, uint32_t codePoint, Glyph* glyph);
     const Glyph& GlyphOf(const Face& face, uint32_t codePoint) const;
