@@ -179,8 +179,8 @@ struct Decoder {
 
 struct AudioFileReader::Impl {
     SF_INFO info{};
-    // The length the file declares, in source frames: its header's when it
-    // says more than libsndfile found, else libsndfile's (0: unknown).
+    // The length the file declares, in source frames: a WAV header's data
+    // size, a FLAC header's total (0: not declared, or only estimated).
     int64_t declaredFrames = 0;
     soxr_t resampler = nullptr;  // null when the file is at the output rate
     double ratio = 1.0;          // output rate / source rate
@@ -394,8 +394,11 @@ bool AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead) {
     auto impl = std::make_unique<Impl>();
     impl->decoders[0].file = sf_open_fd(fd, SFM_READ, &impl->info, SF_TRUE);
     if (impl->decoders[0].file) {
-        const int64_t known = impl->info.frames == SF_COUNT_MAX ? 0 : std::max<int64_t>(impl->info.frames, 0);
-        impl->declaredFrames = std::max(known, DeclaredWavFrames(fd, impl->info));
+        // FLAC's STREAMINFO states the exact total; compressed formats
+        // such as MPEG only estimate theirs, so they are not held to it.
+        const bool flac = (impl->info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+        const int64_t stated = flac && impl->info.frames != SF_COUNT_MAX ? std::max<int64_t>(impl->info.frames, 0) : 0;
+        impl->declaredFrames = std::max(stated, DeclaredWavFrames(fd, impl->info));
     }
     if (!impl->decoders[0].file) {
         // When the MPEG decoder finds no frame, libsndfile says "File does
