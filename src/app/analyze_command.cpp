@@ -103,7 +103,7 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
             if (arg == "--screenshot") {
                 options.screenshot = value;
             } else if ((presetCommand = PresetCommandByName(value)) == 0) {
-                error = std::string("--preset must be one of ") + kPresetNames + ", not '" + value + "'";
+                error = std::string("--preset must be one of ") + kPresetNames + ", not '" + PrintableName(value) + "'";
                 return kExitUsage;
             }
         } else if (arg == "--singing") {
@@ -117,7 +117,7 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
             }
             const char* value = argv[++i];
             if (!ParseGainSetting(value, options.gain) || options.gain.mode == GainSetting::Mode::Off) {
-                error = std::string("--gain must be auto or a gain from -24 to 48 dB, not '") + value + "'";
+                error = std::string("--gain must be auto or a gain from -24 to 48 dB, not '") + PrintableName(value) + "'";
                 return kExitUsage;
             }
             haveGain = true;

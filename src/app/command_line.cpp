@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "os/printable_name.h"
+
 namespace qx {
 
 int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& error) {
@@ -31,7 +33,7 @@ int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& er
                 const long n = std::strtol(value, &end, 10);
                 if (end == value || *end != '\0' || errno != 0 || n < 1 || n > kMaxScale) {
                     error = std::string("--scale must be a whole number from 1 to ") +
-                            std::to_string(kMaxScale) + ", not '" + value + "'";
+                            std::to_string(kMaxScale) + ", not '" + PrintableName(value) + "'";
                     return 2;
                 }
                 options.scale = static_cast<int>(n);
@@ -55,12 +57,12 @@ int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& er
             }
             const char* value = argv[++i];
             if (!ParseGainSetting(value, options.gain) || options.gain.mode == GainSetting::Mode::Off) {
-                error = std::string("--gain must be auto or a gain from -24 to 48 dB, not '") + value + "'";
+                error = std::string("--gain must be auto or a gain from -24 to 48 dB, not '") + PrintableName(value) + "'";
                 return 2;
             }
             options.gainGiven = true;
         } else {
-            error = "unknown option '" + arg + "'";
+            error = "unknown option '" + PrintableName(arg) + "'";
             return 2;
         }
     }

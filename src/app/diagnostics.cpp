@@ -94,7 +94,7 @@ void FormatTimingStats(const TunerApp& app, char* text, std::size_t size) {
     std::snprintf(text, size,
                   "%s\nTunerTime = %ld\ntotal Frames = %ld\nTuner Frame Per Sec = %4.1f\n"
                   "Blit per Sec = %4.1f\nnSndinRestart = %ld\nnSndinDrop = %ld",
-                  "(Release Build)", static_cast<long>(tunerTime / ticks),
+                  "(" QX_BUILD_TYPE " Build)", static_cast<long>(tunerTime / ticks),
                   static_cast<long>(app.totalFrames), static_cast<double>(fps),
                   static_cast<double>(bps), static_cast<long>(app.nSndinRestart),
                   static_cast<long>(app.nSndinDrop));

@@ -94,6 +94,7 @@ void IdleTick(TunerApp& app) {
         app.synth.Render(app.outBuf, app.outLen);
         if (!frozen) SndProc(app, app.outBuf, app.outLen, true, false);
         app.display->Present(&app.background, &app.overlay);
+        app.presentedMs = TickCount();
         Sndout::Write(app.outBuf, app.outLen);
         return;
     }
@@ -124,7 +125,16 @@ void IdleTick(TunerApp& app) {
         }
     }
     app.display->Present(&app.background, &app.overlay);
+    app.presentedMs = TickCount();
     app.nBlit += 1;
+}
+
+void PresentAfterInput(TunerApp& app) {
+    if (!app.ready || app.inactive) return;
+    const uint32_t now = TickCount();
+    if (now - app.presentedMs < static_cast<uint32_t>(kStalePictureMs)) return;
+    app.display->Present(&app.background, &app.overlay);
+    app.presentedMs = now;
 }
 
 }  // namespace qx

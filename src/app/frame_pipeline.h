@@ -11,6 +11,7 @@ constexpr int kDropAbovePercent = 70;  // capture fill above which frames are di
 constexpr int kPollMs = 11;            // wait between attempts to read a frame
 constexpr int kRestartAfterMs = 500;   // polling without a frame before capture restarts
 constexpr int kIdleSleepMs = 20;       // an idle tick's sleep
+constexpr int kStalePictureMs = 100;   // no tick presented for this long: input presents itself
 
 // One pass of the main loop between two drains of the window messages: in
 // idle mode (inactive or not ready) a 20 ms sleep; in playback mode one
@@ -22,6 +23,13 @@ constexpr int kIdleSleepMs = 20;       // an idle tick's sleep
 // delivers again cannot keep the window's messages waiting for ever.
 // Allocates nothing.
 void IdleTick(TunerApp& app);
+
+// After a tap or command was handled: when the program is ready and active
+// and no tick has presented for kStalePictureMs (capture is stalled and the
+// ticks wait for frames that do not come), presents the layers at once, so
+// a moved slider, a new preset or an unfrozen picture shows without
+// waiting for sound. Otherwise the next tick presents, as always.
+void PresentAfterInput(TunerApp& app);
 
 // One frame through the picture and the analysis: unless skipDrawing, fade
 // the background and draw the scope (cyan when displayOnly, else magenta);

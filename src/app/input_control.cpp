@@ -10,6 +10,7 @@
 #include "audio/sndin.h"
 #include "audio/tick_count.h"
 #include "host/app_window.h"
+#include "os/printable_name.h"
 #include "host/sdl_wave_in.h"
 #include "os/settings_store.h"
 #include "resources/rgb565.h"
@@ -21,7 +22,7 @@ constexpr size_t kDeviceValueSize = 256;  // the name, zero-padded
 constexpr size_t kGainValueSize = 16;     // "auto" or dB as text, zero-padded
 const char kDeviceValue[] = "InputDevice";
 const char kGainValue[] = "InputGain";
-constexpr size_t kLabelChars = 28;        // longer device names are cut in the menu
+constexpr size_t kLabelChars = 28;        // longer device names are cut in the menu, in characters
 
 constexpr int kMeterWidth = 28;
 constexpr float kMeterFloorDb = -60.0f;
@@ -55,6 +56,18 @@ std::string GainLabel(const GainSetting& g) {
     return text;
 }
 
+// `name` cut to at most `chars` characters (UTF-8, so never inside one),
+// ending in "..." when it was longer.
+std::string Shortened(const std::string& name, size_t chars) {
+    size_t count = 0, cut = name.size();
+    for (size_t i = 0; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (count == chars - 3) cut = i;
+        if (++count > chars) return name.substr(0, cut) + "...";
+    }
+    return name;
+}
+
 // Meter pixels lit for a level.
 int LitPixels(float db, int width) {
     const float f = (db - kMeterFloorDb) / -kMeterFloorDb;
@@ -84,7 +97,11 @@ InputChoice LoadInputChoice() {
 
 void PrintCaptureDevices(std::FILE* out) {
     std::fprintf(out, "Default\n");
-    for (const std::string& name : SdlWaveIn::CaptureDeviceNames()) std::fprintf(out, "%s\n", name.c_str());
+    // Escaped as messages are, one name a line; --device takes a name as
+    // printed here.
+    for (const std::string& name : SdlWaveIn::CaptureDeviceNames()) {
+        std::fprintf(out, "%s\n", PrintableName(name).c_str());
+    }
 }
 
 int SaveInputChoice(const InputChoice& choice) {
@@ -97,11 +114,13 @@ int SaveInputChoice(const InputChoice& choice) {
     return code != 0 ? code : store.Save(KeyPath().c_str(), kGainValue, gain, sizeof gain);
 }
 
-InputControl::InputControl(AppWindow& window, GainStage& gain, SdlWaveIn* microphone, bool classic)
-    : window_(window), gain_(gain), microphone_(microphone), classic_(classic) {}
+InputControl::InputControl(AppWindow& window, GainStage& gain, SdlWaveIn* microphone, bool classic,
+                           DeviceLister listDevices)
+    : window_(window), gain_(gain), microphone_(microphone), classic_(classic),
+      listDevices_(listDevices ? std::move(listDevices) : DeviceLister(&SdlWaveIn::CaptureDeviceNames)) {}
 
 void InputControl::Attach() {
-    if (microphone_ != nullptr) devices_ = SdlWaveIn::CaptureDeviceNames();
+    if (microphone_ != nullptr) devices_ = listDevices_();
     lastListMs_ = lastTickMs_ = TickCount();
     MenuBar& menu = window_.Menu();
     menu.InsertDropUp(DropUp{"Input", {}}, -1);
@@ -116,14 +135,14 @@ void InputControl::Attach() {
 
 void InputControl::BuildItems() {
     std::vector<MenuItem> items;
+    shown_ = devices_;
     if (microphone_ != nullptr) {
         const std::string& chosen = microphone_->PreferredDevice();
         items.push_back(MenuItem{"Default", commands::kInputDevice, chosen.empty()});
-        for (size_t i = 0; i < devices_.size() && commands::kInputDevice + 1 + static_cast<int>(i) <=
-                                                      commands::kInputDeviceLast; ++i) {
-            std::string label = devices_[i];
-            if (label.size() > kLabelChars) label = label.substr(0, kLabelChars - 3) + "...";
-            items.push_back(MenuItem{label, commands::kInputDevice + 1 + static_cast<int>(i), devices_[i] == chosen});
+        for (size_t i = 0; i < shown_.size() && commands::kInputDevice + 1 + static_cast<int>(i) <=
+                                                    commands::kInputDeviceLast; ++i) {
+            items.push_back(MenuItem{Shortened(shown_[i], kLabelChars), commands::kInputDevice + 1 + static_cast<int>(i),
+                                     shown_[i] == chosen});
         }
     }
     gains_.clear();
@@ -143,7 +162,7 @@ void InputControl::BuildItems() {
 void InputControl::ReportFallback() {
     if (microphone_ != nullptr && microphone_->UsedDefaultInstead()) {
         std::fprintf(stderr, "quillorax: input device '%s' not found; listening to the default device\n",
-                     microphone_->PreferredDevice().c_str());
+                     PrintableName(microphone_->PreferredDevice()).c_str());
     }
 }
 
@@ -156,9 +175,10 @@ void InputControl::Restart() {
 bool InputControl::HandleCommand(int command) {
     InputChoice choice = LoadInputChoice();
     if (command >= commands::kInputDevice && command <= commands::kInputDeviceLast && microphone_ != nullptr) {
+        // The item means the device it showed, whatever the list is now.
         const size_t index = static_cast<size_t>(command - commands::kInputDevice);
-        if (index > devices_.size()) return true;
-        const std::string name = index == 0 ? std::string() : devices_[index - 1];
+        if (index > shown_.size()) return true;
+        const std::string name = index == 0 ? std::string() : shown_[index - 1];
         if (name != microphone_->PreferredDevice()) {
             microphone_->PreferDevice(name);
             Restart();
@@ -200,13 +220,13 @@ void InputControl::Tick() {
     const bool lost = microphone_->Lost();
     if (lost && !wasLost_) {
         const std::string& name = microphone_->PreferredDevice();
-        const std::string which = name.empty() ? std::string("the default input device") : "input device '" + name + "'";
+        const std::string which = name.empty() ? std::string("the default input device") : "input device '" + PrintableName(name) + "'";
         std::fprintf(stderr, "quillorax: %s stopped; listening to the default device when one is there\n", which.c_str());
     }
     wasLost_ = lost;
     if (now - lastListMs_ >= kListEveryMs) {
         lastListMs_ = now;
-        std::vector<std::string> names = SdlWaveIn::CaptureDeviceNames();
+        std::vector<std::string> names = listDevices_();
         if (names != devices_) {
             devices_ = std::move(names);
             listDirty_ = true;

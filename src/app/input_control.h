@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,15 +42,21 @@ int SaveInputChoice(const InputChoice& choice);
 // takes effect at once (a device change restarts capture) and is saved.
 // Tick, once per main-loop pass, updates the meter, reports once on stderr
 // when the microphone is lost (the capture watchdog then reopens the
-// default device when it appears), and refreshes the device list every
-// two seconds while the drop-up is closed.
+// default device when it appears), and reads the device list every two
+// seconds; the items are rebuilt from a changed list only while the
+// drop-up is closed, and a chosen item always means the device it showed.
 // `microphone` is null when a recording is the input: the drop-up then
 // holds the gains only. `classic`: no gain stage, so no gain items.
 // Cost of Tick: one atomic exchange and a few comparisons; the device list
 // is read (and allocated) only every two seconds. User-interface thread only.
 class InputControl {
 public:
-    InputControl(AppWindow& window, GainStage& gain, SdlWaveIn* microphone, bool classic);
+    // The capture devices' names as the system lists them now.
+    using DeviceLister = std::function<std::vector<std::string>()>;
+
+    // `listDevices` empty: SDL's list (SdlWaveIn::CaptureDeviceNames).
+    InputControl(AppWindow& window, GainStage& gain, SdlWaveIn* microphone, bool classic,
+                 DeviceLister listDevices = {});
 
     // Builds the drop-up and the meter.
     void Attach();
@@ -74,8 +81,10 @@ private:
     GainStage& gain_;
     SdlWaveIn* microphone_;
     bool classic_;
+    DeviceLister listDevices_;
     int menuIndex_ = -1;
-    std::vector<std::string> devices_;     // as listed, without "Default"
+    std::vector<std::string> devices_;     // as last listed, without "Default"
+    std::vector<std::string> shown_;       // the list the device items were built from
     std::vector<GainSetting> gains_;       // the gain items, in order
     uint32_t lastListMs_ = 0;
     uint32_t lastTickMs_ = 0;

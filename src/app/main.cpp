@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/input_control.h"
 #include "app/tuner_command.h"
+#include "host/library_messages.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ const char kUsage[] =
     "       quillorax --help | --version\n"
     "options: --scale N  window scale (default: the largest that fits)\n"
     "         --stats    statistics on stderr at exit\n"
-    "         --classic  the designed analysis exactly, no later additions\n"
+    "         --classic  the analysis without the gain stage and the harmonic check\n"
     "         --gain     input gain: auto (the default) or fixed, in dB from -24 to 48\n"
     "         --device   the capture device, by a name --list-devices prints\n"
     "         --preset   guitar (default), violin, viola, cello, general or singing\n";
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return qx::kExitOk;
     }
+    // Before SDL loads the sound and display libraries: their own messages
+    // would reach the terminal ahead of the program's one line.
+    qx::RouteLibraryMessages();
     if (HasOption(argc, argv, "--list-devices")) {
         if (argc != 2) {
             std::fprintf(stderr, "quillorax: --list-devices takes no other option (see quillorax --help)\n");

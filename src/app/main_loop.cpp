@@ -15,6 +15,7 @@ int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input) {
     int exitCode = 0;
     while (keepGoing) {
         WindowMessage message;
+        bool changed = false;  // a tap or command may have changed the picture
         while (window.PollMessage(message)) {
             if (message.kind == WindowMessageKind::kQuit) {
                 keepGoing = false;
@@ -24,8 +25,11 @@ int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input) {
                 input->HandleCommand(message.command)) {
                 continue;
             }
+            changed = changed || message.kind == WindowMessageKind::kTap ||
+                      message.kind == WindowMessageKind::kCommand;
             WindowProc(app, message);
         }
+        if (changed) PresentAfterInput(app);
         ExpireIdleTimer();
         IdleTick(app);
         if (input != nullptr) input->Tick();

@@ -17,11 +17,11 @@ TunerApp* gWindowApp = nullptr;
 const HelpViewer* gHelpViewer = nullptr;
 
 const char kAboutCaption[] = "About Quillorax";
+// The version is the build's own (the project's version in CMake), the one
+// --version prints and the package carries.
 const char kAboutText[] =
-    "Quillorax 2.2.2\n\n"
-    "For more details, please visit our webpage\n"
-    "https://quillorax.example.org\n\n"
-    "Questions and reports: support@quillorax.example.org\n\n"
+    "Quillorax " QX_VERSION "\n\n"
+    "A chromatic tuner: play or sing a note and see how far it is from the nearest one.\n\n"
     "Free software: you may use, study, share and improve it.";
 
 void Activate(TunerApp& app, int state) {

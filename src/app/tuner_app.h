@@ -23,8 +23,8 @@ class WaveOut;
 // allocated between the two. User-interface thread only; the capture thread
 // and the audio thread never see this record.
 //
-// The fields up to overlayPixels are the original record, in its order.
-// The host adds, after them: the analysis path that --analyze shares (it
+// The fields up to overlayPixels are the application's core, in the
+// order start-up fills them. After them come: the analysis path that --analyze shares (it
 // keeps its own companion frame and spectra, so SndProc and the analyzer
 // cannot drift apart) with its optional harmonic check, the output device
 // that InitModules opens, the platform's idle-timer reset, and the times
@@ -65,6 +65,7 @@ struct TunerApp {
     bool harmonicCheck = false;          // the analysis's later addition; off: the classic chain
     uint64_t analysisNs = 0;             // summed time of the analysis itself (--stats)
     uint64_t viewNs = 0;                 // summed time of the view updates it caused
+    uint32_t presentedMs = 0;            // tick count of the last picture a tick presented
 
     explicit TunerApp(Display& display);
     TunerApp(const TunerApp&) = delete;

@@ -15,6 +15,8 @@
 #include "media/file_wave_in.h"
 #include "os/help_viewer.h"
 #include "host/idle_timer.h"
+#include "host/library_messages.h"
+#include "os/printable_name.h"
 #include "host/sdl_wave_in.h"
 #include "host/sdl_wave_out.h"
 #include "os/single_instance.h"
@@ -69,7 +71,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
 
     AppWindow window;
     if (window.Open(options.scale) != 0) {
-        std::fprintf(stderr, "quillorax: cannot open the window (is there a display?)\n");
+        std::fprintf(stderr, "quillorax: cannot open the window: %s\n", window.Error().c_str());
         return 1;
     }
     TunerApp& app = gTunerApp;
@@ -97,11 +99,13 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         // Reported in its box; a terminal hears it too. The
         // settings stay as stored.
         ReleaseBuffers(app);
-        std::fprintf(stderr, "quillorax: cannot start: %s (code %d)\n",
+        // The sound library's last word, which it was kept from printing, says why.
+        const std::string why = failed == Sndin::kNoCapture ? LastLibraryMessage() : std::string();
+        std::fprintf(stderr, "quillorax: cannot start: %s (code %d%s%s)\n",
                      failed == Sndin::kNoCapture ? "no audio input (microphone) is available"
                      : failed == kErrNoMemory     ? "not enough memory"
                                                   : "no graphics surface",
-                     failed);
+                     failed, why.empty() ? "" : "; ", PrintableName(why).c_str());
         return 0;
     }
     inputControl.ReportFallback();

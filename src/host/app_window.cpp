@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "host/host_message_box.h"
@@ -95,15 +96,19 @@ DisplayHost* AppWindow::Host() { return host_.get(); }
 
 int AppWindow::Open(int scale) {
     if (IsOpen()) return 0;
+    error_.clear();
     const int result = screen_->Open("Quillorax", kPictureWidth, kPictureHeight, scale);
-    if (result != 0) return result;
+    if (result != 0) {
+        error_ = screen_->Error();
+        return result;
+    }
     SetWindowIcon(screen_->Window());
     SDL_Renderer* renderer = screen_->Renderer();
     textures_.reset(new MenuTextures);
     textures_->bar = SdlScreen::CreatePictureTexture(renderer, kPictureWidth, MenuBar::kHeight);
     textures_->panel = SdlScreen::CreatePictureTexture(renderer, kPictureWidth, kPictureHeight);
     if (textures_->bar == nullptr || textures_->panel == nullptr) {
-        SDL_Log("quillorax: cannot create the menu bar: %s", SDL_GetError());
+        error_ = std::string("cannot create the menu bar (") + SDL_GetError() + ")";
         Close();
         return 2;
     }
@@ -326,6 +331,12 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
     case SDL_MOUSEMOTION:
         if (menu_.IsOpen()) Apply(menu_.Motion(event.motion.x, event.motion.y));
         return false;
+    case SDL_MOUSEWHEEL: {
+        // A long drop-up scrolls under the wheel: up shows earlier items.
+        const int y = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (menu_.IsOpen() && y != 0) Apply(menu_.Scroll(y > 0 ? -1 : 1));
+        return false;
+    }
     case SDL_KEYDOWN: {
         if (event.key.repeat != 0) return false;
         const SDL_Keycode key = event.key.keysym.sym;

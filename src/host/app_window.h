@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/menu_bar.h"
@@ -56,8 +57,10 @@ public:
     // Opens the window at `scale` (0: default fit) and queues create,
     // activate 1 and a paint of the whole picture. Also makes it the owner
     // of message boxes. 0, or 2 when SDL cannot give a window, renderer or
-    // texture (then nothing stays open). Opening an open window returns 0.
+    // texture (then nothing stays open, and Error() gives the reason, SDL's
+    // included, for the caller's one line). Opening an open window returns 0.
     int Open(int scale);
+    const std::string& Error() const { return error_; }
     // Closes everything at once, with no message. Safe when not open.
     void Close();
     bool IsOpen() const;
@@ -123,6 +126,7 @@ private:
     bool destroyed_ = false;  // Destroy was called
     bool closeSent_ = false;  // a close went out and the window still exists
     bool menuDirty_ = true;   // the menu textures must be painted again
+    std::string error_;       // why Open failed
 };
 
 }  // namespace qx

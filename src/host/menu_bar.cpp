@@ -68,6 +68,7 @@ void MenuBar::Configure(std::vector<DropUp> dropUps, std::vector<ToolButton> but
     dropUps_ = std::move(dropUps);
     buttons_ = std::move(buttons);
     Close();
+    CacheGlyphs();
     Layout();
 }
 
@@ -76,6 +77,7 @@ void MenuBar::InsertDropUp(DropUp dropUp, int index) {
     if (index < 0 || index > count) index = count;
     dropUps_.insert(dropUps_.begin() + index, std::move(dropUp));
     Close();
+    CacheGlyphs();
     Layout();
 }
 
@@ -83,6 +85,7 @@ void MenuBar::SetItems(int index, std::vector<MenuItem> items) {
     if (index < 0 || index >= static_cast<int>(dropUps_.size())) return;
     if (open_ == index) Close();
     dropUps_[static_cast<size_t>(index)].items = std::move(items);
+    CacheGlyphs();
 }
 
 void MenuBar::SetLevelMeter(int width, LevelPainter painter) {
@@ -92,12 +95,25 @@ void MenuBar::SetLevelMeter(int width, LevelPainter painter) {
 
 void MenuBar::SetText(const TtfText* text) {
     text_ = text;
+    CacheGlyphs();
     Layout();
+}
+
+// Labels are UTF-8 (device names come from the system): their glyphs
+// beyond Latin-1 are cached when they change, not when they are drawn.
+void MenuBar::CacheGlyphs() const {
+    if (text_ == nullptr) return;
+    for (const DropUp& d : dropUps_) {
+        text_->AddGlyphs(TextFont::kDefault, d.title.data(), static_cast<int>(d.title.size()));
+        for (const MenuItem& item : d.items) {
+            text_->AddGlyphs(TextFont::kDefault, item.label.data(), static_cast<int>(item.label.size()));
+        }
+    }
 }
 
 int MenuBar::TextWidth(const std::string& s) const {
     if (text_ == nullptr || !text_->IsOpen(TextFont::kDefault)) return -1;
-    return text_->Width(TextFont::kDefault, s.data(), static_cast<int>(s.size()));
+    return text_->WidthUtf8(TextFont::kDefault, s.data(), static_cast<int>(s.size()));
 }
 
 void MenuBar::Layout() {
@@ -155,37 +171,95 @@ MenuRect MenuBar::LevelMeterRect() const {
     return MenuRect{right - 4 - levelWidth_, top_ + 6, levelWidth_, kHeight - 12};
 }
 
+namespace {
+
+int RowHeight(const MenuItem& item) { return item.IsSeparator() ? MenuBar::kSeparatorHeight : MenuBar::kItemHeight; }
+
+}  // namespace
+
+bool MenuBar::Scrolls() const {
+    if (!IsOpen()) return false;
+    int height = 2 * kPanelBorder;
+    for (const MenuItem& item : dropUps_[static_cast<size_t>(open_)].items) height += RowHeight(item);
+    return height > top_;
+}
+
+// Rows between the two arrows: the panel (the picture's height) less its
+// border and the arrows.
+int MenuBar::ShownItems() const {
+    const std::vector<MenuItem>& items = dropUps_[static_cast<size_t>(open_)].items;
+    int room = top_ - 2 * kPanelBorder - 2 * kItemHeight;
+    int shown = 0;
+    for (size_t i = static_cast<size_t>(first_); i < items.size() && room >= RowHeight(items[i]); ++i) {
+        room -= RowHeight(items[i]);
+        ++shown;
+    }
+    return std::max(shown, 1);
+}
+
+int MenuBar::LastFirst() const {
+    const std::vector<MenuItem>& items = dropUps_[static_cast<size_t>(open_)].items;
+    int room = top_ - 2 * kPanelBorder - 2 * kItemHeight;
+    int first = static_cast<int>(items.size());
+    while (first > 0 && room >= RowHeight(items[static_cast<size_t>(first - 1)])) {
+        room -= RowHeight(items[static_cast<size_t>(first - 1)]);
+        --first;
+    }
+    return std::min(first, static_cast<int>(items.size()) - 1);
+}
+
 MenuRect MenuBar::DropUpRect() const {
     if (!IsOpen()) return MenuRect{};
     const DropUp& d = dropUps_[static_cast<size_t>(open_)];
     int widest = 0, height = 2 * kPanelBorder;
     for (const MenuItem& item : d.items) {
-        if (item.IsSeparator()) {
-            height += kSeparatorHeight;
-        } else {
-            widest = std::max(widest, std::max(TextWidth(item.label), 40));
-            height += kItemHeight;
-        }
+        if (!item.IsSeparator()) widest = std::max(widest, std::max(TextWidth(item.label), 40));
+        height += RowHeight(item);
     }
     const MenuRect title = TitleRect(open_);
     const int w = std::min(width_, std::max(title.w, kItemIndent + widest + kItemRightPadding +
                                                          2 * kPanelBorder));
     const int x = std::max(0, std::min(title.x, width_ - w));
-    const int h = std::min(height, top_);
+    const int h = std::min(height, top_);  // taller ones scroll
     return MenuRect{x, top_ - h, w, h};
+}
+
+MenuRect MenuBar::ScrollUpRect() const {
+    if (!Scrolls()) return MenuRect{};
+    const MenuRect panel = DropUpRect();
+    return MenuRect{panel.x + kPanelBorder, panel.y + kPanelBorder, panel.w - 2 * kPanelBorder, kItemHeight};
+}
+
+MenuRect MenuBar::ScrollDownRect() const {
+    if (!Scrolls()) return MenuRect{};
+    const MenuRect panel = DropUpRect();
+    return MenuRect{panel.x + kPanelBorder, panel.y + panel.h - kPanelBorder - kItemHeight,
+                    panel.w - 2 * kPanelBorder, kItemHeight};
 }
 
 MenuRect MenuBar::ItemRect(int item) const {
     if (!IsOpen()) return MenuRect{};
     const DropUp& d = dropUps_[static_cast<size_t>(open_)];
     if (item < 0 || item >= static_cast<int>(d.items.size())) return MenuRect{};
+    const bool scrolls = Scrolls();
+    if (scrolls && (item < first_ || item >= first_ + ShownItems())) return MenuRect{};
     const MenuRect panel = DropUpRect();
-    int y = panel.y + kPanelBorder;
-    for (int i = 0; i < item; ++i) {
-        y += d.items[static_cast<size_t>(i)].IsSeparator() ? kSeparatorHeight : kItemHeight;
+    int y = panel.y + kPanelBorder + (scrolls ? kItemHeight : 0);
+    for (int i = scrolls ? first_ : 0; i < item; ++i) y += RowHeight(d.items[static_cast<size_t>(i)]);
+    return MenuRect{panel.x + kPanelBorder, y, panel.w - 2 * kPanelBorder, RowHeight(d.items[static_cast<size_t>(item)])};
+}
+
+MenuResult MenuBar::Scroll(int items) {
+    MenuResult r;
+    if (!Scrolls()) return r;
+    r.consumed = true;
+    const int first = std::clamp(first_ + items, 0, LastFirst());
+    if (first != first_) {
+        first_ = first;
+        hot_ = -1;
+        r.repaint = true;
     }
-    const int h = d.items[static_cast<size_t>(item)].IsSeparator() ? kSeparatorHeight : kItemHeight;
-    return MenuRect{panel.x + kPanelBorder, y, panel.w - 2 * kPanelBorder, h};
+    return r;
 }
 
 int MenuBar::ItemAt(int x, int y) const {
@@ -206,11 +280,15 @@ MenuResult MenuBar::Press(int x, int y) {
     if (IsOpen()) {
         r.consumed = true;
         r.repaint = true;
-        if (DropUpRect().Contains(x, y)) {
+        if (ScrollUpRect().Contains(x, y) || ScrollDownRect().Contains(x, y)) {
+            const int page = std::max(ShownItems() - 1, 1);
+            Scroll(ScrollUpRect().Contains(x, y) ? -page : page);
+        } else if (DropUpRect().Contains(x, y)) {
             hot_ = ItemAt(x, y);  // chosen on release
         } else if (title >= 0 && title != open_) {
             open_ = title;
             hot_ = -1;
+            first_ = 0;
         } else {
             Close();  // a press anywhere else only closes the drop-up
         }
@@ -221,6 +299,7 @@ MenuResult MenuBar::Press(int x, int y) {
     if (title >= 0) {
         open_ = title;
         hot_ = -1;
+        first_ = 0;
         r.repaint = true;
         return r;
     }
@@ -276,7 +355,7 @@ void MenuBar::DrawLabel(const SurfaceView& s, const std::string& label, int left
     style.font = TextFont::kDefault;
     style.colour = colour;
     style.opaque = false;
-    text_->Draw(s, label.data(), static_cast<int>(label.size()), left, 0, bottom, style);
+    text_->DrawUtf8(s, label.data(), static_cast<int>(label.size()), left, 0, bottom, style);
 }
 
 void MenuBar::PaintBar(const SurfaceView& band) const {
@@ -337,9 +416,23 @@ void MenuBar::PaintDropUp(const SurfaceView& panel) const {
     Fill(panel, 1, 1, r.w - 2, r.h - 2, kPanelColour);
     const int lineHeight = text_ != nullptr ? text_->LineHeight(TextFont::kDefault) : 0;
     const DropUp& d = dropUps_[static_cast<size_t>(open_)];
+    if (Scrolls()) {
+        // Each arrow row: a small triangle, dim when that end is reached.
+        const bool canUp = first_ > 0, canDown = first_ < LastFirst();
+        for (const bool up : {true, false}) {
+            const MenuRect a = up ? ScrollUpRect() : ScrollDownRect();
+            const int cx = a.x - r.x + a.w / 2, cy = a.y - r.y + a.h / 2;
+            const uint16_t colour = (up ? canUp : canDown) ? kTextColour : kRuleColour;
+            for (int row = 0; row < 4; ++row) {
+                const int half = up ? row : 3 - row;
+                Fill(panel, cx - half, cy - 2 + row, 2 * half + 1, 1, colour);
+            }
+        }
+    }
     for (int i = 0; i < static_cast<int>(d.items.size()); ++i) {
         const MenuItem& item = d.items[static_cast<size_t>(i)];
         const MenuRect ir = ItemRect(i);
+        if (ir.h == 0) continue;  // scrolled out of view
         const int x = ir.x - r.x, y = ir.y - r.y;
         if (item.IsSeparator()) {
             Fill(panel, x + 4, y + kSeparatorHeight / 2, ir.w - 8, 1, kRuleColour);

@@ -74,6 +74,11 @@ struct MenuResult {
 // bar's empty part is consumed and does nothing. Escape closes an open
 // drop-up.
 //
+// A drop-up taller than the picture (e.g. many capture devices) fills the
+// picture's height and scrolls: an arrow row at its top and one at its
+// bottom move the items by a page when pressed, as the mouse wheel does
+// (Scroll), so every item can be reached; none is ever cut off.
+//
 // Cost: Layout measures the titles once; painting the bar is a few hundred
 // pixel rows of text masks. Not thread-safe: the user-interface thread
 // owns it.
@@ -118,10 +123,13 @@ public:
     MenuResult Release(int x, int y);
     MenuResult Motion(int x, int y);
     MenuResult Escape();
+    // Moves the open drop-up's items by `items` (positive: towards its
+    // last item), within its ends; does nothing when all items show.
+    MenuResult Scroll(int items);
 
     bool IsOpen() const { return open_ >= 0; }
     int OpenIndex() const { return open_; }
-    void Close() { open_ = -1; hot_ = -1; }
+    void Close() { open_ = -1; hot_ = -1; first_ = 0; }
 
     // Layout, for painting and for tests.
     MenuRect Bar() const { return MenuRect{0, top_, width_, kHeight}; }
@@ -130,7 +138,13 @@ public:
     MenuRect LevelMeterRect() const;
     // The open drop-up's panel (empty when none is open) and its item rows.
     MenuRect DropUpRect() const;
-    MenuRect ItemRect(int item) const;  // of the open drop-up
+    // An item's row in the open drop-up; empty when it is scrolled out of view.
+    MenuRect ItemRect(int item) const;
+    // The arrow rows of a scrolling drop-up (empty when it does not scroll)
+    // and its first shown item.
+    MenuRect ScrollUpRect() const;
+    MenuRect ScrollDownRect() const;
+    int FirstShownItem() const { return first_; }
     // The item of the open drop-up at (x, y), -1 when none (separators
     // included: they are not items one can choose).
     int ItemAt(int x, int y) const;
@@ -143,6 +157,10 @@ public:
 
 private:
     void Layout();
+    void CacheGlyphs() const;
+    bool Scrolls() const;
+    int ShownItems() const;  // items from first_ that fit between the arrows
+    int LastFirst() const;   // the largest first_ that still fills the panel
     int TextWidth(const std::string& s) const;
     void DrawLabel(const SurfaceView& s, const std::string& label, int left, int bottom,
                    uint16_t colour) const;
@@ -157,6 +175,7 @@ private:
     LevelPainter levelPainter_;
     int open_ = -1;  // index of the open drop-up
     int hot_ = -1;   // item under the pointer in the open drop-up
+    int first_ = 0;  // first item shown in the open drop-up
 };
 
 }  // namespace qx

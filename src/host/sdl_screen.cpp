@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace qx {
 
@@ -38,9 +39,16 @@ int SdlScreen::FitScale(int usableW, int usableH, int clientW, int clientH) {
 
 int SdlScreen::Open(const char* title, int width, int height, int scale) {
     if (IsOpen()) return 0;
-    if (width <= 0 || height <= 0) return 2;
+    error_.clear();
+    if (width <= 0 || height <= 0) {
+        error_ = "empty picture";
+        return 2;
+    }
     PreferPlainFramebuffer();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 2;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = std::string("no display (") + SDL_GetError() + ")";
+        return 2;
+    }
     videoStarted_ = true;
     const int clientH = height + kMenuBarHeight;
     if (scale <= 0) {
@@ -62,7 +70,9 @@ int SdlScreen::Open(const char* title, int width, int height, int scale) {
         texture_ = CreatePictureTexture(renderer_, width, height);
     }
     if (texture_ == nullptr) {
-        SDL_Log("quillorax: cannot open the window: %s", SDL_GetError());
+        // Said once, by the caller, with the rest of its line.
+        error_ = SDL_GetError();
+        if (error_.empty()) error_ = "unknown reason";
         Close();
         return 2;
     }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "os/printable_name.h"
+
 namespace qx {
 
 SdlWaveIn::SdlWaveIn() { gain_.Set(GainSetting::Off()); }
@@ -76,7 +78,8 @@ int SdlWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
             const int count = SDL_GetNumAudioDevices(1);
             for (int i = 0; i < count && name == nullptr; ++i) {
                 const char* listed = SDL_GetAudioDeviceName(i, 1);
-                if (listed != nullptr && preferred_ == listed) name = listed;
+                // The name as SDL gives it, or as --list-devices prints it.
+                if (listed != nullptr && (preferred_ == listed || preferred_ == PrintableName(listed))) name = listed;
             }
             usedDefault_ = name == nullptr;
         }

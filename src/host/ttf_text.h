@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "render/display_host.h"
@@ -46,6 +47,18 @@ public:
     // The advance width of the text and the line height of the face; 0 when
     // the face is not open.
     int Width(TextFont font, const char* text, int length) const;
+
+    // The same for UTF-8 text (names the system gives, such as capture
+    // devices). Characters up to U+00FF use the Latin-1 glyphs; others use
+    // glyphs cached by AddGlyphs, and are drawn as '?' until then. A byte
+    // that does not start a valid sequence is taken as Latin-1.
+    void DrawUtf8(const SurfaceView& surface, const char* text, int length, int left, int right,
+                  int bottom, const TextStyle& style) const;
+    int WidthUtf8(TextFont font, const char* text, int length) const;
+    // Caches the glyphs beyond Latin-1 that the UTF-8 text needs, opening
+    // the face's font file again; a character the font lacks stays '?'.
+    // Allocates: for texts that change rarely (menu labels), not per frame.
+    void AddGlyphs(TextFont font, const char* text, int length) const;
     int LineHeight(TextFont font) const { return Get(font).lineHeight; }
     int PointSize(TextFont font) const { return Get(font).points; }
     // The font file a face was built from, empty when not open.
@@ -64,13 +77,20 @@ private:
         std::string path;
         std::array<Glyph, 256> glyphs{};
         std::vector<uint8_t> coverage;  // 0 = none, 255 = full
+        // Glyphs beyond Latin-1, by code point (a cache AddGlyphs fills).
+        std::unordered_map<uint32_t, Glyph> extra;
     };
 
     const Face& Get(TextFont font) const { return font == TextFont::kDisplay ? display_ : default_; }
     static bool Build(Face* face, const char* const* patterns, int maxLineHeight);
+    static bool CacheGlyph(Face* face, void* font, uint32_t codePoint, Glyph* glyph);
+    const Glyph& GlyphOf(const Face& face, uint32_t codePoint) const;
+    void DrawGlyph(const SurfaceView& surface, const Face& face, const Glyph& glyph, int pen, int top,
+                   const TextStyle& style) const;
 
-    Face display_;
-    Face default_;
+    // Mutable for AddGlyphs: a cache of glyph masks, invisible to callers.
+    mutable Face display_;
+    mutable Face default_;
 };
 
 }  // namespace qx

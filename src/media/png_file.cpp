@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "os/printable_name.h"
+
 namespace qx {
 namespace {
 
@@ -87,22 +89,34 @@ void SyncDirectoryOf(const std::string& path) {
     ::close(fd);
 }
 
+// The picture replaces only a regular file, never what a name points
+// through or to: a symbolic link, a device, a FIFO, a socket or a
+// directory is refused (a rename over /dev/full, say, would remove the
+// device). False with the reason when `path` names such a thing.
+bool IsReplaceable(const char* path, std::string* error) {
+    struct stat st {};
+    if (::lstat(path, &st) != 0 || S_ISREG(st.st_mode)) return true;
+    const char* what = S_ISDIR(st.st_mode)   ? "Is a directory"
+                       : S_ISLNK(st.st_mode) ? "is a symbolic link, not a regular file"
+                       : S_ISFIFO(st.st_mode) ? "is a FIFO, not a regular file"
+                       : S_ISSOCK(st.st_mode) ? "is a socket, not a regular file"
+                                              : "is a device, not a regular file";
+    SetError(error, "cannot write " + PrintableName(path) + ": " + what);
+    return false;
+}
+
 }  // namespace
 
 bool CheckPngTarget(const char* path, std::string* error) {
-    struct stat st {};
     if (path == nullptr || *path == '\0') {
         SetError(error, "no file name for the picture");
         return false;
     }
-    if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
-        SetError(error, std::string("cannot write ") + path + ": Is a directory");
-        return false;
-    }
+    if (!IsReplaceable(path, error)) return false;
     std::string temp = std::string(path) + ".XXXXXX";
     const int fd = ::mkstemp(&temp[0]);
     if (fd < 0) {
-        SetError(error, std::string("cannot write ") + path + ": " + std::strerror(errno));
+        SetError(error, "cannot write " + PrintableName(path) + ": " + std::strerror(errno));
         return false;
     }
     ::close(fd);
@@ -116,10 +130,11 @@ bool WritePngFile(const char* path, const uint16_t* pixels, int width, int heigh
         SetError(error, "no picture to write");
         return false;
     }
+    if (!IsReplaceable(path, error)) return false;
     std::string temp = std::string(path) + ".XXXXXX";
     const int fd = ::mkstemp(&temp[0]);
     if (fd < 0) {
-        SetError(error, std::string("cannot write ") + path + ": " + std::strerror(errno));
+        SetError(error, "cannot write " + PrintableName(path) + ": " + std::strerror(errno));
         return false;
     }
     // mkstemp makes the file private; a picture is an ordinary document.
@@ -129,7 +144,7 @@ bool WritePngFile(const char* path, const uint16_t* pixels, int width, int heigh
         const int e = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        SetError(error, std::string("cannot write ") + path + ": " + std::strerror(e));
+        SetError(error, "cannot write " + PrintableName(path) + ": " + std::strerror(e));
         return false;
     }
     std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
@@ -153,7 +168,7 @@ bool WritePngFile(const char* path, const uint16_t* pixels, int width, int heigh
         const std::string reason = failure.message[0] != '\0' ? failure.message
                                    : e != 0                   ? std::strerror(e)
                                                               : "write failed";
-        SetError(error, std::string("cannot write ") + path + ": " + reason);
+        SetError(error, "cannot write " + PrintableName(path) + ": " + reason);
         return false;
     }
     SyncDirectoryOf(path);

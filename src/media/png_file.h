@@ -21,7 +21,7 @@ bool WritePngFile(const char* path, const uint16_t* pixels, int width, int heigh
                   std::string* error = nullptr);
 
 // Checks up front that WritePngFile could put a file at `path`: `path` is
-// not a directory and a temporary file can be created (and is removed
+// new or a regular file and a temporary file can be created (and is removed
 // again) beside it. False with a one-line reason otherwise. Lets a long
 // job fail before the work rather than after it.
 bool CheckPngTarget(const char* path, std::string* error = nullptr);

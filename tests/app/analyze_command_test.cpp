@@ -88,7 +88,8 @@ std::vector<float> Sine(double hz, int rate, double seconds, int channels = 1, d
 
 // The pluck sox makes reads E2 on every line.
 TEST_F(AnalyzeCommand, SoxPluckedE2ReadsE2) {
-    if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox not installed";
+    // sox is one of the test tools scripts/install-deps installs: missing, it is a fault.
+    ASSERT_EQ(std::system("command -v sox >/dev/null 2>&1"), 0) << "sox is missing";
     ASSERT_EQ(std::system(("sox -n -r 44100 '" + Path("e2.wav") + "' synth 3 pluck E2").c_str()), 0);
     const Outcome r = Run("--analyze '" + Path("e2.wav") + "'");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -302,7 +303,8 @@ TEST_F(AnalyzeCommand, DecodeErrorPartwayPrintsTheReadingsThenFails) {
 // is not; it is wiped at the end. Run under script(1), which gives the
 // command a terminal and records what it showed there.
 TEST_F(AnalyzeCommand, ProgressBarOnlyOnATerminalOfItsOwn) {
-    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script not installed";
+    // script(1) comes with bsdutils, which scripts/install-deps installs: missing, it is a fault.
+    ASSERT_EQ(std::system("command -v script >/dev/null 2>&1"), 0) << "script is missing";
     const std::string wav = Wav("long.wav", 11025, 1, Sine(440.0, 11025, 25.0));
     struct Case { const char* redirect; bool bar; };
     const Case cases[] = {{" >'OUT'", true}, {"", false}, {" >'OUT' 2>'ERR'", false}};
@@ -393,17 +395,24 @@ TEST_F(AnalyzeCommand, NoiseAndSilenceGiveNoReadingAtAnyGain) {
     }
 }
 
-// A WAV whose data stops early (header promises more) is analysed as far
-// as it goes.
-TEST_F(AnalyzeCommand, TruncatedDataIsReadAsFarAsItGoes) {
+// A WAV whose data stops early (the header promises more) is analysed as
+// far as it goes, and then reported as a damaged file: exit code 1 and one
+// line saying where the data stopped.
+TEST_F(AnalyzeCommand, TruncatedDataIsReadAsFarAsItGoesThenFails) {
     const std::string good = Wav("good.wav", 11025, 1, Sine(440.0, 11025, 1.0));
     const std::string whole = Slurp(good);
     const std::string cut = Text("cut.wav", whole.substr(0, whole.size() / 2 + 1));
     const Outcome r = Run("--analyze '" + cut + "' --classic");
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, 1) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
     EXPECT_GT(lines.size(), 8u);
     EXPECT_LT(lines.size(), 14u);
+    const std::vector<std::string> err = Lines(r.err);
+    ASSERT_EQ(err.size(), 1u) << r.err;
+    const std::string prefix = "quillorax: " + cut + ": cannot decode past ";
+    ASSERT_EQ(err[0].rfind(prefix, 0), 0u) << err[0];
+    EXPECT_NEAR(std::atof(err[0].c_str() + prefix.size()), 0.5, 0.01) << err[0];
+    EXPECT_NE(err[0].find(" s (the file ends before its declared length of 1.000 s)"), std::string::npos) << err[0];
 }
 
 TEST_F(AnalyzeCommand, HelpAndVersion) {

@@ -70,6 +70,10 @@ TEST(TunerCommandLine, RejectedWithAReason) {
         {{"--gain", "12", "--classic"}, "--gain contradicts --classic, which has no gain stage"},
         {{"--device"}, "--device needs a NAME (see quillorax --list-devices)"},
         {{"--device", "Mic", "--input", "a.wav"}, "--device contradicts --input, which listens to a recording"},
+        // Values are echoed escaped: they cannot break the line or steer the terminal.
+        {{"--scale", "2\x1b[2J"}, "--scale must be a whole number from 1 to 16, not '2\\x1b[2J'"},
+        {{"--gain", "a\nb"}, "--gain must be auto or a gain from -24 to 48 dB, not 'a\\nb'"},
+        {{"--x\xc2\x9b" "2J"}, "unknown option '--x\\xc2\\x9b2J'"},
     };
     for (const auto& c : cases) {
         TunerOptions o;

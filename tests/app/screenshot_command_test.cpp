@@ -1,6 +1,9 @@
 // `quillorax --analyze FILE --screenshot OUT.png [--preset NAME]` run as a
 // real process: the picture of a recording, and the ways it must fail.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -127,6 +130,8 @@ TEST_F(ScreenshotCommand, BadCommandLinesAreUsageErrors) {
         {in + " --screenshot " + Quoted(Path("x.png")) + " --preset", "quillorax: --preset needs guitar|violin|viola|cello|general|singing"},
         {in + " --screenshot", "quillorax: --screenshot needs a FILE"},
         {in + " --singing --preset cello", "quillorax: --singing contradicts --preset cello"},
+        {in + " --preset 'x\x1b[2J'", "quillorax: --preset must be one of guitar|violin|viola|cello|general|singing, not 'x\\x1b[2J'"},
+        {in + " --gain 'x\ty'", "quillorax: --gain must be auto or a gain from -24 to 48 dB, not 'x\\ty'"},
     };
     for (const Case& c : cases) {
         const Outcome r = Run(c.args);
@@ -150,6 +155,47 @@ TEST_F(ScreenshotCommand, UnwritableTargetsFailBeforeTheWorkAndLeaveNothing) {
         EXPECT_EQ(Leftovers(), std::vector<std::string>{"adir"}) << target;
         EXPECT_TRUE(fs::is_empty(Path("adir")));
     }
+}
+
+// The picture goes only to a regular file or a new name: whatever else the
+// name is (a FIFO, a symbolic link, a device) stays as it was, and the
+// command says so in one line, exit code 1. A device node can be made only
+// by the superuser; a link to /dev/null stands in otherwise.
+TEST_F(ScreenshotCommand, OnlyARegularFileOrANewNameIsWritten) {
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    std::ofstream(Path("kept.png"), std::ios::binary) << "kept";
+    fs::create_symlink(Path("kept.png"), Path("link.png"));
+    fs::create_symlink("/dev/null", Path("null"));
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(mknod(Path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    struct Case { std::string name; const char* reason; };
+    std::vector<Case> cases = {
+        {"fifo", "is a FIFO, not a regular file"},
+        {"link.png", "is a symbolic link, not a regular file"},
+        {"null", "is a symbolic link, not a regular file"},
+    };
+    if (root) cases.push_back({"device", "is a device, not a regular file"});
+    for (const Case& c : cases) {
+        const std::string target = Path(c.name);
+        const Outcome r = Run("--analyze " + Quoted(kPluck) + " --screenshot " + Quoted(target));
+        EXPECT_EQ(r.code, 1) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(r.err, "quillorax: cannot write " + target + ": " + c.reason + "\n");
+    }
+    struct stat st {};
+    EXPECT_TRUE(lstat(Path("fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(fs::is_symlink(Path("link.png")));
+    EXPECT_EQ(Slurp(Path("kept.png")), "kept");
+    if (root) {
+        EXPECT_TRUE(lstat(Path("device").c_str(), &st) == 0 && S_ISCHR(st.st_mode));
+    }
+    std::vector<std::string> expected = {"fifo", "kept.png", "link.png", "null"};
+    if (root) expected.insert(expected.begin(), "device");
+    std::vector<std::string> left = Leftovers();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(ScreenshotCommand, UnreadableInputLeavesAnOlderPictureAlone) {

@@ -24,8 +24,10 @@
 #include "app/settings_io.h"
 #include "audio/sndin.h"
 #include "audio/test_wave_in.h"
+#include "audio/tick_count.h"
 #include "render/picture_geometry.h"
 #include "resources/menu_resource.h"
+#include "support/run_binary.h"
 #include "support/scratch_files.h"
 
 // Counts heap allocations while `gCounting` is set, to show that a tick in
@@ -155,6 +157,32 @@ TEST_F(AppTest, LiveTickAnalysesEveryQueuedFrameAndPresentsOnce) {
     EXPECT_GT(CountPixels(app_->background, 0xF0FF), 0);  // magenta scope of the microphone
 }
 
+// While capture is stalled no tick presents, so a tap presents itself: the
+// slider's new A4 reaches the screen at once. Right after a tick's picture
+// the tap waits for the next tick, as it always did.
+TEST_F(AppTest, ATapWhileCaptureIsStalledIsPresented) {
+    const A4Slider& slider = app_->tunerView.slider;
+    const auto screen = [&] {
+        return std::vector<uint16_t>(display_.Surface(), display_.Surface() + kPictureWidth * kPictureHeight);
+    };
+    struct Case { const char* name; bool tickJustPresented; bool presented; };
+    for (const Case c : {Case{"stalled", false, true}, Case{"ticking", true, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.tickJustPresented) {
+            Feed(Tone(440.0, kFrameLen));
+            IdleTick(*app_);
+        } else {
+            app_->presentedMs = TickCount() - kStalePictureMs;  // no tick for a while
+        }
+        const std::vector<uint16_t> before = screen();
+        const int16_t x = static_cast<int16_t>(slider.x + (c.tickJustPresented ? slider.width / 4 : slider.width * 3 / 4));
+        OnTap(*app_, x, static_cast<int16_t>(slider.y + 7));
+        EXPECT_EQ(screen(), before) << "a tap only draws into the layers";
+        PresentAfterInput(*app_);
+        EXPECT_EQ(screen() != before, c.presented);
+    }
+}
+
 TEST_F(AppTest, InactiveTickTouchesNothing) {
     Feed(Tone(440.0, 2 * kFrameLen));
     app_->inactive = 1;
@@ -247,7 +275,7 @@ TEST_F(AppTest, DiagnosticCommandsReportTheirTexts) {
     testing::internal::CaptureStderr();
     ASSERT_EQ(OnCommand(*app_, commands::kShowStatistics), 1);
     const std::string stats = testing::internal::GetCapturedStderr();
-    EXPECT_NE(stats.find("timing and FPS stat: (Release Build)\nTunerTime = 0\n"), std::string::npos);
+    EXPECT_NE(stats.find("timing and FPS stat: (" QX_BUILD_TYPE " Build)\nTunerTime = 0\n"), std::string::npos);
     EXPECT_NE(stats.find("Sound Out Stat: "), std::string::npos);
     EXPECT_NE(stats.find("Sound In Stat: nSndinOverflow = 0"), std::string::npos);
 
@@ -269,20 +297,23 @@ TEST_F(AppTest, DiagnosticCommandsReportTheirTexts) {
     EXPECT_EQ(app_->overlay.getPixel(50, 150), 0xFF0F);
 }
 
-TEST_F(AppTest, AboutBoxNamesTheVersion) {
+// The About box says the version --version prints (the project's one) and
+// points at no address that goes nowhere.
+TEST_F(AppTest, AboutBoxNamesTheProgramsOwnVersion) {
     testing::internal::CaptureStderr();
     ShowAbout();
     const std::string text = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(text.rfind("About Quillorax: Quillorax 2.2.2\n\nFor more details, please visit our webpage\n", 0),
-              0u)
-        << text;
+    EXPECT_EQ(text.rfind("About Quillorax: Quillorax " QX_VERSION "\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("example."), std::string::npos) << text;
+    ScratchDir dir;
+    EXPECT_EQ(RunBinary(dir, "--version").out, "quillorax " QX_VERSION "\n");
 }
 
 TEST_F(AppTest, StatisticsTextBeforeAnyAnalysis) {
     char text[200];
     FormatTimingStats(*app_, text, sizeof text);
     EXPECT_STREQ(text,
-                 "(Release Build)\nTunerTime = 0\ntotal Frames = 0\nTuner Frame Per Sec =  0.0\n"
+                 "(" QX_BUILD_TYPE " Build)\nTunerTime = 0\ntotal Frames = 0\nTuner Frame Per Sec =  0.0\n"
                  "Blit per Sec =  0.0\nnSndinRestart = 0\nnSndinDrop = 0");
 }
 
@@ -396,13 +427,18 @@ TEST_F(AppTest, SteadyStateTicksAllocateNothing) {
 // handled; the next tick waits on until a frame arrives.
 TEST_F(AppTest, StalledCaptureIsRestartedAfterHalfASecond) {
     const std::vector<int16_t> tone = Tone(440.0, kFrameLen + 400);
+    // The tone arrives while the second tick waits: 100 ms after the first
+    // tick (with its restart) has ended, whatever that took.
+    std::atomic<bool> firstEnded{false};
     std::thread late([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        while (!firstEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         mic_.Feed(tone.data(), tone.size());
     });
     const auto start = std::chrono::steady_clock::now();
     IdleTick(*app_);
     const auto first = std::chrono::steady_clock::now() - start;
+    firstEnded = true;
     EXPECT_EQ(app_->nSndinRestart, 1);
     EXPECT_EQ(app_->waitMs, 0);
     EXPECT_EQ(app_->totalFrames, 0);

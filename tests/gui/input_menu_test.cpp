@@ -50,35 +50,38 @@ protected:
 // from the bottom) is saved as its own value and the record stays 104 bytes.
 TEST_F(InputMenu, MeterShowsTheToneAndTheChosenGainIsKept) {
     ASSERT_TRUE(program_.StartWithWindow({"--scale", "1"})) << program_.Stderr();
-    SleepMs(1000);
-    const RgbPicture shot = program_.Shot();
-    int green = 0;
-    for (int y = kPictureHeight; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) green += shot.Rgb565At(x, y) == PackRgb565(0x30, 0xC0, 0x40);
-    }
-    EXPECT_GT(green, 20);
+    const auto green = [](const RgbPicture& shot) {
+        return CountColour(shot, PackRgb565(0x30, 0xC0, 0x40), 0, kPictureHeight, shot.width, shot.height);
+    };
+    RgbPicture shot;
+    program_.ShotUntil([&](const RgbPicture& s) { return green(s) > 20; }, &shot);
+    EXPECT_GT(green(shot), 20);
 
+    // Clicks are handled in the order they were made: the second lands in
+    // the open drop-up.
     program_.Click(kTitleX, kBarY);
-    SleepMs(300);
     program_.Click(kTitleX, ItemY(1));
-    SleepMs(300);
+    EXPECT_TRUE(WaitFor([&] { return ReadText(ValuePath("InputGain")).rfind("24", 0) == 0; }))
+        << "the chosen gain was not saved";
     program_.Signal(SIGTERM);
     EXPECT_EQ(program_.Wait(), 0);
     EXPECT_EQ(ReadText(ValuePath("InputGain")).substr(0, 3), std::string("24\0", 3));
     EXPECT_EQ(ReadText(ValuePath("257")).size(), 104u);
 }
 
-// A remembered device that is not there: the default is used, with a line.
+// A remembered device that is not there: the default is used, with a line
+// that names it escaped.
 TEST_F(InputMenu, MissingRememberedDeviceFallsBackToTheDefault) {
     RunCapture({"mkdir", "-p", dir_.File("config") + "/quillorax/SOFTWARE/Tarvel"});
     std::string name(256, '\0');
-    name.replace(0, 9, "Ghost mic");
+    const std::string ghost = "Ghost\x1b[2Jmic";
+    name.replace(0, ghost.size(), ghost);
     std::ofstream(ValuePath("InputDevice"), std::ios::binary) << name;
     ASSERT_TRUE(program_.StartWithWindow({"--scale", "1"})) << program_.Stderr();
-    SleepMs(500);
+    program_.StderrHas("not found");
     program_.Signal(SIGTERM);
     EXPECT_EQ(program_.Wait(), 0);
-    EXPECT_NE(program_.Stderr().find("quillorax: input device 'Ghost mic' not found; listening to the default device\n"),
+    EXPECT_NE(program_.Stderr().find("quillorax: input device 'Ghost\\x1b[2Jmic' not found; listening to the default device\n"),
               std::string::npos)
         << program_.Stderr();
 }

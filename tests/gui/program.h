@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -63,6 +64,24 @@ inline void WriteRawTone(const std::string& path, double hz, double seconds, int
 }
 
 inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Checks `done` every 20 ms until it holds (true) or `ms` have passed (false).
+template <typename Done>
+bool WaitFor(Done done, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        SleepMs(20);
+    }
+    return true;
+}
+
+// True when the two pictures agree in rows [y0, y1) (whole rows).
+inline bool SameRows(const RgbPicture& a, const RgbPicture& b, int y0, int y1) {
+    if (a.width != b.width || a.height < y1 || b.height < y1) return false;
+    const size_t from = static_cast<size_t>(y0) * a.width * 3, to = static_cast<size_t>(y1) * a.width * 3;
+    return std::equal(a.rgb.begin() + from, a.rgb.begin() + to, b.rgb.begin() + from);
+}
 
 // One run of the program with its own settings, runtime directory and disk
 // audio files in a scratch directory. The destructor kills what is left.
@@ -199,6 +218,28 @@ public:
         const std::string path = dir_.File(name);
         RunCapture({"import", "-window", wid_, path});
         return ReadPng(path);
+    }
+
+    // Screenshots until `done(shot)` holds: true, with the shot that showed
+    // it in `*last`; false when `ms` passed first. The program draws what a
+    // test waits for when it has handled the input: this is the deadline.
+    template <typename Done>
+    bool ShotUntil(Done done, RgbPicture* last = nullptr, int ms = 5000) {
+        RgbPicture shot;
+        const bool seen = WaitFor([&] {
+            shot = Shot("poll.png");
+            return !shot.Empty() && done(shot);
+        }, ms);
+        if (last != nullptr) *last = shot;
+        return seen;
+    }
+    // Waits until the picture's rows [y0, y1) differ from `before`'s.
+    bool RowsChange(const RgbPicture& before, int y0, int y1, int ms = 5000) {
+        return ShotUntil([&](const RgbPicture& now) { return !SameRows(now, before, y0, y1); }, nullptr, ms);
+    }
+    // Waits until stderr holds `text`.
+    bool StderrHas(const std::string& text, int ms = 5000) {
+        return WaitFor([&] { return Stderr().find(text) != std::string::npos; }, ms);
     }
 
     std::string Stderr() const {

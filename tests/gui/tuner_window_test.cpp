@@ -68,6 +68,26 @@ protected:
         program_.Signal(SIGTERM);
         return program_.Wait();
     }
+    // The first picture, once the header is drawn: a tap's change is told
+    // from it, not from the empty window before start-up.
+    static RgbPicture FirstPicture(Program& p) {
+        RgbPicture shot;
+        EXPECT_TRUE(p.ShotUntil([](const RgbPicture& s) {
+            int lit = 0;
+            for (int y = 0; y < kHeaderRows && y < s.height; ++y) {
+                for (int x = 0; x < s.width; ++x) lit += s.Rgb565At(x, y) != 0;
+            }
+            return lit > 100;
+        }, &shot)) << p.Stderr();
+        return shot;
+    }
+    // A tap on the A4 slider, waited for until the header shows the new A4
+    // (a tap is handled in order, so earlier taps have been handled too).
+    static void TapSlider(Program& p, const RgbPicture& before, int dx) {
+        p.Click(kPictureWidth * 55 / 100 + dx, 12);
+        EXPECT_TRUE(p.RowsChange(before, 0, kHeaderRows)) << "the slider's tap never showed";
+    }
+    static constexpr int kHeaderRows = 30;
 
     ScratchDir dir_;
     Program program_{dir_};
@@ -75,30 +95,41 @@ protected:
 
 TEST_F(TunerWindow, HeldNoteShowsMarkerNeedleAndReadout) {
     Open();
-    SleepMs(1500);
-    const RgbPicture shot = program_.Shot();
-    ASSERT_EQ(shot.width, kPictureWidth);
     // The marker on A4, the in-tune (white) needle at the meter's zero row,
-    // and the readout's yellow note name in the strip at the bottom.
+    // and the readout's yellow note name in the strip at the bottom, once
+    // the note has been analysed.
     const SpiralPixel a4 = NotePixel(69);
-    EXPECT_GT(CountColour(shot, kMarker, a4.x - 8, a4.y - 8, a4.x + 9, a4.y + 9), 10);
-    EXPECT_GT(CountColour(shot, kWhite, kPictureWidth - 22, kScopeCentreY - 3, kPictureWidth,
-                          kScopeCentreY + 4), 3);
-    EXPECT_GT(CountColour(shot, kYellow, 0, 232, 80, kPictureHeight), 20);
+    const auto marker = [&](const RgbPicture& s) { return CountColour(s, kMarker, a4.x - 8, a4.y - 8, a4.x + 9, a4.y + 9); };
+    const auto needle = [&](const RgbPicture& s) {
+        return CountColour(s, kWhite, kPictureWidth - 22, kScopeCentreY - 3, kPictureWidth, kScopeCentreY + 4);
+    };
+    const auto name = [&](const RgbPicture& s) { return CountColour(s, kYellow, 0, 232, 80, kPictureHeight); };
+    RgbPicture shot;
+    program_.ShotUntil([&](const RgbPicture& s) { return marker(s) > 10 && needle(s) > 3 && name(s) > 20; }, &shot);
+    ASSERT_EQ(shot.width, kPictureWidth);
+    EXPECT_GT(marker(shot), 10);
+    EXPECT_GT(needle(shot), 3);
+    EXPECT_GT(name(shot), 20);
     EXPECT_EQ(Terminate(), 0);
 }
 
 TEST_F(TunerWindow, TappedNoteIsPlayedAndItsScopeIsCyan) {
     WriteRawTone(dir_.File("mic.raw"), 440.0, 0.1);  // then silence
     Open();
-    SleepMs(300);
     const SpiralPixel a2 = NotePixel(45);  // A2, 110 Hz
     program_.Click(a2.x, a2.y);
-    SleepMs(500);
-    const RgbPicture shot = program_.Shot();
     const int cx = kPictureWidth / 2;
-    EXPECT_GT(CountColour(shot, kCyan, cx - 32, kScopeCentreY - 32, cx + 32, kScopeCentreY + 32), 10);
-    SleepMs(500);
+    EXPECT_TRUE(program_.ShotUntil([&](const RgbPicture& s) {
+        return CountColour(s, kCyan, cx - 32, kScopeCentreY - 32, cx + 32, kScopeCentreY + 32) > 10;
+    })) << "no cyan scope of the tone";
+    // A second of the tone written out by the disk driver, after the
+    // silence before the tap.
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<uint8_t> raw = ReadBytes(dir_.File("out.raw"));
+        size_t first = 0;
+        while (first + 1 < raw.size() && raw[first] == 0 && raw[first + 1] == 0) first += 2;
+        return raw.size() >= first + 2 * 22050;
+    }));
     EXPECT_EQ(Terminate(), 0);
 
     const std::vector<uint8_t> raw = ReadBytes(dir_.File("out.raw"));
@@ -120,25 +151,27 @@ TEST_F(TunerWindow, TappedNoteIsPlayedAndItsScopeIsCyan) {
 
 TEST_F(TunerWindow, PauseFreezesThePictureAndATapUnfreezesIt) {
     Open();
-    SleepMs(800);
+    // Live: the picture moves (the scope of the held note).
+    const RgbPicture live = FirstPicture(program_);
+    ASSERT_TRUE(program_.RowsChange(live, 0, kPictureHeight));
     const MenuBar bar(kPictureWidth, kPictureHeight);
     const MenuRect pause = bar.ButtonRect(0);
+    const RgbPicture unpressed = program_.Shot("unpressed.png");
     program_.Click(pause.x + pause.w / 2, pause.y + pause.h / 2);
-    SleepMs(300);
+    // The button's pressed look and the freeze come from the same click,
+    // handled in one pass of the main loop.
+    ASSERT_TRUE(program_.RowsChange(unpressed, pause.y, pause.y + pause.h));
     const RgbPicture a = program_.Shot("a.png");
-    SleepMs(400);
+    SleepMs(400);  // frozen means: nothing moves in this time
     const RgbPicture b = program_.Shot("b.png");
-    ASSERT_EQ(a.width, b.width);
-    const size_t picture = static_cast<size_t>(kPictureWidth) * kPictureHeight * 3;
-    EXPECT_TRUE(std::equal(a.rgb.begin(), a.rgb.begin() + picture, b.rgb.begin()));
+    EXPECT_TRUE(SameRows(a, b, 0, kPictureHeight));
 
     const SpiralPixel e2 = NotePixel(40);
     program_.Click(e2.x, e2.y);
-    SleepMs(300);
-    const RgbPicture c = program_.Shot("c.png");
-    SleepMs(300);
-    const RgbPicture d = program_.Shot("d.png");
-    EXPECT_FALSE(std::equal(c.rgb.begin(), c.rgb.begin() + picture, d.rgb.begin()));
+    RgbPicture c;
+    EXPECT_TRUE(program_.ShotUntil([&](const RgbPicture& s) { return !SameRows(s, b, 0, kPictureHeight); }, &c))
+        << "the tap did not unfreeze the picture";
+    EXPECT_TRUE(program_.RowsChange(c, 0, kPictureHeight)) << "and it moves on";
     EXPECT_EQ(Terminate(), 0);
 }
 
@@ -149,11 +182,10 @@ TEST_F(TunerWindow, SliderAndCustomPresetSurviveARestart) {
     seed.bytes[100] = 0x5A;        // a reserved byte, carried through untouched
     WriteSettings(program_, seed);
     Open();
-    SleepMs(300);
+    const RgbPicture shown = FirstPicture(program_);
     program_.Click(NotePixel(40).x, NotePixel(40).y);  // E2 joins Custom 1
     program_.Click(NotePixel(47).x, NotePixel(47).y);  // B2 too
-    program_.Click(kPictureWidth * 55 / 100 + 10, 12);  // the slider's left part: A4 down
-    SleepMs(200);
+    TapSlider(program_, shown, 10);                     // the slider's left part: A4 down
     ASSERT_EQ(Terminate(), 0);
     const Settings first = StoredSettings(program_);
     EXPECT_EQ(first.PresetCommand(), 40028);
@@ -168,7 +200,6 @@ TEST_F(TunerWindow, SliderAndCustomPresetSurviveARestart) {
     // A second run that changes nothing writes the same bytes back.
     Program again(dir_);
     ASSERT_TRUE(again.StartWithWindow({"--scale", "1"})) << again.Stderr();
-    SleepMs(200);
     again.Signal(SIGTERM);
     EXPECT_EQ(again.Wait(), 0);
     EXPECT_EQ(ReadBytes(program_.SettingsPath()),
@@ -188,9 +219,7 @@ TEST_F(TunerWindow, EveryWayOutSavesTheSettings) {
         std::remove(program_.SettingsPath().c_str());
         Program p(dir_);
         ASSERT_TRUE(p.StartWithWindow({"--scale", "1"})) << p.Stderr();
-        SleepMs(200);
-        p.Click(kPictureWidth * 55 / 100 + 70, 12);  // the slider's right part: A4 up
-        SleepMs(100);
+        TapSlider(p, FirstPicture(p), 70);  // the slider's right part: A4 up
         if (way.kind == 0) p.Signal(SIGTERM);
         if (way.kind == 1) p.Key("ctrl+q");
         if (way.kind == 2) p.Click(cross.x + cross.w / 2, cross.y + cross.h / 2);
@@ -210,8 +239,7 @@ TEST_F(TunerWindow, KillDuringTheSaveNeverTearsTheRecord) {
         SCOPED_TRACE(delayUs);
         Program p(dir_);
         ASSERT_TRUE(p.StartWithWindow({"--scale", "1"})) << p.Stderr();
-        p.Click(kPictureWidth * 55 / 100 + 70, 12);  // A4 up: the record changes
-        SleepMs(100);
+        TapSlider(p, FirstPicture(p), 70);  // A4 up: the record changes
         p.Signal(SIGTERM);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
         p.Signal(SIGKILL);
@@ -232,7 +260,6 @@ TEST_F(TunerWindow, DamagedSettingsAreRewrittenWhole) {
         grow << "and more";  // oversized: not read at all
     }
     Open();
-    SleepMs(200);
     ASSERT_EQ(Terminate(), 0);
     const std::vector<uint8_t> bytes = ReadBytes(program_.SettingsPath());
     ASSERT_EQ(bytes.size(), Settings::kSize);
@@ -296,7 +323,7 @@ TEST_F(TunerWindow, NoMicrophoneSaysSoAndLeavesTheSettings) {
               std::string::npos)
         << program_.Stderr();
     EXPECT_NE(program_.Stderr().find("quillorax: cannot start: no audio input (microphone) is "
-                                     "available (code 7)\n"),
+                                     "available (code 7"),
               std::string::npos);
     EXPECT_EQ(ReadBytes(program_.SettingsPath()),
               std::vector<uint8_t>(seed.bytes, seed.bytes + Settings::kSize));

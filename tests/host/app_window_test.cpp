@@ -74,6 +74,21 @@ protected:
     AppWindow window;
 };
 
+// A window SDL refuses (here: too large) is said in one line by the caller,
+// with SDL's reason in Error(); nothing is logged on the side.
+TEST(AppWindowOpen, AFailureGivesItsReasonAndPrintsNothing) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    AppWindow window;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(window.Open(100), 2);  // 24,000 pixels wide
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(window.IsOpen());
+    EXPECT_NE(window.Error().find("too large"), std::string::npos) << window.Error();
+    EXPECT_EQ(window.Error().find('\n'), std::string::npos);
+    ASSERT_EQ(window.Open(kScale), 0) << window.Error();  // and a later open works
+    EXPECT_EQ(window.Error(), "");
+}
+
 TEST(AppWindowOpen, StartsWithCreateActivateAndAPaintOfThePicture) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");

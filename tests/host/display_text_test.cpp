@@ -133,6 +133,41 @@ TEST_F(DisplayText, LatinOneBytesHaveTheirOwnGlyphs) {
     EXPECT_LT(Changed(a, 0).count, Changed(b, 0).count);
 }
 
+// UTF-8 text (device names) draws as the same characters do in Latin-1;
+// beyond Latin-1 a character draws as '?' until its glyph is cached, and
+// as itself after. Bytes that are not UTF-8 stay Latin-1.
+TEST_F(DisplayText, Utf8TextDrawsItsCharacters) {
+    const TtfText& t = host.Text();
+    const TextFont f = TextFont::kDefault;
+    auto draw = [&](const std::string& s, bool utf8) {
+        std::vector<uint16_t> px(static_cast<size_t>(kW) * 20, 0);
+        TextStyle style;
+        style.font = f;
+        style.colour = 0xFFFF;
+        style.opaque = false;
+        const SurfaceView v{px.data(), kW, 20};
+        if (utf8) t.DrawUtf8(v, s.data(), static_cast<int>(s.size()), 2, 0, 18, style);
+        else t.Draw(v, s.data(), static_cast<int>(s.size()), 2, 0, 18, style);
+        return px;
+    };
+    struct Case { std::string utf8, latin1; };
+    const Case same[] = {
+        {"St\xC3\xA9r\xC3\xA9o", "St\xE9r\xE9o"},
+        {"Gro\xC3\x9F \xC2\xB5Mic", "Gro\xDF \xB5Mic"},
+        {"raw \xE9 byte", "raw \xE9 byte"},  // not UTF-8: taken as Latin-1
+    };
+    for (const Case& c : same) {
+        EXPECT_EQ(t.WidthUtf8(f, c.utf8.data(), static_cast<int>(c.utf8.size())),
+                  t.Width(f, c.latin1.data(), static_cast<int>(c.latin1.size()))) << c.latin1;
+        EXPECT_EQ(draw(c.utf8, true), draw(c.latin1, false)) << c.latin1;
+    }
+    const std::string note = "Mic \xE2\x99\xAA";  // U+266A, which DejaVu Sans has
+    EXPECT_EQ(draw(note, true), draw("Mic ?", false));
+    t.AddGlyphs(f, note.data(), static_cast<int>(note.size()));
+    EXPECT_NE(draw(note, true), draw("Mic ?", false));
+    EXPECT_NE(draw(note, true), draw("Mic ", false));
+}
+
 // The glyph cache must place every glyph where SDL2_ttf's own line renderer
 // does (kerning off): same coverage, hence the same blended pixels.
 TEST_F(DisplayText, CachedGlyphsMatchSdlTtfLineRendering) {

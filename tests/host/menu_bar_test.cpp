@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "host/ttf_text.h"
@@ -145,6 +146,53 @@ TEST(MenuBar, AThirdDropUpAndALevelMeterFitBetweenTitlesAndButtons) {
     bar.PaintBar(SurfaceView{band.data(), kPictureWidth, MenuBar::kHeight});
     EXPECT_EQ(painted.x, meter.x);
     EXPECT_EQ(painted.y, meter.y - kTop) << "band coordinates";
+}
+
+// A drop-up taller than the picture (many capture devices) fills the
+// picture's height and scrolls; every item, the last ones included, can be
+// brought into view and chosen, and no shown row leaves the panel.
+TEST(MenuBar, ATallDropUpScrollsSoThatEveryItemCanBeChosen) {
+    MenuBar bar(kPictureWidth, kTop);
+    std::vector<MenuItem> items;
+    for (int i = 0; i < 20; ++i) items.push_back(MenuItem{"Device " + std::to_string(i), 60000 + i, false});
+    items.push_back(MenuItem{});
+    for (int i = 0; i < 5; ++i) items.push_back(MenuItem{"Gain " + std::to_string(i), 61000 + i, false});
+    bar.InsertDropUp(DropUp{"Input", items});
+    const int input = static_cast<int>(bar.DropUps().size()) - 1;
+    const Centre title = Mid(bar.TitleRect(input));
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        if (items[static_cast<size_t>(i)].IsSeparator()) continue;
+        SCOPED_TRACE(items[static_cast<size_t>(i)].label);
+        Click(bar, title);
+        ASSERT_TRUE(bar.IsOpen());
+        const MenuRect panel = bar.DropUpRect();
+        EXPECT_EQ(panel.y, 0);
+        EXPECT_EQ(panel.y + panel.h, kTop);
+        for (int presses = 0; bar.ItemRect(i).h == 0 && presses < 10; ++presses) {
+            EXPECT_EQ(Click(bar, Mid(bar.ScrollDownRect())), 0);
+            ASSERT_TRUE(bar.IsOpen()) << "an arrow scrolls, and keeps the drop-up open";
+        }
+        const MenuRect r = bar.ItemRect(i);
+        EXPECT_GE(r.y, bar.ScrollUpRect().y + bar.ScrollUpRect().h);
+        EXPECT_LE(r.y + r.h, bar.ScrollDownRect().y);
+        EXPECT_EQ(Click(bar, Mid(r)), items[static_cast<size_t>(i)].command);
+        EXPECT_FALSE(bar.IsOpen());
+    }
+    // The wheel moves by single items, within the ends.
+    Click(bar, title);
+    EXPECT_EQ(bar.FirstShownItem(), 0);
+    EXPECT_TRUE(bar.Scroll(-1).consumed);
+    EXPECT_EQ(bar.FirstShownItem(), 0);
+    bar.Scroll(1);
+    EXPECT_EQ(bar.FirstShownItem(), 1);
+    bar.Scroll(100);
+    const int last = static_cast<int>(items.size()) - 1;
+    EXPECT_GT(bar.ItemRect(last).h, 0);
+    EXPECT_FALSE(bar.Scroll(1).repaint) << "no scrolling past the last item";
+    // A drop-up that fits has no arrows.
+    Click(bar, Mid(bar.TitleRect(0)));
+    EXPECT_EQ(bar.ScrollUpRect().h, 0);
+    EXPECT_EQ(bar.ScrollDownRect().h, 0);
 }
 
 TEST(MenuBar, PaintingShowsTheButtonImagesTheCheckAndTheOpenDropUp) {

@@ -69,8 +69,18 @@ TEST_F(ThreadedSdlSndout, RenderedToneComesOutIntactAtItsFrequency) {
         ASSERT_EQ(Sndout::Write(block.data(), kBlock), kBlock);
     }
     EXPECT_EQ(Sndout::WaitFail(), 0);
-    // Taken is not yet heard: let both buffers play out before closing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Taken is not yet heard: wait until the file holds the whole tone after
+    // the leading silence, or five seconds.
+    const auto played = [&] {
+        const std::vector<int16_t> out = ReadRaw(path);
+        size_t first = 0;
+        while (first < out.size() && out[first] == 0) ++first;
+        return first < out.size() && out.size() - first >= rendered.size();
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!played() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     Sndout::Close();
     device.Close();
 

@@ -184,6 +184,48 @@ TEST(AudioFileReader, DecodeErrorPartwayIsAFailureNotTheEnd) {
     }
 }
 
+// A file shorter than its header says is damaged, not short: every sample
+// that is there, then a failure naming where the data stopped and the
+// length the header promised. libsndfile alone reports a cut WAV as complete.
+TEST(AudioFileReader, DataEndingBeforeTheDeclaredLengthIsAFailure) {
+    ScratchDir dir;
+    const std::string wav = dir.File("cut.wav");
+    std::vector<int16_t> tone = NoisyTone(11025, 1, 1.0);
+    ASSERT_TRUE(WriteWav(wav, 11025, 1, tone));
+    const std::string whole = ReadBytes(wav);
+    ASSERT_TRUE(WriteBytes(wav, whole.substr(0, whole.size() / 2 + 1)));  // mid-sample too
+    const std::string flac = dir.File("short.flac");
+    Flac(flac, 44100, 1);
+    ASSERT_TRUE(PromiseMoreFlac(flac, 44100));
+
+    struct Case { std::string path; double seconds; const char* declared; };
+    const Case cases[] = {
+        {wav, 0.5, "1.000 s"},
+        {flac, 1.0, "2.000 s"},
+    };
+    for (const bool ahead : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path + (ahead ? " decoded ahead" : ""));
+            AudioFileReader reader;
+            ASSERT_TRUE(reader.Open(c.path.c_str(), 11025, ahead)) << reader.Error();
+            const std::vector<int16_t> out = ReadAll(reader, 1000);
+            EXPECT_NEAR(static_cast<double>(out.size()) / 11025.0, c.seconds, 0.01);
+            EXPECT_TRUE(reader.Failed());
+            const std::string& e = reader.Error();
+            EXPECT_EQ(e.rfind(c.path + ": cannot decode past ", 0), 0u) << e;
+            EXPECT_NEAR(std::atof(e.c_str() + c.path.size() + 21), c.seconds, 0.01) << e;
+            EXPECT_NE(e.find(std::string("(the file ends before its declared length of ") + c.declared + ")"),
+                      std::string::npos) << e;
+        }
+    }
+    // A whole file read to its end is no failure.
+    ASSERT_TRUE(WriteWav(wav, 11025, 1, tone));
+    AudioFileReader reader;
+    ASSERT_TRUE(reader.Open(wav.c_str(), 11025)) << reader.Error();
+    EXPECT_EQ(ReadAll(reader, 1000).size(), tone.size());
+    EXPECT_FALSE(reader.Failed()) << reader.Error();
+}
+
 // Decoding ahead on a thread changes nothing in what comes out: the same
 // samples, the same end, the same failure, and a rewind starts again.
 TEST(ThreadedAudioFileReader, DecodingAheadGivesTheSameSamplesAndFailures) {

@@ -3,6 +3,7 @@
 #include "media/png_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,7 +95,8 @@ TEST(PngFile, CompressesAScreenToAFewKilobytes) {
 
 // ImageMagick's own decoder, when it is installed, reads the same pixels.
 TEST(PngFile, ImageMagickReadsTheSamePixels) {
-    if (std::system("command -v stream >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    // ImageMagick is one of the test tools scripts/install-deps installs: missing, it is a fault.
+    ASSERT_EQ(std::system("command -v stream >/dev/null 2>&1"), 0) << "ImageMagick's stream is missing";
     ScratchDir dir;
     const int w = 37, h = 5;
     const auto picture = TestPicture(w, h);
@@ -127,6 +129,19 @@ TEST(PngFile, FailedWritesSayWhyAndLeaveNothingBehind) {
     EXPECT_FALSE(WritePngFile(dir.File("taken.png").c_str(), picture.data(), 4, 4, &error));
     EXPECT_TRUE(fs::is_directory(dir.File("taken.png/inside")));
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"taken.png"});
+
+    // Only a regular file is replaced: not a FIFO, nor a link (nor what it points to).
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir.File("taken.png"), dir.File("link.png"));
+    for (const char* name : {"fifo", "link.png"}) {
+        EXPECT_FALSE(CheckPngTarget(dir.File(name).c_str(), &error)) << name;
+        EXPECT_FALSE(WritePngFile(dir.File(name).c_str(), picture.data(), 4, 4, &error)) << name;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(fs::is_fifo(dir.File("fifo")));
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.png")));
+    fs::remove(dir.File("fifo"));
+    fs::remove(dir.File("link.png"));
 
     // A good write replaces an older file whole.
     const std::string file = dir.File("again.png");

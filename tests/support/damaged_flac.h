@@ -64,6 +64,20 @@ inline bool BreakFlacSync(const std::string& path) {
     return WriteBytes(path, bytes);
 }
 
+// The FLAC file at `path` with its header claiming `extra` frames more than
+// it holds (STREAMINFO's 36-bit total, right after "fLaC" and the block
+// header): the audio ends cleanly, early.
+inline bool PromiseMoreFlac(const std::string& path, uint64_t extra) {
+    std::string bytes = ReadBytes(path);
+    if (bytes.size() < 26) return false;
+    const auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(bytes[i])}; };
+    uint64_t total = (byte(21) & 0x0F) << 32 | byte(22) << 24 | byte(23) << 16 | byte(24) << 8 | byte(25);
+    total += extra;
+    bytes[21] = static_cast<char>((byte(21) & 0xF0) | ((total >> 32) & 0x0F));
+    for (int i = 0; i < 4; ++i) bytes[22 + static_cast<size_t>(i)] = static_cast<char>(total >> (24 - 8 * i));
+    return WriteBytes(path, bytes);
+}
+
 // Where a FLAC file's audio frames start: after its last metadata block.
 inline size_t FlacAudioStart(const std::string& bytes) {
     size_t at = 4;  // "fLaC"

@@ -26,10 +26,11 @@ inline std::string Slurp(const std::string& path) {
 inline std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 // Runs QX_BINARY with `args` (already quoted as needed); out, err and rc
-// land in `dir`. Sanitizer builds suppress the fonts' start-up leak; the
-// report of that suppression is kept off the stderr under test.
-inline Outcome RunBinary(const ScratchDir& dir, const std::string& args) {
-    const std::string cmd = "LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\" " + Quoted(QX_BINARY) + " " +
+// land in `dir`. `env`: assignments (or an `env -u NAME ...` prefix) put
+// before the command. Sanitizer builds suppress the fonts' start-up leak;
+// the report of that suppression is kept off the stderr under test.
+inline Outcome RunBinary(const ScratchDir& dir, const std::string& args, const std::string& env = "") {
+    const std::string cmd = env + " LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\" " + Quoted(QX_BINARY) + " " +
                             args + " >" + Quoted(dir.File("out")) + " 2>" + Quoted(dir.File("err")) +
                             "; echo $? >" + Quoted(dir.File("rc"));
     std::system(cmd.c_str());
