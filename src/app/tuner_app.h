@@ -65,6 +65,7 @@ struct TunerApp {
     bool harmonicCheck = false;          // the analysis's later addition; off: the classic chain
     uint64_t analysisNs = 0;             // summed time of the analysis itself (--stats)
     uint64_t viewNs = 0;                 // summed time of the view updates it caused
+    uint32_t strobeStamp = 0;            // tick count of the last strobe picture
 
     explicit TunerApp(Display& display);
     TunerApp(const TunerApp&) = delete;
