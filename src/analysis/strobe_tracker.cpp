@@ -14,7 +14,7 @@ constexpr double kMemorySeconds = 0.5;      // time constant of the forgetting
 constexpr double kBreakCents = 2.0;         // short-term and long-term offsets this far apart restart
 constexpr float kSilence = 1.0f;            // signal RMS below this (sample units) is silence
 constexpr int kMinReadings = 3;             // a line needs this many readings to give a slope
-constexpr float kPresence = 0.05f;          // partial amplitude / signal RMS to count
+constexpr float kPresence = 0.02f;          // partial half-amplitude / signal RMS to count
 constexpr double kNyquistShare = 0.9;       // partials above this share of rate/2 are not tracked
 
 // 4-term Blackman-Harris: sidelobes below -92 dB beyond four bins.
@@ -62,10 +62,12 @@ void StrobeTracker::SetTarget(double hz) {
     if (hz == targetHz_ || (hz <= 0.0 && targetHz_ == 0.0)) return;
     targetHz_ = hz > 0.0 ? hz : 0.0;
     sinceTarget_ = 0;
-    RestartLines();
+    if (targetHz_ > 0.0) {
+        const double periods = kPeriodsPerWindow * sampleRate_ / targetHz_;
+        window_ = std::clamp(static_cast<int>(std::ceil(periods)), kMinWindow, kStrobeMaxWindow);
+    }
+    RestartLines();  // after the window, whose length sets how many readings to pass
     if (targetHz_ <= 0.0) return;
-    const double periods = kPeriodsPerWindow * sampleRate_ / targetHz_;
-    window_ = std::clamp(static_cast<int>(std::ceil(periods)), kMinWindow, kStrobeMaxWindow);
     double sum = 0.0;
     for (int n = 0; n < window_; ++n) sum += BlackmanHarris(n, window_);
     windowSum_ = static_cast<float>(sum);

@@ -34,7 +34,7 @@ struct StrobePartial {
 // change settles within about two windows (under 150 ms) while a steady
 // tone is read to a few thousandths of a cent after a second. Smaller
 // drifts are followed over about half a second. A partial that fades
-// below a twentieth of the signal's RMS drops out until it is back.
+// below a fiftieth of the signal's RMS drops out until it is back.
 //
 // Offsets are unambiguous up to sampleRate / (2 hop) Hz (43 Hz) per
 // partial, and a partial is seen only within the window's main lobe (about
