@@ -63,6 +63,7 @@ bool AnimateStrobe(TunerApp& app) {
     constexpr uint32_t kLongestStepMs = 100;
     const uint32_t ms = ElapsedMs(app.strobeStamp);
     view.AnimateStrobe(static_cast<float>(ms < kLongestStepMs ? ms : kLongestStepMs) / 1000.0f);
+    app.strobePictures += 1;
     return true;
 }
 
