@@ -12,7 +12,7 @@ constexpr int kPollMs = 11;            // wait between attempts to read a frame
 constexpr int kRestartAfterMs = 500;   // polling without a frame before capture restarts
 constexpr int kIdleSleepMs = 20;       // an idle tick's sleep
 constexpr int kStrobePollMs = 4;       // wait between attempts in the strobe view
-constexpr uint32_t kStrobeFrameMs = 25;  // the strobe is drawn at least every 25 ms + a poll
+constexpr uint32_t kStrobeFrameMs = 26;  // the strobe is drawn after 26 ms and a poll: 30 to 36 a second
 
 // One pass of the main loop between two drains of the window messages: in
 // idle mode (inactive or not ready) a 20 ms sleep; in playback mode one
@@ -20,7 +20,7 @@ constexpr uint32_t kStrobeFrameMs = 25;  // the strobe is drawn at least every 2
 // sound output (which paces it); in live analysis the drop loop, a wait for
 // one frame (11 ms polls), its analysis, the catch-up on queued frames
 // without drawing, and one picture. In the strobe view the bands move on
-// and are shown while the tick waits too, about 35 times a second. After 500 ms without a frame capture is
+// and are shown while the tick waits too, 30 to 36 times a second. After 500 ms without a frame capture is
 // restarted and the tick ends without a picture, so a capture that never
 // delivers again cannot keep the window's messages waiting for ever.
 // Allocates nothing.

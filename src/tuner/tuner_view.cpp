@@ -129,6 +129,7 @@ void TunerView::ShowStrobeReading(float hz) {
     const double estimated = (static_cast<double>(tracker.note) - target) * 100.0;
     double cents = 0.0;
     if (!strobe.Offset(&cents) || std::fabs(cents - estimated) > kStrobeAgreeCents) cents = estimated;
+    if (std::fabs(cents) < 0.005) cents = 0.0;  // +0.00, never -0.00
     readout.centDecimals = 2;
     readout.Show(static_cast<int8_t>(target), static_cast<float>(cents), hz, false, false);
 }
