@@ -48,12 +48,6 @@ bool StrobeTracker::Line::Slope(double* b) const {
     return true;
 }
 
-double StrobeTracker::Line::At(double t) const {
-    double b = 0.0;
-    if (!Slope(&b)) return sp / s0;
-    return (sp - b * st) / s0 + b * t;
-}
-
 StrobeTracker::StrobeTracker(int sampleRate) : sampleRate_(sampleRate) {
     forget_ = std::exp(-static_cast<double>(kStrobeHop) / (sampleRate_ * kMemorySeconds));
 }
