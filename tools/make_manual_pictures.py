@@ -2,7 +2,7 @@
 """Renders the pictures of the user manual with the tuner itself.
 
 Each tuner picture is what `quillorax --analyze FILE --screenshot OUT.png
---preset P` shows after a sound: the bundled plucked E2, or a tone generated
+--preset P [--view strobe]` shows after a sound: the bundled plucked E2, or a tone generated
 here (a harmonic tone with a soft attack, optionally gliding). The pictures
 of the whole window, menu bar included, are taken from the real window under
 Xvfb (xvfb-run, xdotool, ImageMagick's import) while it listens to a held
@@ -57,11 +57,20 @@ def tone(path, f0, f1, seconds, harmonics, rate=RATE, raw=False):
 BOWED = [1.0, 0.6, 0.45, 0.3, 0.2, 0.12]
 MELLOW = [1.0, 0.35, 0.15, 0.05]
 
-# picture, preset, sound: a file of the repo or (f0, f1, seconds, harmonics)
+# A held tone for the strobe pictures: a whole number of 1024-sample frames
+# at 11025 Hz (20 frames), so the last frame the tuner analyses holds no
+# silence of padding and the strobe still has its reading.
+HELD = (20 * 4096 + 0.5) / RATE
+
+# picture, preset, sound: a file of the repo or (f0, f1, seconds, harmonics),
+# and further options
 PICTURES = [
-    ("guitar-e2.png", "guitar", "data/e2-pluck.wav"),
-    ("violin-a4.png", "violin", (cents(440.0, -12), cents(440.0, -12), 1.5, BOWED)),
-    ("general-glide.png", "general", (196.0, 330.0, 1.2, MELLOW)),
+    ("guitar-e2.png", "guitar", "data/e2-pluck.wav", []),
+    ("violin-a4.png", "violin", (cents(440.0, -12), cents(440.0, -12), 1.5, BOWED), []),
+    ("general-glide.png", "general", (196.0, 330.0, 1.2, MELLOW), []),
+    ("strobe-sharp.png", "general", (cents(440.0, 2), cents(440.0, 2), HELD, BOWED), ["--view", "strobe"]),
+    ("strobe-flat.png", "general", (cents(440.0, -2), cents(440.0, -2), HELD, BOWED), ["--view", "strobe"]),
+    ("strobe-tune.png", "general", (440.0, 440.0, HELD, BOWED), ["--view", "strobe"]),
 ]
 
 
@@ -110,14 +119,14 @@ def main(argv):
     binary = argv[1] if len(argv) > 1 else "build/quillorax"
     os.makedirs(OUT_DIR, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
-        for name, preset, sound in PICTURES:
+        for name, preset, sound, options in PICTURES:
             if isinstance(sound, tuple):
                 path = os.path.join(tmp, name + ".wav")
                 tone(path, *sound)
             else:
                 path = sound
             out = os.path.join(OUT_DIR, name)
-            subprocess.run([binary, "--analyze", path, "--preset", preset, "--screenshot", out],
+            subprocess.run([binary, "--analyze", path, "--preset", preset, "--screenshot", out] + options,
                            stdout=subprocess.DEVNULL, check=True)
             print("make_manual_pictures: wrote", out)
         window_pictures(binary, tmp)

@@ -3,12 +3,14 @@
 # percentage of one core and its resident memory, averaged over a window
 # after a warm-up, then the tuner's own --stats line at exit.
 #
-#   tools/measure_tuner.sh BINARY FILE [SECONDS [SCALE [LOG_EVERY]]]
+#   tools/measure_tuner.sh BINARY FILE [SECONDS [SCALE [LOG_EVERY [VIEW]]]]
 #
 # Run it under a display, e.g. xvfb-run -a -s "-screen 0 1024x768x24".
 # SECONDS (default 30) is the measured window after 5 s of warm-up; SCALE
 # (default 2) the window scale. With LOG_EVERY (seconds), the resident
-# memory is also logged at that interval, for long runs. Audio output goes
+# memory is also logged at that interval, for long runs (0: not logged).
+# VIEW (spiral or strobe) is passed as --view; without it the remembered
+# view of the scratch settings, the spiral, is shown. Audio output goes
 # to SDL's disk driver; settings and the single-instance lock to a scratch
 # directory, so a running tuner of the user is not disturbed. The software
 # renderer is used, as on a machine without a GPU.
@@ -18,6 +20,7 @@ file=$2
 seconds=${3:-30}
 scale=${4:-2}
 every=${5:-0}
+view=${6:-}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -25,7 +28,7 @@ mkdir -p "$scratch/config" "$scratch/run"
 
 XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run" \
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/out.raw" SDL_RENDER_DRIVER=software \
-    "$binary" --input "$file" --scale "$scale" --stats 2>"$scratch/stderr" &
+    "$binary" --input "$file" --scale "$scale" --stats ${view:+--view "$view"} 2>"$scratch/stderr" &
 pid=$!
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }

@@ -15,6 +15,8 @@
 #include "analysis/pitch_tracker.h"
 #include "app/progress_bar.h"
 #include "app/screenshot.h"
+#include "analysis/strobe_tracker.h"
+#include "app/view_choice.h"
 #include "media/audio_file_reader.h"
 #include "media/png_file.h"
 #include "os/printable_name.h"
@@ -26,9 +28,13 @@ namespace {
 constexpr int64_t kLongFile = 20 * kSampleRate;  // progress bar from 20 s up
 
 // Turns each report into a line; keeps the tracker as the tuner view does.
+// With a strobe, the line also carries its offset from the target note as
+// it stood after the samples up to the frame's start (the B window's
+// centre); the frame itself is fed after its reports.
 class TsvWriter final : public PitchListener {
 public:
-    TsvWriter(std::FILE* out, float a4) : out_(out) {
+    TsvWriter(std::FILE* out, float a4, int lockedNote, StrobeTracker* strobe)
+        : out_(out), lockedNote_(lockedNote), strobe_(strobe) {
         PitchTrackerInit(tracker_);
         tracker_.a4 = a4;
     }
@@ -39,21 +45,36 @@ public:
         // B's window is centred on the frame's first sample, A's half a frame later.
         const int64_t centre = frameStart_ + (slot == SpectrumSlot::A ? kHalfFrame : 0);
         Update(tracker_, frequency);
+        const int target = TargetNote(tracker_, lockedNote_);
         char name[4];
-        NoteName(name, static_cast<int8_t>(tracker_.nearestNote));
+        NoteName(name, static_cast<int8_t>(target));
         const char* accidental = name[1] == ' ' ? "" : "#";
         // The octave as a number, not the name's digit: two low series a
         // fourth apart can propose a fundamental below C0 (octave -1).
-        const int octave = tracker_.nearestNote / 12 - 1;
-        double cents = CentsOff(tracker_);
+        const int octave = target / 12 - 1;
+        double cents = target == tracker_.nearestNote ? CentsOff(tracker_)
+                                                      : (static_cast<double>(tracker_.note) - target) * 100.0;
         if (cents > -0.005 && cents < 0.005) cents = 0.0;  // print 0.00, never -0.00
-        std::fprintf(out_, "%.6f\t%.4f\t%c%s%d\t%.2f\n",
+        std::fprintf(out_, "%.6f\t%.4f\t%c%s%d\t%.2f",
                      static_cast<double>(centre) / kSampleRate, static_cast<double>(frequency),
                      name[0], accidental, octave, cents);
+        if (strobe_ != nullptr) {
+            strobe_->SetTarget(TargetFrequency(target, tracker_.a4));
+            double offset = 0.0;
+            if (strobe_->Offset(&offset)) {
+                if (offset > -0.0005 && offset < 0.0005) offset = 0.0;
+                std::fprintf(out_, "\t%.3f", offset);
+            } else {
+                std::fprintf(out_, "\tnan");
+            }
+        }
+        std::fputc('\n', out_);
     }
 
 private:
     std::FILE* out_;
+    int lockedNote_;
+    StrobeTracker* strobe_;
     PitchTracker tracker_{};
     int64_t frameStart_ = 0;
 };
@@ -73,6 +94,7 @@ bool ParseA4(const char* text, float& a4) {
 int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string& error) {
     bool havePath = false;
     bool haveGain = false;
+    bool haveView = false;
     int presetCommand = 0;  // none given
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -106,6 +128,23 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
                 error = std::string("--preset must be one of ") + kPresetNames + ", not '" + PrintableName(value) + "'";
                 return kExitUsage;
             }
+        } else if (arg == "--view") {
+            if (i + 1 >= argc || !ParseViewName(argv[i + 1], &options.view)) {
+                error = std::string("--view must be spiral or strobe") +
+                        (i + 1 < argc ? std::string(", not '") + PrintableName(argv[i + 1]) + "'" : "");
+                return kExitUsage;
+            }
+            haveView = true;
+            ++i;
+        } else if (arg == "--lock") {
+            if (i + 1 >= argc || !ParseNoteName(argv[i + 1], &options.lockedNote)) {
+                error = std::string("--lock needs a note from C2 to C8, such as A4 or C#3") +
+                        (i + 1 < argc ? std::string(", not '") + PrintableName(argv[i + 1]) + "'" : "");
+                return kExitUsage;
+            }
+            ++i;
+        } else if (arg == "--strobe") {
+            options.strobe = true;
         } else if (arg == "--singing") {
             options.singing = true;
         } else if (arg == "--classic") {
@@ -132,6 +171,10 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
     }
     if (haveGain && options.classic) {
         error = "--gain contradicts --classic, which has no gain stage";
+        return kExitUsage;
+    }
+    if (haveView && options.screenshot.empty()) {
+        error = "--view chooses the picture of --screenshot, which is missing";
         return kExitUsage;
     }
     // --preset singing is --singing; any other preset contradicts it.
@@ -165,9 +208,13 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     GainStage gain(kSampleRate);
     gain.Set(options.gain);
     gain.Reset();
-    TsvWriter writer(out, options.a4);
+    std::unique_ptr<StrobeTracker> strobe;
+    if (options.strobe) strobe = std::make_unique<StrobeTracker>(kSampleRate);
+    TsvWriter writer(out, options.a4, options.lockedNote, strobe.get());
     std::unique_ptr<Screenshot> shot;
-    if (shooting) shot = std::make_unique<Screenshot>(options.presetCommand, options.a4);
+    if (shooting) {
+        shot = std::make_unique<Screenshot>(options.presetCommand, options.a4, options.view, options.lockedNote);
+    }
     PitchTee tee(&writer, shot.get());
     PitchListener* listener = shooting ? static_cast<PitchListener*>(&tee) : &writer;
     const int64_t expected = reader.ExpectedSamples();
@@ -176,7 +223,7 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     const bool drawBar = IsTerminal(err) && !IsTerminal(out) && expected >= kLongFile;
     ProgressBar progress(err, drawBar ? expected : 0);
 
-    std::fprintf(out, "time\tfrequency\tnote\tcents\n");
+    std::fprintf(out, options.strobe ? "time\tfrequency\tnote\tcents\tstrobe\n" : "time\tfrequency\tnote\tcents\n");
     std::vector<int16_t> frame(kFrameLen);
     for (int64_t start = 0;; start += kFrameLen) {
         const int got = reader.Read(frame.data(), kFrameLen);
@@ -187,6 +234,7 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
         writer.SetFrameStart(start);
         if (shot) shot->BeginFrame(frame.data());
         analyzer.Analyze(frame.data(), options.singing, listener);
+        if (strobe) strobe->Feed(frame.data(), kFrameLen);
         if (shot) shot->EndFrame();
         progress.Show(start + got);
         if (got < kFrameLen) break;

@@ -1,4 +1,5 @@
-// `quillorax --analyze FILE [--a4 HZ] [--singing] [--screenshot OUT.png [--preset NAME]]`:
+// `quillorax --analyze FILE [--a4 HZ] [--singing] [--lock NOTE] [--strobe]
+//  [--screenshot OUT.png [--preset NAME] [--view spiral|strobe]]`:
 // pitches of a recording as TSV, and optionally the picture the tuner showed.
 #pragma once
 
@@ -7,7 +8,9 @@
 
 #include "analysis/a4_reference.h"
 #include "audio/gain_stage.h"
+#include "tuner/note_target.h"
 #include "tuner/presets.h"
+#include "tuner/tuner_view.h"
 
 namespace qx {
 
@@ -19,6 +22,9 @@ struct AnalyzeOptions {
     GainSetting gain;      // --gain auto|DB; unused with classic
     std::string screenshot;                // PNG of the tuner screen after the last pitch
     int presetCommand = commands::kGuitar;  // the preset on show (--preset, --singing)
+    ViewMode view = ViewMode::Spiral;       // the screenshot's view (--view)
+    int lockedNote = kNoLock;               // --lock NOTE: note and cents measured from it
+    bool strobe = false;                    // --strobe: a column with the strobe's offset
 };
 
 constexpr int kExitOk = 0;
@@ -32,7 +38,9 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
 // Decodes the file at 11025 Hz mono, analyses it frame by frame with the
 // live tuner's analysis path and writes one TSV line per reported pitch to
 // `out`: time (centre of the analysed window, s), frequency (Hz), nearest
-// note, cents. Consecutive 1024-sample frames from the start; a final
+// note, cents (with --lock, the locked note while the pitch is within 600
+// cents of it), and with --strobe the strobe's offset from that note in
+// cents ("nan" while it has no reading). Consecutive 1024-sample frames from the start; a final
 // partial frame is completed with silence, as a microphone would hear after
 // the recording ends. Errors go to `err` as one line. Returns an exit code.
 int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err);

@@ -1,6 +1,8 @@
 // Parsing of the live tuner's options; the analyzer parses its own.
 #include "app/command_line.h"
 
+#include "app/view_choice.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -50,6 +52,21 @@ int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& er
             options.device = argv[++i];
             if (options.device == "Default") options.device.clear();
             options.deviceGiven = true;
+        } else if (arg == "--view") {
+            if (i + 1 >= argc || !ParseViewName(argv[i + 1], &options.view)) {
+                error = std::string("--view must be spiral or strobe") +
+                        (i + 1 < argc ? std::string(", not '") + argv[i + 1] + "'" : "");
+                return 2;
+            }
+            options.viewGiven = true;
+            ++i;
+        } else if (arg == "--lock") {
+            if (i + 1 >= argc || !ParseNoteName(argv[i + 1], &options.lockedNote)) {
+                error = std::string("--lock needs a note from C2 to C8, such as A4 or C#3") +
+                        (i + 1 < argc ? std::string(", not '") + argv[i + 1] + "'" : "");
+                return 2;
+            }
+            ++i;
         } else if (arg == "--gain") {
             if (i + 1 >= argc) {
                 error = "--gain needs auto or a gain in dB";

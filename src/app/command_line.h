@@ -1,9 +1,11 @@
-// The live tuner's command line: --input, --scale, --stats, --classic, --gain, --device.
+// The live tuner's command line: --input, --scale, --stats, --classic, --gain, --device, --view, --lock.
 #pragma once
 
 #include <string>
 
 #include "audio/gain_stage.h"
+#include "tuner/note_target.h"
+#include "tuner/tuner_view.h"
 
 namespace qx {
 
@@ -16,6 +18,9 @@ struct TunerOptions {
     bool gainGiven = false;  // --gain was on the command line (else the stored choice)
     std::string device;      // --device NAME: the capture device for this run
     bool deviceGiven = false;  // (else the stored choice; "Default" is the default)
+    ViewMode view = ViewMode::Spiral;  // --view spiral|strobe for this run
+    bool viewGiven = false;            // (else the stored choice)
+    int lockedNote = kNoLock;          // --lock NOTE
 };
 
 constexpr int kMaxScale = 16;

@@ -6,11 +6,24 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/tuner_app.h"
+#include "app/view_choice.h"
 #include "audio/sndout.h"
 #include "resources/menu_resource.h"
 #include "tuner/presets.h"
 
+#include <cstdio>
+
 namespace qx {
+namespace {
+
+void ChooseView(TunerView& view, ViewMode mode) {
+    view.SetMode(mode);
+    CheckToolButton(commands::kViewSpiral, mode == ViewMode::Spiral);
+    CheckToolButton(commands::kViewStrobe, mode == ViewMode::Strobe);
+    if (SaveViewChoice(mode) != 0) std::fprintf(stderr, "quillorax: the view could not be saved\n");
+}
+
+}  // namespace
 
 uint8_t OnCommand(TunerApp& app, int id) {
     TunerView& view = app.tunerView;
@@ -31,6 +44,16 @@ uint8_t OnCommand(TunerApp& app, int id) {
             return 1;
         case commands::kUnfreeze:
             view.frozen = false;
+            return 1;
+        case commands::kViewSpiral:
+            ChooseView(view, ViewMode::Spiral);
+            return 1;
+        case commands::kViewStrobe:
+            ChooseView(view, ViewMode::Strobe);
+            return 1;
+        case commands::kLockNote:
+            view.ToggleLock();
+            CheckToolButton(commands::kLockNote, view.lockedNote != kNoLock);
             return 1;
         case commands::kInfo: {
             char text[kPresetInfoSize];
@@ -62,10 +85,11 @@ uint8_t OnCommand(TunerApp& app, int id) {
     }
 }
 
-uint8_t OnTap(TunerApp& app, int16_t x, int16_t y) {
+uint8_t OnTap(TunerApp& app, int16_t x, int16_t y, bool lockModifier) {
     if (y < 0) return 0;
     TunerView& view = app.tunerView;
-    const bool handled = view.HandleTap(x, y);
+    const bool handled = view.HandleTap(x, y, lockModifier);
+    if (lockModifier) CheckToolButton(commands::kLockNote, view.lockedNote != kNoLock);
     int8_t note = -1;
     if (view.spiral.GetSelected(&note)) {
         const float a4 = view.tracker.a4;

@@ -18,13 +18,16 @@ constexpr int kTapToneMs = 5000;
 constexpr int kTapVolumeAtC2 = 120;
 
 // 1 when `id` was handled: pause (101), cross (102), the eight presets,
-// freeze and unfreeze, Info and the diagnostic commands; 0 for anything
+// freeze and unfreeze, Info, the two views (the choice is saved), the lock
+// and the diagnostic commands; 0 for anything
 // else, which goes to default processing (40010 among them).
 uint8_t OnCommand(TunerApp& app, int id);
 
 // A tap at picture coordinates (x, y): the view reacts, a selected note is
 // played and the scope follows its period, and a used tap unfreezes a frozen
-// picture together with the pause button. 1 when the tap was used.
-uint8_t OnTap(TunerApp& app, int16_t x, int16_t y);
+// picture together with the pause button. 1 when the tap was used. With
+// `lockModifier` (Shift or Ctrl held) a note on the spiral is locked
+// instead of played.
+uint8_t OnTap(TunerApp& app, int16_t x, int16_t y, bool lockModifier = false);
 
 }  // namespace qx

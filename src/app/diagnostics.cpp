@@ -129,10 +129,15 @@ void PrintExitStats(const TunerApp& app, std::FILE* out) {
     std::fprintf(out,
                  "quillorax: frames analysed %ld, pictures shown %ld, frames dropped %ld, "
                  "capture restarts %ld, capture overflows %ld, analysis %.1f us per frame "
-                 "(and %.1f us of view updates)\n",
+                 "(and %.1f us of view updates)",
                  static_cast<long>(app.totalFrames), static_cast<long>(app.nBlit),
                  static_cast<long>(app.nSndinDrop), static_cast<long>(app.nSndinRestart),
                  overflows, analysisUs, viewUs);
+    if (app.strobePictures > 0 && app.TunerTime > 0) {
+        std::fprintf(out, ", strobe pictures %ld (%.1f per second)", static_cast<long>(app.strobePictures),
+                     app.strobePictures * 1000.0 / app.TunerTime);
+    }
+    std::fputc('\n', out);
 }
 
 }  // namespace qx

@@ -55,19 +55,34 @@ uint32_t ElapsedMs(uint32_t& stamp) {
 
 uint32_t TicksPerSecond() { return 1000; }
 
+bool AnimateStrobe(TunerApp& app) {
+    TunerView& view = app.tunerView;
+    if (view.mode != ViewMode::Strobe || view.frozen) return false;
+    // A pause longer than a few pictures (a dialog, playback) is not shown
+    // as one big jump.
+    constexpr uint32_t kLongestStepMs = 100;
+    const uint32_t ms = ElapsedMs(app.strobeStamp);
+    view.AnimateStrobe(static_cast<float>(ms < kLongestStepMs ? ms : kLongestStepMs) / 1000.0f);
+    app.strobePictures += 1;
+    return true;
+}
+
 void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
              bool skipDrawing) {
+    // The strobe bands take the scope's place.
+    const bool scope = app.tunerView.mode == ViewMode::Spiral;
     if (!skipDrawing) {
         app.background.fade();
         app.background.colour = displayOnly ? kScopeTone : kScopeLive;
         // The scope always shows one analysis frame, whatever count is.
-        app.phaseScope.Draw(samples, app.frameLen);
+        if (scope) app.phaseScope.Draw(samples, app.frameLen);
     }
     if (displayOnly) return;
     (void)count;  // the analysis path always takes one whole frame
     const Clock::time_point start = Clock::now();
     PitchToView report(app);
     app.analyzer->Analyze(samples, app.tunerView.singing, &report);
+    app.tunerView.OnSamples(samples, app.frameLen);
     const int64_t total = Nanoseconds(start, Clock::now());
     app.analysisNs += static_cast<uint64_t>(total - report.viewNs);
     app.viewNs += static_cast<uint64_t>(report.viewNs);
@@ -99,9 +114,18 @@ void IdleTick(TunerApp& app) {
         return;
     }
 
+    const bool strobe = app.tunerView.mode == ViewMode::Strobe;
+    const int pollMs = strobe ? kStrobePollMs : kPollMs;
     while (!Sndin::ReadFrame(app.frameBuf, app.frameLen)) {
-        Sleep(kPollMs);
-        app.waitMs += kPollMs;
+        Sleep(pollMs);
+        app.waitMs += pollMs;
+        // The bands keep moving between frames: only their rows are merged.
+        if (strobe && TickCount() - app.strobeStamp >= kStrobeFrameMs && AnimateStrobe(app)) {
+            const StrobeBands& b = app.tunerView.bands;
+            const int top = b.BandTop(0);
+            app.display->MergePaint(&app.background, &app.overlay, 0, top, app.background.width,
+                                    b.BandTop(StrobeBands::kBands - 1) + b.BandHeight() - top);
+        }
         if (app.waitMs > kRestartAfterMs) {
             app.waitMs = 0;
             app.nSndinRestart += 1;
@@ -124,6 +148,7 @@ void IdleTick(TunerApp& app) {
             SndProc(app, app.frameBuf, app.frameLen, false, true);
         }
     }
+    AnimateStrobe(app);
     app.display->Present(&app.background, &app.overlay);
     app.presentedMs = TickCount();
     app.nBlit += 1;

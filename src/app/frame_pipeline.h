@@ -12,13 +12,16 @@ constexpr int kPollMs = 11;            // wait between attempts to read a frame
 constexpr int kRestartAfterMs = 500;   // polling without a frame before capture restarts
 constexpr int kIdleSleepMs = 20;       // an idle tick's sleep
 constexpr int kStalePictureMs = 100;   // no tick presented for this long: input presents itself
+constexpr int kStrobePollMs = 4;       // wait between attempts in the strobe view
+constexpr uint32_t kStrobeFrameMs = 26;  // the strobe is drawn after 26 ms and a poll: 30 to 36 a second
 
 // One pass of the main loop between two drains of the window messages: in
 // idle mode (inactive or not ready) a 20 ms sleep; in playback mode one
 // 4410-sample block rendered, its scope drawn, presented and written to
 // sound output (which paces it); in live analysis the drop loop, a wait for
 // one frame (11 ms polls), its analysis, the catch-up on queued frames
-// without drawing, and one picture. After 500 ms without a frame capture is
+// without drawing, and one picture. In the strobe view the bands move on
+// and are shown while the tick waits too, 30 to 36 times a second. After 500 ms without a frame capture is
 // restarted and the tick ends without a picture, so a capture that never
 // delivers again cannot keep the window's messages waiting for ever.
 // Allocates nothing.
@@ -37,6 +40,10 @@ void PresentAfterInput(TunerApp& app);
 // scope delay and the view, and the stopwatch added to TunerTime.
 void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
              bool skipDrawing);
+
+// The strobe view, not frozen: moves the bands on by the time since the
+// last strobe picture and draws them. False (nothing drawn) otherwise.
+bool AnimateStrobe(TunerApp& app);
 
 // Milliseconds since *stamp (wrapping), and *stamp restarted at now.
 uint32_t ElapsedMs(uint32_t& stamp);

@@ -13,11 +13,14 @@ namespace {
 
 const char kUsage[] =
     "usage: quillorax [--scale N] [--stats] [--classic] [--device NAME] [--gain auto|DB]\n"
+    "                 [--view spiral|strobe] [--lock NOTE]\n"
     "                                       the tuner, listening to the microphone\n"
     "       quillorax --input FILE [--scale N] [--stats] [--classic] [--gain auto|DB]\n"
+    "                 [--view spiral|strobe] [--lock NOTE]\n"
     "                                       the tuner, listening to a recording\n"
     "       quillorax --analyze FILE [--a4 HZ] [--singing] [--classic] [--gain auto|DB]\n"
-    "                 [--screenshot OUT.png] [--preset NAME]\n"
+    "                 [--lock NOTE] [--strobe] [--screenshot OUT.png] [--preset NAME]\n"
+    "                 [--view spiral|strobe]\n"
     "                                       print the pitches of FILE as TSV\n"
     "                                       (and write the picture the tuner showed)\n"
     "       quillorax --list-devices        print the capture devices' names\n"
@@ -27,6 +30,10 @@ const char kUsage[] =
     "         --classic  the analysis without the gain stage and the harmonic check\n"
     "         --gain     input gain: auto (the default) or fixed, in dB from -24 to 48\n"
     "         --device   the capture device, by a name --list-devices prints\n"
+    "         --view     spiral (the spiral and cent meter) or strobe (the strobe bands);\n"
+    "                    default: the view last chosen in the window\n"
+    "         --lock     measure from NOTE (e.g. A4, C#3, Bb2) while within 600 cents of it\n"
+    "         --strobe   with --analyze: a fifth column, the strobe's offset in cents\n"
     "         --preset   guitar (default), violin, viola, cello, general or singing\n";
 
 bool HasOption(int argc, char** argv, const char* option) {

@@ -97,7 +97,7 @@ void WindowProc(TunerApp& app, const WindowMessage& m) {
             return;
         case WindowMessageKind::kTap:
             // Coordinates arrive as 16-bit signed values, as the window procedure reads them.
-            OnTap(app, static_cast<int16_t>(m.x), static_cast<int16_t>(m.y));
+            OnTap(app, static_cast<int16_t>(m.x), static_cast<int16_t>(m.y), m.lockModifier);
             return;
         case WindowMessageKind::kClose:
             Close();

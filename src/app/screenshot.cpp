@@ -15,7 +15,7 @@ constexpr size_t kPixels = static_cast<size_t>(kPictureWidth) * kPictureHeight;
 
 }  // namespace
 
-Screenshot::Screenshot(int presetCommand, float a4)
+Screenshot::Screenshot(int presetCommand, float a4, ViewMode mode, int lockedNote)
     : backgroundPixels_(new uint16_t[kPixels]()),
       overlayPixels_(new uint16_t[kPixels]()),
       display_(&host_),
@@ -28,6 +28,8 @@ Screenshot::Screenshot(int presetCommand, float a4)
     Settings settings{};
     settings.SetA4(a4);
     settings.SetPresetCommand(presetCommand);
+    view_.mode = mode;
+    view_.lockedNote = lockedNote;
     view_.Setup(settings, kPictureWidth, kPictureHeight);
     view_.RepaintAll();
     const SpiralPixel centre = view_.ScopeCentre();
@@ -38,9 +40,10 @@ Screenshot::Screenshot(int presetCommand, float a4)
 
 void Screenshot::BeginFrame(const int16_t* frame) {
     reported_ = false;
+    frame_ = frame;
     background_.fade();
     background_.colour = colours::kMagenta;
-    scope_.Draw(frame, kFrameLen);
+    if (view_.mode == ViewMode::Spiral) scope_.Draw(frame, kFrameLen);
 }
 
 void Screenshot::OnPitch(float frequency, SpectrumSlot) {
@@ -51,6 +54,10 @@ void Screenshot::OnPitch(float frequency, SpectrumSlot) {
 }
 
 void Screenshot::EndFrame() {
+    if (view_.mode == ViewMode::Strobe) {
+        view_.OnSamples(frame_, kFrameLen);
+        view_.AnimateStrobe(static_cast<float>(kFrameLen) / kSampleRate);
+    }
     if (reported_) display_.Present(&background_, &overlay_);
 }
 

@@ -27,8 +27,11 @@ namespace qx {
 // (BuildTables) and the frames.
 class Screenshot final : public PitchListener {
 public:
-    // presetCommand: one of the preset commands; a4 in 430..450 Hz.
-    Screenshot(int presetCommand, float a4);
+    // presetCommand: one of the preset commands; a4 in 430..450 Hz; the
+    // view and the locked note (kNoLock: none) as the tuner would have them.
+    // In the strobe view the frames feed the strobe, whose bands move on by
+    // a frame's duration per frame in place of the scope.
+    Screenshot(int presetCommand, float a4, ViewMode mode = ViewMode::Spiral, int lockedNote = kNoLock);
     Screenshot(const Screenshot&) = delete;
     Screenshot& operator=(const Screenshot&) = delete;
 
@@ -56,6 +59,7 @@ private:
     TunerView view_;
     PhaseScope scope_;
     bool reported_ = false;
+    const int16_t* frame_ = nullptr;
 };
 
 // Passes each report to two listeners in turn.

@@ -66,6 +66,8 @@ struct TunerApp {
     uint64_t analysisNs = 0;             // summed time of the analysis itself (--stats)
     uint64_t viewNs = 0;                 // summed time of the view updates it caused
     uint32_t presentedMs = 0;            // tick count of the last picture a tick presented
+    uint32_t strobeStamp = 0;            // tick count of the last strobe picture
+    int32_t strobePictures = 0;          // strobe pictures drawn (--stats)
 
     explicit TunerApp(Display& display);
     TunerApp(const TunerApp&) = delete;

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/tuner_app.h"
+#include "app/view_choice.h"
 #include "audio/sndin.h"
 #include "host/app_window.h"
 #include "media/file_wave_in.h"
@@ -91,6 +92,12 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
 
     InputControl inputControl(window, *gain, microphone.get(), options.classic);
     inputControl.Attach();
+    // The view as remembered (the command line's for this run only) and the
+    // lock, before the first picture is drawn.
+    app.tunerView.mode = options.viewGiven ? options.view : LoadViewChoice();
+    app.tunerView.lockedNote = options.lockedNote;
+    AddViewItems(window.Menu(), app.tunerView.mode, options.lockedNote != kNoLock);
+    window.RepaintMenuBar();
 
     const int width = window.PictureWidth();
     const int height = window.PictureHeight();

@@ -323,6 +323,7 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
         message = Message(WindowMessageKind::kTap);
         message.x = x;
         message.y = y;
+        message.lockModifier = (SDL_GetModState() & (KMOD_SHIFT | KMOD_CTRL)) != 0;
         return true;
     }
     case SDL_MOUSEBUTTONUP:
@@ -348,6 +349,7 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
             else if (ctrl && key == SDLK_q) command = commands::kQuit;
             else if (key == SDLK_F1) command = commands::kManual;
             else if (key == SDLK_SPACE && !ctrl) command = commands::kPause;
+            else if (key == SDLK_l && !ctrl) command = commands::kLockNote;
             else if (key == SDLK_ESCAPE) Apply(menu_.Escape());
         }
         if (command == 0) return false;

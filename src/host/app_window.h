@@ -33,9 +33,9 @@ struct MenuTextures;
 //   - command from the menu bar's items and buttons, and the accelerators
 //     Ctrl+A (40003), Ctrl+Q (1), F1 (40027) and Space (the pause button:
 //     flips its checked look and sends 101, like a click; key repeat is
-//     ignored);
+//     ignored), and L (the note lock, 41202);
 //   - tap for a left-button press or a touch inside the picture, in logical
-//     picture coordinates; presses in the letterbox, in the menu bar or
+//     picture coordinates, marked when Shift or Ctrl is held (the lock); presses in the letterbox, in the menu bar or
 //     while a drop-up is open are not taps;
 //   - close for the window manager's close button and for SDL_QUIT (SIGTERM
 //     arrives as one); repeated closes are reported once.

@@ -25,6 +25,7 @@ struct WindowMessage {
     int w = 0;         // kPaint
     int h = 0;         // kPaint
     int exitCode = 0;  // kQuit
+    bool lockModifier = false;  // kTap: Shift or Ctrl was held
 };
 
 }  // namespace qx

@@ -16,13 +16,14 @@ constexpr int kAlignRight = 1;
 
 }  // namespace
 
-void FormatCents(char* out, size_t size, float cents) {
+void FormatCents(char* out, size_t size, float cents, int decimals) {
+    const int d = decimals == 2 ? 2 : 1;
     if (cents > kCentsLimit) {
-        std::snprintf(out, size, ">%+6.1f cent", kCentsLimit);
+        std::snprintf(out, size, ">%+6.*f cent", d, kCentsLimit);
     } else if (cents < -kCentsLimit) {
-        std::snprintf(out, size, "<%+6.1f cent", -kCentsLimit);
+        std::snprintf(out, size, "<%+6.*f cent", d, -kCentsLimit);
     } else {
-        std::snprintf(out, size, "%+6.1f cent", static_cast<double>(cents));
+        std::snprintf(out, size, "%+6.*f cent", d, static_cast<double>(cents));
     }
 }
 
@@ -57,7 +58,7 @@ void NoteReadout::Show(int8_t note, float cents, float hz, bool tapped, bool fra
     display->DrawFontText(overlay, 2, name, x + 15, b - h + 2, 50, h - 7);
 
     char text[64];
-    FormatCents(text, sizeof text, cents);
+    FormatCents(text, sizeof text, cents, centDecimals);
     display->DrawTextBox(overlay, text, x + 70, b - h + 17, 80, h - 22, kAlignRight, 1);
     FormatHz(text, sizeof text, hz);
     display->DrawTextBox(overlay, text, x + 150, b - h + 17, 75, h - 22, kAlignRight, 1);

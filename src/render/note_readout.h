@@ -10,8 +10,9 @@ struct BlitBuf;
 class Display;
 
 // The cents text, "%+6.1f cent" of the value, or ">+999.9 cent" and
-// "<-999.9 cent" beyond +-999.9. Always zero-terminated within `size`.
-void FormatCents(char* out, size_t size, float cents);
+// "<-999.9 cent" beyond +-999.9; with two decimals "%+6.2f cent" (the
+// strobe view). Always zero-terminated within `size`.
+void FormatCents(char* out, size_t size, float cents, int decimals = 1);
 // The frequency text, "%5.1f Hz".
 void FormatHz(char* out, size_t size, float hz);
 
@@ -29,6 +30,7 @@ struct NoteReadout {
     int bottom = 0;       // row just below the strip
     int width = 0;        // strip width
     int stripHeight = 0;  // 36 on a 268-row picture
+    int centDecimals = 1; // 2 in the strobe view
 
     NoteReadout() = default;
     NoteReadout(Display* d, BlitBuf* ov, BlitBuf* bg) : display(d), overlay(ov), background(bg) {}

@@ -11,6 +11,10 @@ constexpr int kPause = 101;      // pause check button
 constexpr int kClose = 102;      // cross button: quit without closing first
 constexpr int kAbout = 40003;    // Help > About, Ctrl+A
 constexpr int kManual = 40027;   // Help > Manual, F1
+// Added on the desktop, at the end of the Instrument drop-up.
+constexpr int kViewSpiral = 41200;  // the spiral and cent meter (the default)
+constexpr int kViewStrobe = 41201;  // the strobe bands
+constexpr int kLockNote = 41202;    // lock to the note on show, or unlock; key L
 }  // namespace commands
 
 // One entry of a pop-up menu: a label and its command, or a separator

@@ -24,6 +24,15 @@ constexpr int kIconInset = 19;         // calibrate icon's left edge from the ri
 constexpr int kIconY = 5;
 constexpr int kReadoutTop = 232;       // the readout strip lies below this row
 constexpr int kMeterInset = 22;        // cent scale's left edge from the right edge
+constexpr int kLockTextY = 11;         // the lock, under the preset title
+constexpr int kLockTextWidth = 63;     // "Lock C#8" in the small font
+constexpr int kBandsTop = 36;          // the strobe bands, below the header
+constexpr int kBandsBottom = 226;      // and above the readout strip
+constexpr int kBandsInset = 4;         // free columns at the right edge
+// The strobe's offset stands for the readout while it agrees with the
+// estimator's pitch; further apart it tracks something else (a partial of
+// another note, noise) and the estimator's cents are shown.
+constexpr double kStrobeAgreeCents = 30.0;
 
 }  // namespace
 
@@ -40,7 +49,8 @@ TunerView::TunerView(BlitBuf& bg, BlitBuf& ov, Display& d, int8_t lowest, int8_t
       spiral(&bg, &ov, &d),
       meter(&bg),
       readout(&d, &ov, &bg),
-      slider(&bg, &ov) {
+      slider(&bg, &ov),
+      bands(&bg, &ov) {
     spiral.SetPreset(&current.noteCount, current.notes);
 }
 
@@ -60,6 +70,7 @@ void TunerView::Setup(const Settings& settings, int pictureWidth, int pictureHei
     const int maxValue = static_cast<int>((1.0f / a4Step) * a4Range * 2.0f);
     const int value = static_cast<int>((static_cast<double>(a4) - (440.0 - static_cast<double>(a4Range))) *
                                        static_cast<double>(1.0f / a4Step));
+    bands.Init(0, kBandsTop, width - kBandsInset, kBandsBottom - kBandsTop);
     slider.Init(width * 55 / 100, kSliderY, width * 35 / 100, kSliderHeight, maxValue, value,
                 colours::kGold, colours::kGold, colours::kRed, colours::kWhite);
 
@@ -72,6 +83,13 @@ SpiralPixel TunerView::ScopeCentre() const { return SpiralPixel{width / 2, kScop
 void TunerView::RepaintAll() {
     overlay.fillRect(0, 0, width, height, 0);
     background.fillRect(0, 0, width, height, 0);
+    lockShown_ = false;
+    if (mode == ViewMode::Strobe) {
+        DrawHeader();
+        bands.DrawFrame();
+        bands.Draw();
+        return;
+    }
     spiral.Draw(CustomEditable());
     DrawHeader();
     meter.LoadScale(&display, &overlay);
@@ -82,22 +100,75 @@ void TunerView::OnFrequency(float hz) {
     // note number to round.
     if (!(hz > 0.0f) || !std::isfinite(hz)) return;
     Update(tracker, hz);
+    const bool spiralShown = mode == ViewMode::Spiral;
     // General and Singing let the three octaves follow a held note; a
     // preset with fixed notes keeps its range.
     if (tracker.continuous && (singing || !tracker.fixedNotes)) {
         const int8_t start = spiral.startNote;
         spiral.UpdateRange(tracker.note);
-        if (spiral.startNote != start) {
+        if (spiral.startNote != start && spiralShown) {
             spiral.Draw(CustomEditable());
             DrawHeader();
         }
     }
+    if (!spiralShown) {
+        ShowStrobeReading(hz);
+        return;
+    }
     if (!spiral.DrawMarker(tracker.note, tracker.steady)) return;
-    const float nearest = static_cast<float>(tracker.nearestNote);
-    const float deviationSemitones = tracker.note - nearest;
+    const int target = Target();
+    const float deviationSemitones = tracker.note - static_cast<float>(target);
     meter.DrawNeedle(deviationSemitones);
     const float deviationCents = deviationSemitones * 100.0f;
-    readout.Show(static_cast<int8_t>(tracker.nearestNote), deviationCents, hz, false, false);
+    readout.Show(static_cast<int8_t>(target), deviationCents, hz, false, false);
+}
+
+void TunerView::ShowStrobeReading(float hz) {
+    const int target = Target();
+    strobe.SetTarget(TargetFrequency(target, tracker.a4));
+    const double estimated = (static_cast<double>(tracker.note) - target) * 100.0;
+    double cents = 0.0;
+    if (!strobe.Offset(&cents) || std::fabs(cents - estimated) > kStrobeAgreeCents) cents = estimated;
+    if (std::fabs(cents) < 0.005) cents = 0.0;  // +0.00, never -0.00
+    readout.centDecimals = 2;
+    readout.Show(static_cast<int8_t>(target), static_cast<float>(cents), hz, false, false);
+}
+
+void TunerView::OnSamples(const int16_t* samples, int count) {
+    if (mode == ViewMode::Strobe) strobe.Feed(samples, count);
+}
+
+void TunerView::AnimateStrobe(float seconds) {
+    StrobeBands::Reading readings[StrobeBands::kBands];
+    for (int k = 0; k < StrobeBands::kBands && k < kStrobePartials; ++k) {
+        readings[k].valid = strobe.Partial(k).valid;
+        readings[k].cents = strobe.Partial(k).cents;
+    }
+    bands.Advance(readings, seconds);
+    bands.Draw();
+}
+
+void TunerView::SetMode(ViewMode newMode) {
+    if (newMode == mode) return;
+    mode = newMode;
+    strobe.Restart();
+    readout.centDecimals = mode == ViewMode::Strobe ? 2 : 1;
+    RepaintAll();
+}
+
+void TunerView::LockTo(int note) {
+    lockedNote = note;
+    DrawHeader();
+}
+
+bool TunerView::ToggleLock() {
+    if (lockedNote != kNoLock) {
+        LockTo(kNoLock);
+        return false;
+    }
+    if (!(tracker.freq > 0.0f)) return false;
+    LockTo(Target());
+    return true;
 }
 
 void TunerView::DrawHeader() {
@@ -122,12 +193,31 @@ void TunerView::DrawHeader() {
 
     overlay.drawImage(ImagePixels(CalibrateIcon), width - kIconInset, kIconY, kCalibrateIconWidth,
                       kCalibrateIconHeight);
+
+    // The lock, under the title; nothing is drawn (or cleared) there
+    // while no lock was ever shown, so the unlocked picture is as before.
+    if (lockedNote == kNoLock && !lockShown_) return;
+    overlay.fillRect(0, kLockTextY, kLockTextWidth, kHeaderTextHeight, 0);
+    lockShown_ = lockedNote != kNoLock;
+    if (!lockShown_) return;
+    char name[8];
+    FormatNoteName(name, sizeof name, lockedNote);
+    std::snprintf(text, sizeof text, "Lock %s", name);
+    overlay.drawText(text, 0, kLockTextY, colours::kCyan, 0);
 }
 
-bool TunerView::HandleTap(int x, int y) {
-    const bool edit = tracker.fixedNotes && presetIndex >= kCustomIndex1;
+bool TunerView::HandleTap(int x, int y, bool lockModifier) {
+    const bool edit = tracker.fixedNotes && presetIndex >= kCustomIndex1 && !lockModifier;
     bool changed = false;
-    const bool spiralHit = spiral.Tap(x, y, edit, &changed);
+    const bool spiralHit = mode == ViewMode::Spiral && spiral.Tap(x, y, edit, &changed);
+    if (spiralHit && lockModifier) {
+        // The note is locked, not played: the selection is used up here.
+        int8_t note = 0;
+        if (spiral.GetSelected(&note)) LockTo(note == lockedNote ? kNoLock : note);
+        spiral.selectedNote = -1;
+        if (changed) spiral.Draw(CustomEditable());
+        return true;
+    }
     const bool sliderHit = slider.Tap(x, y);
     const bool iconHit = width - kIconInset <= x && x <= width - 3 && kIconY <= y && y <= 20;
 

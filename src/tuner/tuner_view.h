@@ -5,10 +5,13 @@
 #include <cstdint>
 
 #include "analysis/pitch_tracker.h"
+#include "analysis/strobe_tracker.h"
 #include "render/a4_slider.h"
 #include "render/cent_meter.h"
 #include "render/note_readout.h"
 #include "render/pitch_spiral.h"
+#include "render/strobe_bands.h"
+#include "tuner/note_target.h"
 #include "tuner/presets.h"
 #include "tuner/settings.h"
 
@@ -16,6 +19,10 @@ namespace qx {
 
 struct BlitBuf;
 class Display;
+
+// What fills the picture between the header and the readout: the pitch
+// spiral with the cent meter, or the strobe bands.
+enum class ViewMode { Spiral, Strobe };
 
 // TunerView owns the pitch tracker, the preset state and the four widgets
 // (spiral, cent meter, readout, A4 slider) and draws them into the owner's
@@ -55,6 +62,16 @@ public:
     NoteReadout readout;
     A4Slider slider;
 
+    // Host additions. `mode` and `lockedNote` may be set before Setup (the
+    // command line's choice); both last until changed, and only the mode is
+    // remembered between runs, by the owner. In the strobe view the tracker
+    // measures the samples the owner passes to OnSamples against the target
+    // note, the bands show its partials and the readout its offset.
+    ViewMode mode = ViewMode::Spiral;
+    int lockedNote = kNoLock;
+    StrobeTracker strobe;
+    StrobeBands bands;
+
     TunerView(BlitBuf& background, BlitBuf& overlay, Display& display,
               int8_t lowestNote, int8_t highestNote);
     TunerView(const TunerView&) = delete;
@@ -83,17 +100,38 @@ public:
     // The Info text of the active preset, cut to fit `size` bytes.
     void PresetInfo(char* buffer, size_t size = kPresetInfoSize) const;
     // A tap on the spiral, the A4 slider or the calibrate icon; false when it
-    // hit none of them (and nothing was drawn).
-    bool HandleTap(int x, int y);
+    // hit none of them (and nothing was drawn). With `lockModifier` a note
+    // tapped on the spiral is locked (or unlocked when it was the locked
+    // one) instead of being selected to play. The strobe view shows no
+    // spiral, so there only the header takes taps.
+    bool HandleTap(int x, int y, bool lockModifier = false);
     // Writes A4, the preset command and both custom slots into the record;
     // its reserved bytes stay as they are.
     void StoreSettings(Settings& settings);
     // Diagnostics: resets the tracker and exercises the widgets.
     void ResetView();
-    // Preset title, A4 slider, A4 text and calibrate icon.
+    // Preset title, A4 slider, A4 text and calibrate icon, and the lock.
     void DrawHeader();
 
+    // Switches the view and redraws everything.
+    void SetMode(ViewMode newMode);
+    // The note the readout (and the strobe) measure from: TargetNote.
+    int Target() const { return TargetNote(tracker, lockedNote); }
+    // Locks to `note` (kNoLock unlocks) and redraws the header.
+    void LockTo(int note);
+    // Locks to the note on show, or unlocks; false when nothing was locked
+    // because no pitch has been reported yet.
+    bool ToggleLock();
+    // Captured samples that follow the previous ones; only the strobe view
+    // uses them. Allocates nothing.
+    void OnSamples(const int16_t* samples, int count);
+    // The strobe view: moves the bands by `seconds` at the tracker's
+    // offsets and draws them into the background.
+    void AnimateStrobe(float seconds);
+
 private:
+    void ShowStrobeReading(float hz);
+    bool lockShown_ = false;  // the header shows a lock that may need clearing
     // Validates the stored A4 and loads both custom slots.
     float LoadPresets(const Settings& settings);
 };

@@ -166,6 +166,59 @@ TEST_F(AnalyzeCommand, ReferenceAndSingingOptions) {
     }
 }
 
+// Locked to A#4, an A4 tone reads A#4 at -100 cents; locked to A4, a glide
+// from (a hair more than) 50 cents flat up to the note stays on A4, where
+// unlocked its flat start reads G#4. The strobe column reads the last
+// cents finely.
+TEST_F(AnalyzeCommand, LockedNoteAndStrobeColumn) {
+    const std::string a4 = Wav("a4.wav", 11025, 1, Sine(440.0, 11025, 2.0));
+    std::vector<float> glide;
+    double phase = 0.0;
+    for (int i = 0; i < 3 * 11025; ++i) {
+        const double cents = -52.0 + 52.0 * std::clamp((i / 11025.0 - 0.3) / 1.5, 0.0, 1.0);
+        phase += 440.0 * std::pow(2.0, cents / 1200.0) / 11025;
+        glide.push_back(static_cast<float>(0.5 * std::sin(6.283185307179586 * phase)));
+    }
+    const std::string up = Wav("glide.wav", 11025, 1, glide);
+
+    const Outcome locked = Run("--analyze '" + a4 + "' --lock A#4 --strobe");
+    ASSERT_EQ(locked.code, 0) << locked.err;
+    std::vector<std::string> lines = Lines(locked.out);
+    ASSERT_GT(lines.size(), 20u);
+    EXPECT_EQ(lines[0], "time\tfrequency\tnote\tcents\tstrobe");
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        ASSERT_EQ(f.size(), 5u) << lines[i];
+        EXPECT_EQ(f[2], "A#4") << lines[i];
+        // (The first report or two, at the onset, may be a few tenths off.)
+        if (std::atof(f[0].c_str()) > 0.1) {
+            EXPECT_NEAR(std::atof(f[3].c_str()), -100.0, 0.1) << lines[i];
+        }
+    }
+
+    const Outcome plain = Run("--analyze '" + a4 + "' --strobe");
+    lines = Lines(plain.out);
+    ASSERT_GT(lines.size(), 20u);
+    const std::vector<std::string> last = Fields(lines.back());
+    EXPECT_EQ(last[2], "A4");
+    EXPECT_NEAR(std::atof(last[4].c_str()), 0.0, 0.01) << lines.back();
+
+    const Outcome held = Run("--analyze '" + up + "' --lock A4");
+    const Outcome free = Run("--analyze '" + up + "'");
+    ASSERT_EQ(held.code, 0) << held.err;
+    lines = Lines(held.out);
+    ASSERT_GT(lines.size(), 30u);
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(Fields(lines[i])[2], "A4") << lines[i];
+    EXPECT_LT(std::atof(Fields(lines[3])[3].c_str()), -40.0) << lines[3];
+    for (size_t i = 1; i < lines.size(); ++i) {  // in tune once the glide is over
+        const double t = std::atof(Fields(lines[i])[0].c_str());
+        if (t > 2.6 && t < 2.9) {
+            EXPECT_NEAR(std::atof(Fields(lines[i])[3].c_str()), 0.0, 1.0) << lines[i];
+        }
+    }
+    EXPECT_NE(free.out.find("G#4"), std::string::npos);
+}
+
 TEST_F(AnalyzeCommand, AwkwardButValidFilesGiveCorrectOutput) {
     struct Case { std::string name; int rate, channels; std::vector<float> data; const char* note; };
     const Case cases[] = {

@@ -46,6 +46,18 @@ TEST(TunerCommandLine, AcceptedOptions) {
     ASSERT_EQ(Parse({"--gain", "auto", "--device", "Default"}, automatic, error), 0) << error;
     EXPECT_TRUE(automatic.gain == GainSetting::Auto());
     EXPECT_EQ(automatic.device, "");  // the default device
+
+    EXPECT_FALSE(none.viewGiven);
+    EXPECT_EQ(none.lockedNote, kNoLock);
+    TunerOptions strobe;
+    ASSERT_EQ(Parse({"--view", "Strobe", "--lock", "Bb2"}, strobe, error), 0) << error;
+    EXPECT_TRUE(strobe.viewGiven);
+    EXPECT_EQ(strobe.view, ViewMode::Strobe);
+    EXPECT_EQ(strobe.lockedNote, 46);
+    TunerOptions sharp;
+    ASSERT_EQ(Parse({"--lock", "c8", "--view", "spiral"}, sharp, error), 0) << error;
+    EXPECT_EQ(sharp.view, ViewMode::Spiral);
+    EXPECT_EQ(sharp.lockedNote, 108);
 }
 
 TEST(TunerCommandLine, RejectedWithAReason) {
@@ -74,6 +86,13 @@ TEST(TunerCommandLine, RejectedWithAReason) {
         {{"--scale", "2\x1b[2J"}, "--scale must be a whole number from 1 to 16, not '2\\x1b[2J'"},
         {{"--gain", "a\nb"}, "--gain must be auto or a gain from -24 to 48 dB, not 'a\\nb'"},
         {{"--x\xc2\x9b" "2J"}, "unknown option '--x\\xc2\\x9b2J'"},
+        {{"--view"}, "--view must be spiral or strobe"},
+        {{"--view", "dial"}, "--view must be spiral or strobe, not 'dial'"},
+        {{"--lock"}, "--lock needs a note from C2 to C8, such as A4 or C#3"},
+        {{"--lock", "H4"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'H4'"},
+        {{"--lock", "B1"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'B1'"},
+        {{"--lock", "C#8"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'C#8'"},
+        {{"--lock", "A44"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'A44'"},
     };
     for (const auto& c : cases) {
         TunerOptions o;

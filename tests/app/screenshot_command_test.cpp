@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +99,52 @@ TEST_F(ScreenshotCommand, PluckedE2WithTheGuitarPreset) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{"shot.png"});
 }
 
+// The strobe view of a held tone: no spiral, no scope, four bands of
+// stripes between the header and the readout; the TSV is as without it.
+// Sharp and flat drift arrows point right and left; in tune, the bands are
+// green and still.
+TEST_F(ScreenshotCommand, StrobeViewOfSharpFlatAndInTuneTones) {
+    struct Case { const char* name; double cents; int arrow; bool green; };
+    const Case cases[] = {{"sharp", 3.0, +1, false}, {"flat", -3.0, -1, false}, {"tune", 0.0, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A whole number of frames, so the last frame holds no padding.
+        std::vector<int16_t> tone(30 * 1024);
+        for (size_t i = 0; i < tone.size(); ++i) {
+            const double hz = 440.0 * std::pow(2.0, c.cents / 1200.0);
+            double v = 0.0;  // four partials, one band each
+            for (int k = 1; k <= 4; ++k) v += 4000.0 / k * std::sin(6.283185307179586 * k * hz * static_cast<double>(i) / 11025);
+            tone[i] = static_cast<int16_t>(v);
+        }
+        const std::string wav = Path(std::string(c.name) + ".wav");
+        ASSERT_TRUE(WriteWav(wav, 11025, 1, tone));
+        const std::string shot = Path(std::string(c.name) + ".png");
+        const Outcome r = Run("--analyze " + Quoted(wav) + " --view strobe --screenshot " + Quoted(shot));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, Run("--analyze " + Quoted(wav)).out);
+        const RgbPicture png = ReadPng(shot);
+        ASSERT_EQ(png.width, kPictureWidth);
+        // Every band has light and dark stripes, green ones when in tune.
+        for (int band = 0; band < 4; ++band) {
+            const int y = 36 + band * 50 + 20;
+            int light = 0, greenish = 0;
+            for (int x = 14; x < 230; ++x) {
+                const uint16_t p = png.Rgb565At(x, y);
+                light += ((p >> 5) & 0x3F) > 40;
+                greenish += ((p >> 11) & 0x1F) < 12 && ((p >> 5) & 0x3F) > 40;
+            }
+            EXPECT_GT(light, 60) << band;
+            EXPECT_LT(light, 160) << band;
+            EXPECT_EQ(greenish > 60, c.green) << band;
+        }
+        // The arrowhead under the fundamental's number (columns 3 to 7):
+        // three rows above its middle only its wide end is lit.
+        const int ay = 36 + 28 - 3;
+        EXPECT_EQ(png.Rgb565At(3, ay) == colours::kOrange, c.arrow > 0);
+        EXPECT_EQ(png.Rgb565At(7, ay) == colours::kOrange, c.arrow < 0);
+    }
+}
+
 TEST_F(ScreenshotCommand, PresetSingingIsTheSingingOption) {
     const Outcome a = Run("--analyze " + Quoted(kPluck) + " --preset singing --screenshot " + Quoted(Path("a.png")));
     const Outcome b = Run("--analyze " + Quoted(kPluck) + " --singing --screenshot " + Quoted(Path("b.png")));
@@ -132,6 +179,9 @@ TEST_F(ScreenshotCommand, BadCommandLinesAreUsageErrors) {
         {in + " --singing --preset cello", "quillorax: --singing contradicts --preset cello"},
         {in + " --preset 'x\x1b[2J'", "quillorax: --preset must be one of guitar|violin|viola|cello|general|singing, not 'x\\x1b[2J'"},
         {in + " --gain 'x\ty'", "quillorax: --gain must be auto or a gain from -24 to 48 dB, not 'x\\ty'"},
+        {in + " --view strobe", "quillorax: --view chooses the picture of --screenshot, which is missing"},
+        {in + " --screenshot " + Quoted(Path("x.png")) + " --view dial", "quillorax: --view must be spiral or strobe, not 'dial'"},
+        {in + " --lock X9", "quillorax: --lock needs a note from C2 to C8, such as A4 or C#3, not 'X9'"},
     };
     for (const Case& c : cases) {
         const Outcome r = Run(c.args);

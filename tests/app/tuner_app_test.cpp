@@ -22,6 +22,7 @@
 #include "app/frame_pipeline.h"
 #include "app/main_window.h"
 #include "app/settings_io.h"
+#include "app/view_choice.h"
 #include "audio/sndin.h"
 #include "audio/test_wave_in.h"
 #include "audio/tick_count.h"
@@ -420,6 +421,57 @@ TEST_F(AppTest, SteadyStateTicksAllocateNothing) {
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_GE(app_->totalFrames, 40);
+}
+
+// The strobe view: chosen from the menu and remembered (as its own store
+// value), it draws bands instead of the scope, reads the held tone through
+// the strobe, and its ticks allocate nothing either. The lock (key L, menu
+// item) takes the note on show and lasts for this run only.
+TEST_F(AppTest, StrobeViewAndLock) {
+    TunerView& view = app_->tunerView;
+    ASSERT_EQ(OnCommand(*app_, commands::kViewStrobe), 1);
+    EXPECT_EQ(view.mode, ViewMode::Strobe);
+    EXPECT_EQ(OnCommand(*app_, commands::kLockNote), 1);  // nothing on show yet: no lock
+    EXPECT_EQ(view.lockedNote, kNoLock);
+    const std::vector<int16_t> tone = Tone(441.0, 2 * kFrameLen);
+    long allocations = 0;
+    for (int tick = 0; tick < 12; ++tick) {
+        Feed(tone, 2 * kFrameLen);
+        gAllocations = 0;
+        gCounting = tick >= 3;
+        IdleTick(*app_);
+        gCounting = false;
+        allocations += gAllocations;
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(CountPixels(app_->background, 0xF0FF), 0);  // no scope
+    double cents = 0.0;
+    ASSERT_TRUE(view.strobe.Offset(&cents));
+    EXPECT_NEAR(cents, 1200.0 * std::log2(441.0 / 440.0), 0.05);
+    EXPECT_NE(view.bands.Position(0), 0.0);  // the bands moved on
+
+    EXPECT_EQ(OnCommand(*app_, commands::kLockNote), 1);
+    EXPECT_EQ(view.lockedNote, 69);
+    EXPECT_EQ(OnCommand(*app_, commands::kLockNote), 1);
+    EXPECT_EQ(view.lockedNote, kNoLock);
+    OnCommand(*app_, commands::kLockNote);
+    EXPECT_EQ(LoadViewChoice(), ViewMode::Strobe);  // what the next start shows
+    Stop();
+    Start();
+    EXPECT_EQ(app_->tunerView.lockedNote, kNoLock);
+    OnCommand(*app_, commands::kViewSpiral);
+    EXPECT_EQ(LoadViewChoice(), ViewMode::Spiral);
+}
+
+// Shift or Ctrl with a tap on a spiral note locks it and plays nothing;
+// the same again on the locked note unlocks.
+TEST_F(AppTest, ModifiedTapLocksInsteadOfPlaying) {
+    const auto p = app_->tunerView.spiral.notePositions[9];
+    ASSERT_EQ(OnTap(*app_, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), true), 1);
+    EXPECT_EQ(app_->tunerView.lockedNote, app_->tunerView.spiral.startNote + 9);
+    EXPECT_NE(app_->synth.idle, 0);
+    OnTap(*app_, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), true);
+    EXPECT_EQ(app_->tunerView.lockedNote, kNoLock);
 }
 
 // A capture that delivers nothing is stopped and resumed after 46 polls,

@@ -152,6 +152,16 @@ TEST_F(AppWindowTest, TapsComeOnlyFromThePictureInLogicalCoordinates) {
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].x, 239);
     EXPECT_EQ(m[0].y, 267);
+    EXPECT_FALSE(m[0].lockModifier);
+    // Shift or Ctrl held: the tap asks for the lock.
+    for (const SDL_Keymod held : {KMOD_LSHIFT, KMOD_RCTRL}) {
+        SDL_SetModState(held);
+        PushButton(SDL_MOUSEBUTTONDOWN, 120, 100);
+        m = Drain();
+        SDL_SetModState(KMOD_NONE);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_TRUE(m[0].lockModifier) << held;
+    }
     // Letterbox (out of range), the menu bar's empty middle, a right button:
     // none of them is a tap.
     PushButton(SDL_MOUSEBUTTONDOWN, -3, 100);
@@ -219,6 +229,11 @@ TEST_F(AppWindowTest, AcceleratorsAndSpaceWorkThePauseButtonLikeAClick) {
     }
     PushKey(SDLK_a, KMOD_LCTRL | KMOD_LSHIFT);  // About still
     EXPECT_EQ(Commands(Drain()), std::vector<int>{40003});
+
+    // L locks and unlocks the note; Ctrl+L is nothing.
+    PushKey(SDLK_l);
+    PushKey(SDLK_l, KMOD_LCTRL);
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{41202});
 }
 
 TEST_F(AppWindowTest, CloseIsReportedOnceThenDestroyAndQuit) {

@@ -200,3 +200,30 @@ TEST_F(ViewTest, ResetViewRestartsTheTrackerAndDrawsTheTestFigures) {
 
 }  // namespace
 }  // namespace qx
+
+namespace qx {
+namespace {
+
+// The header shows a lock under the title and clears it again; readouts
+// measure from the locked note while within 600 cents of it.
+TEST_F(ViewTest, LockShowsInTheHeaderAndHoldsTheTarget) {
+    Start(440.0f, commands::kGeneral);
+    const std::vector<uint16_t> unlocked = overlay.store;
+    view.OnFrequency(440.0f);
+    ASSERT_TRUE(view.ToggleLock());
+    EXPECT_EQ(view.lockedNote, 69);
+    EXPECT_GT(overlay.CountOtherThan(0, 0, 11, 63, 9), 20);
+    struct Case { float hz; int target; };
+    const Case cases[] = {{466.16f, 69}, {311.2f, 69}, {621.5f, 69}, {300.0f, 62}, {640.0f, 75}};
+    for (const Case& c : cases) {
+        view.OnFrequency(c.hz);
+        EXPECT_EQ(view.Target(), c.target) << c.hz;
+    }
+    EXPECT_FALSE(view.ToggleLock());
+    EXPECT_EQ(overlay.CountOtherThan(0, 0, 11, 63, 9), 0);
+    view.RepaintAll();
+    EXPECT_EQ(overlay.store, unlocked);
+}
+
+}  // namespace
+}  // namespace qx

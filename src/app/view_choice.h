@@ -1,0 +1,26 @@
+// The view choice: its name on the command line, its store value and its menu items.
+#pragma once
+
+#include "tuner/tuner_view.h"
+
+namespace qx {
+
+class MenuBar;
+
+// "spiral" or "strobe" (either case) to a mode; false for anything else.
+bool ParseViewName(const char* text, ViewMode* mode);
+const char* ViewName(ViewMode mode);
+
+// The view remembered in the per-user store beside the settings record, as
+// a small readable value of its own ("spiral" or "strobe"), so the 104-byte
+// record stays as it was. A missing or damaged value is the spiral.
+ViewMode LoadViewChoice();
+// 0, or the store's error code (the previous value then stays).
+int SaveViewChoice(ViewMode mode);
+
+// Appends the view items and the lock to the menu's first drop-up (the
+// Instrument menu): a separator, "Spiral view", "Strobe view", a separator
+// and "Lock note", with the ticks of `mode` and `locked`.
+void AddViewItems(MenuBar& menu, ViewMode mode, bool locked);
+
+}  // namespace qx
