@@ -44,13 +44,19 @@ void Close() {
     }
 }
 
+// Every way out (Ctrl+Q, the close button, the window manager's close, an
+// ending signal): pause output and mark the window inactive before it
+// closes, so the tick after the quit message idles and cannot wait on a
+// dead microphone or raise a box after the window has gone.
+void Leave(TunerApp& app) {
+    Activate(app, 0);
+    Close();
+}
+
 void Command(TunerApp& app, int id) {
     switch (id) {
         case commands::kQuit:
-            // Pause output and mark the window inactive before it closes, so
-            // the tick after the quit message idles.
-            Activate(app, 0);
-            Close();
+            Leave(app);
             return;
         case commands::kAbout:
             ShowAbout();
@@ -100,7 +106,7 @@ void WindowProc(TunerApp& app, const WindowMessage& m) {
             OnTap(app, static_cast<int16_t>(m.x), static_cast<int16_t>(m.y));
             return;
         case WindowMessageKind::kClose:
-            Close();
+            Leave(app);
             return;
         case WindowMessageKind::kQuit:
             return;

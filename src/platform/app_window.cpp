@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/exit_signals.h"
 #include "platform/host_message_box.h"
 #include "platform/sdl_display_host.h"
 #include "platform/sdl_screen.h"
@@ -252,6 +253,13 @@ void AppWindow::QueueActivate(int state) {
 bool AppWindow::PollMessage(WindowMessage& message) {
     for (;;) {
         if (Dequeue(message)) return true;
+        // An ending signal closes the window as its close button would.
+        if (!signalClosed_ && !destroyed_ && ExitSignal() != 0) {
+            signalClosed_ = true;
+            closeSent_ = true;
+            message = Message(WindowMessageKind::kClose);
+            return true;
+        }
         SDL_Event event;
         if (!IsOpen() || SDL_PollEvent(&event) == 0) break;
         if (TranslateEvent(&event, message)) return true;

@@ -13,7 +13,13 @@ void SetMessageBoxOwner(SDL_Window* window);
 // and returns when it is closed. When no display can show one (SDL's video
 // driver is offscreen or dummy, or the box fails), writes "caption: text"
 // and a newline to stderr instead and returns at once: it never hangs.
-// User-interface thread only.
+// After an ending signal (ExitSignal) no box is shown any more: the text
+// goes to stderr. User-interface thread only.
 void ShowHostMessageBox(const char* caption, const char* text);
+
+// Ends the box that is open, if any, as if it had been dismissed. SDL draws
+// an X11 box in a child process of its own and waits for it; this ends
+// that child. Async-signal-safe: for the ending signals' handler.
+void EndMessageBoxForSignal();
 
 }  // namespace qx
