@@ -1,12 +1,15 @@
 // The window procedure over the host window's messages, and the About box.
 #include "app/main_window.h"
 
+#include <cstdio>
+
 #include "app/commands.h"
 #include "app/tuner_app.h"
 #include "audio/sndout.h"
 #include "platform/about_box.h"
 #include "platform/app_window.h"
 #include "platform/help_viewer.h"
+#include "platform/printable_name.h"
 #include "resources/menu_resource.h"
 
 namespace qx {
@@ -32,6 +35,25 @@ void Activate(TunerApp& app, int state) {
         if (app.sndoutOk) Sndout::Pause();
         app.inactive = 1;
     }
+}
+
+// Help > Manual and F1. A missing manual or viewer is said once on stderr
+// (not in a box: the tuner itself is fine), however often the key is hit.
+void OpenManual() {
+    if (gHelpViewer == nullptr) return;
+    static bool said = false;
+    const HelpViewer::Result result = gHelpViewer->Open();
+    if (said || (result != HelpViewer::Result::kNoViewer && result != HelpViewer::Result::kNoManual)) {
+        return;
+    }
+    said = true;
+    if (result == HelpViewer::Result::kNoViewer) {
+        std::fprintf(stderr, "quillorax: cannot open the manual: %s is not installed (the manual is %s)\n",
+                     HelpViewer::kViewer, PrintableName(gHelpViewer->ManualPath()).c_str());
+    } else {
+        std::fprintf(stderr, "quillorax: cannot open the manual: no copy of it was found\n");
+    }
+    std::fflush(stderr);
 }
 
 void Close() {
@@ -62,8 +84,7 @@ void Command(TunerApp& app, int id) {
             ShowAbout();
             return;
         case commands::kManual:
-            // Whether the viewer starts is not checked: a missing viewer is not an error worth a box.
-            if (gHelpViewer != nullptr) gHelpViewer->Open();
+            OpenManual();
             return;
         default:
             OnCommand(app, id);
