@@ -49,6 +49,11 @@ void SaveIfTheLoopWasCutShort() {
     if (!gLoopRunning || !gTunerApp.ready) return;
     gLoopRunning = false;
     SaveSettingsNow(gTunerApp);
+    // The rest of the exit would close devices behind the back of threads
+    // that still run (the capture thread may then never be joined): with
+    // the settings safe, the process ends here, with the library's code.
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 // One line on stderr for a start that found the lock taken and could not

@@ -69,16 +69,28 @@ int ListChildren(pid_t tid, pid_t* out, int max) {
 
 void SetMessageBoxOwner(SDL_Window* window) { gOwner = window; }
 
-void ShowHostMessageBox(const char* caption, const char* text) {
+void ShowHostMessageBox(const char* caption, const char* text, const char* button) {
     if (!caption) caption = "";
     if (!text) text = "";
     if (!Headless() && ExitSignal() == 0) {
+        SDL_MessageBoxButtonData ok{};
+        ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        ok.buttonid = 1;
+        ok.text = button ? button : "OK";
+        SDL_MessageBoxData box{};
+        box.flags = SDL_MESSAGEBOX_INFORMATION;
+        box.window = gOwner;
+        box.title = caption;
+        box.message = text;
+        box.numbuttons = 1;
+        box.buttons = &ok;
+        int pressed = 0;
         gBoxThread = static_cast<pid_t>(syscall(SYS_gettid));
         gChildrenBeforeCount = ListChildren(gBoxThread, gChildrenBefore, kMaxChildren);
         gBoxOpen = 1;
-        const int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, gOwner);
+        const int shown = SDL_ShowMessageBox(&box, &pressed);
         gBoxOpen = 0;
-        if (shown == 0) return;
+        if (shown == 0 || ExitSignal() != 0) return;  // shown, or ended by the signal
     }
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
