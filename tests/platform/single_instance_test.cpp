@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,9 +87,10 @@ TEST(SingleInstance, AStartThatCannotHandOverLearnsWhy) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
         const int fd = open(probe.LockPath().c_str(), O_RDWR | O_CREAT, 0666);
         fchmod(fd, 0666);
+        // Both kinds of lock, whichever a tuner would try.
         struct flock lock = {};
         lock.l_type = F_WRLCK;
-        const char byte = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+        const char byte = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
         (void)!write(ready[1], &byte, 1);
         pause();
         _exit(0);
