@@ -232,28 +232,37 @@ TEST_F(TunerWindow, TheXServerGoingAwaySavesTheSettings) {
     seed.SetA4(445.0f);
     std::memcpy(seed.bytes + 8, "Not a name!", 11);  // Custom 1's name, rewritten by any save
     WriteSettings(program_, seed);
-    int display = 0;
-    pid_t server = -1;
-    for (display = 71; display < 90 && server < 0; ++display) {
-        if (access(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), F_OK) == 0) continue;
-        server = fork();
-        if (server == 0) {
-            const std::string name = ":" + std::to_string(display);
-            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 50 && access(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), F_OK) != 0; ++i) {
-            SleepMs(100);
-        }
+    // A server of its own, on a display number it picks itself.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
     }
-    ASSERT_GT(server, 0);
-    program_.SetEnv("DISPLAY=:" + std::to_string(display - 1));
+    close(fds[1]);
+    struct Reaper {  // the server goes with the test, whatever fails
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
+        }
+    } reaper{server};
+    std::string display;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+    close(fds[0]);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    program_.SetEnv("DISPLAY=:" + display);
     ASSERT_TRUE(program_.Start({"--scale", "1"}));
     SleepMs(1500);
     ASSERT_TRUE(program_.Running()) << program_.Stderr();
-    kill(server, SIGKILL);
+    kill(server, SIGTERM);  // it closes every connection as it goes
     waitpid(server, nullptr, 0);
+    reaper.pid = -1;
     EXPECT_NE(program_.Wait(10000), -1) << "it ends";
     const Settings stored = StoredSettings(program_);
     EXPECT_FLOAT_EQ(stored.A4(), 445.0f);
