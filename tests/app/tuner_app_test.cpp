@@ -31,6 +31,7 @@
 #include "app/settings_io.h"
 #include "audio/sndin.h"
 #include "audio/test_wave_in.h"
+#include "platform/help_viewer.h"
 #include "render/picture_geometry.h"
 #include "resources/menu_resource.h"
 #include "support/scratch_files.h"
@@ -258,6 +259,28 @@ TEST_F(AppTest, WindowProcedureActivationAndQuit) {
         IdleTick(*app_);
         EXPECT_EQ(app_->nBlit, shown);
     }
+}
+
+// F1 on a machine without xdg-open: said once on stderr, naming the
+// manual, however often it is pressed; no box.
+TEST_F(AppTest, ManualWithoutAViewerIsSaidOnce) {
+    ScratchDir data;
+    std::ofstream(data.File("Quillorax.htm")) << "<html></html>";
+    const HelpViewer viewer(data.Path(), "");
+    SetHelpViewer(&viewer);
+    const char* path = std::getenv("PATH");
+    const std::string keep = path ? path : "/usr/bin:/bin";
+    setenv("PATH", data.File("no-programs-here").c_str(), 1);
+    WindowMessage f1;
+    f1.kind = WindowMessageKind::kCommand;
+    f1.command = commands::kManual;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) WindowProc(*app_, f1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("PATH", keep.c_str(), 1);
+    SetHelpViewer(nullptr);
+    EXPECT_EQ(said, "quillorax: cannot open the manual: xdg-open is not installed (the manual is " +
+                        data.File("Quillorax.htm") + ")\n");
 }
 
 // Ctrl+Shift+R times the analysis and exercises the widgets; the user's
