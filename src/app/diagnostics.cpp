@@ -84,7 +84,7 @@ void TimingSeries(TunerApp& app) {
 
 void FormatTimingStats(const TunerApp& app, char* text, std::size_t size) {
     const uint32_t ticks = TicksPerSecond();
-    const uint32_t tunerTime = static_cast<uint32_t>(app.TunerTime);
+    const uint32_t tunerTime = app.TunerTime;
     // With no live analysis yet the rates are 0/0; show 0.0 rather than nan.
     const float seconds = static_cast<float>(app.TunerTime);
     const float fps = seconds != 0.0f

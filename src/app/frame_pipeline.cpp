@@ -86,7 +86,7 @@ void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
     const int64_t total = Nanoseconds(start, Clock::now());
     app.analysisNs += static_cast<uint64_t>(total - report.viewNs);
     app.viewNs += static_cast<uint64_t>(report.viewNs);
-    app.TunerTime += static_cast<int32_t>(ElapsedMs(app.tunerStamp));
+    app.TunerTime += ElapsedMs(app.tunerStamp);  // unsigned: wraps, never overflows
     app.totalFrames += 1;
 }
 

@@ -18,10 +18,7 @@
 namespace qx {
 namespace {
 
-constexpr size_t kDeviceValueSize = 256;  // the name, zero-padded
 constexpr size_t kGainValueSize = 16;     // "auto" or dB as text, zero-padded
-const char kDeviceValue[] = "InputDevice";
-const char kGainValue[] = "InputGain";
 constexpr size_t kLabelChars = 28;        // longer device names are cut in the menu, in characters
 
 constexpr int kMeterWidth = 28;
@@ -38,8 +35,6 @@ constexpr uint16_t kMeterClip = PackRgb565(0xF0, 0x30, 0x20);
 
 const GainSetting kGainItems[] = {GainSetting::Auto(), GainSetting::Fixed(0.0f), GainSetting::Fixed(12.0f),
                                   GainSetting::Fixed(24.0f), GainSetting::Fixed(36.0f)};
-
-std::string KeyPath() { return std::string("SOFTWARE\\") + kSettingsKeyName; }
 
 std::string GainText(const GainSetting& g) {
     if (g.mode == GainSetting::Mode::Auto) return "auto";
@@ -78,19 +73,23 @@ int LitPixels(float db, int width) {
 
 InputChoice LoadInputChoice() {
     InputChoice choice;
-    const SettingsStore store;
-    char device[kDeviceValueSize] = {};
-    if (store.Load(KeyPath().c_str(), kDeviceValue, device, sizeof device) == 0) {
-        device[sizeof device - 1] = '\0';
-        choice.device = device;
-    }
-    char gain[kGainValueSize] = {};
-    store.Load(KeyPath().c_str(), kGainValue, gain, sizeof gain);
-    gain[sizeof gain - 1] = '\0';
-    GainSetting parsed;
-    // A damaged value, or "off" (the command line's --classic, never stored), is auto.
-    if (gain[0] != '\0' && ParseGainSetting(gain, parsed) && parsed.mode != GainSetting::Mode::Off) {
-        choice.gain = parsed;
+    std::string text;
+    if (SettingsStore().LoadText("", kInputChoiceFile, text, kInputChoiceMaxBytes) != 0) return choice;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.compare(0, 7, "device=") == 0) {
+            choice.device = line.substr(7);
+        } else if (line.compare(0, 5, "gain=") == 0) {
+            GainSetting parsed;
+            // "off" (the command line's --classic) is never stored; read as auto.
+            if (ParseGainSetting(line.substr(5).c_str(), parsed) && parsed.mode != GainSetting::Mode::Off) {
+                choice.gain = parsed;
+            }
+        }
     }
     return choice;
 }
@@ -105,13 +104,10 @@ void PrintCaptureDevices(std::FILE* out) {
 }
 
 int SaveInputChoice(const InputChoice& choice) {
-    const SettingsStore store;
-    char device[kDeviceValueSize] = {};
-    choice.device.copy(device, sizeof device - 1);
-    char gain[kGainValueSize] = {};
-    GainText(choice.gain).copy(gain, sizeof gain - 1);
-    const int code = store.Save(KeyPath().c_str(), kDeviceValue, device, sizeof device);
-    return code != 0 ? code : store.Save(KeyPath().c_str(), kGainValue, gain, sizeof gain);
+    // A line break cannot be part of a value: a name is cut at one.
+    const std::string device = choice.device.substr(0, choice.device.find('\n'));
+    const std::string text = "device=" + device + "\ngain=" + GainText(choice.gain) + "\n";
+    return SettingsStore().Save("", kInputChoiceFile, text.data(), text.size());
 }
 
 InputControl::InputControl(AppWindow& window, GainStage& gain, SdlWaveIn* microphone, bool classic,

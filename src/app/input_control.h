@@ -21,10 +21,13 @@ constexpr int kInputGain = 41100;    // + index into the gain items
 constexpr int kInputGainLast = 41119;
 }  // namespace commands
 
-// The input choices as they are remembered in the per-user store, beside
-// the 104-byte settings record (under the same key, as values of their own,
-// so the record stays as it was): the device's name ("" for the default)
-// and the gain ("auto" or dB).
+// The input choices as they are remembered in the per-user store, in a
+// small readable file beside the 104-byte settings record (so the record
+// stays as it was), one "name=value" a line:
+//   device=<the device's name, empty for the default>
+//   gain=<auto, or dB>
+// Unknown lines are ignored and a damaged gain is auto.
+constexpr size_t kInputChoiceMaxBytes = 4096;
 struct InputChoice {
     std::string device;
     GainSetting gain;

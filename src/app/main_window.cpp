@@ -1,12 +1,15 @@
 // The window procedure over the host window's messages, and the About box.
 #include "app/main_window.h"
 
+#include <cstdio>
+
 #include "app/commands.h"
 #include "app/tuner_app.h"
 #include "audio/sndout.h"
 #include "host/about_box.h"
 #include "host/app_window.h"
 #include "os/help_viewer.h"
+#include "os/printable_name.h"
 #include "resources/menu_resource.h"
 
 namespace qx {
@@ -34,6 +37,25 @@ void Activate(TunerApp& app, int state) {
     }
 }
 
+// Help > Manual and F1. A missing manual or viewer is said once on stderr
+// (not in a box: the tuner itself is fine), however often the key is hit.
+void OpenManual() {
+    if (gHelpViewer == nullptr) return;
+    static bool said = false;
+    const HelpViewer::Result result = gHelpViewer->Open();
+    if (said || (result != HelpViewer::Result::kNoViewer && result != HelpViewer::Result::kNoManual)) {
+        return;
+    }
+    said = true;
+    if (result == HelpViewer::Result::kNoViewer) {
+        std::fprintf(stderr, "quillorax: cannot open the manual: %s is not installed (the manual is %s)\n",
+                     HelpViewer::kViewer, PrintableName(gHelpViewer->ManualPath()).c_str());
+    } else {
+        std::fprintf(stderr, "quillorax: cannot open the manual: no copy of it was found\n");
+    }
+    std::fflush(stderr);
+}
+
 void Close() {
     // Default processing of close: the window goes, and its destroy handling
     // posts the quit message.
@@ -44,20 +66,25 @@ void Close() {
     }
 }
 
+// Every way out (Ctrl+Q, the close button, the window manager's close, an
+// ending signal): pause output and mark the window inactive before it
+// closes, so the tick after the quit message idles and cannot wait on a
+// dead microphone or raise a box after the window has gone.
+void Leave(TunerApp& app) {
+    Activate(app, 0);
+    Close();
+}
+
 void Command(TunerApp& app, int id) {
     switch (id) {
         case commands::kQuit:
-            // Pause output and mark the window inactive before it closes, so
-            // the tick after the quit message idles.
-            Activate(app, 0);
-            Close();
+            Leave(app);
             return;
         case commands::kAbout:
             ShowAbout();
             return;
         case commands::kManual:
-            // Whether the viewer starts is not checked: a missing viewer is not an error worth a box.
-            if (gHelpViewer != nullptr) gHelpViewer->Open();
+            OpenManual();
             return;
         default:
             OnCommand(app, id);
@@ -100,7 +127,7 @@ void WindowProc(TunerApp& app, const WindowMessage& m) {
             OnTap(app, static_cast<int16_t>(m.x), static_cast<int16_t>(m.y), m.lockModifier);
             return;
         case WindowMessageKind::kClose:
-            Close();
+            Leave(app);
             return;
         case WindowMessageKind::kQuit:
             return;

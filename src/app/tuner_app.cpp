@@ -1,15 +1,21 @@
 // Construction, start-up and shut-down of the application object.
 #include "app/tuner_app.h"
 
+#include <cstdio>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "fixed/fixed_point.h"
 #include "analysis/frame_analyzer.h"
 #include "app/frame_pipeline.h"
+#include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/settings_io.h"
 #include "audio/sndin.h"
 #include "audio/sndout.h"
+#include "host/app_window.h"
+#include "os/printable_name.h"
 
 namespace qx {
 
@@ -29,6 +35,19 @@ TunerApp::TunerApp(Display& presenter)
 }
 
 namespace {
+
+// One line on stderr, and a box while the window is still on the screen.
+void ReportNotSaved(int code) {
+    const std::string path = PrintableName(SettingsFilePath());
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "cannot save the settings to %s: %s; the previous file is kept",
+                  path.c_str(), std::strerror(code));
+    std::fprintf(stderr, "quillorax: %s\n", line);
+    std::fflush(stderr);
+    const AppWindow* window = MainWindow();
+    if (window != nullptr && window->Shown()) ShowMessage("Error", line);
+}
 
 template <typename T>
 void Free(T*& p) {
@@ -76,7 +95,16 @@ void ReleaseBuffers(TunerApp& app) {
 
 int StartUp(TunerApp& app, int width, int height) {
     // A missing or unreadable record stays zero; the view supplies defaults.
-    LoadSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    LoadSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber,
+                 &app.settingsReadError);
+    if (app.settingsReadError != 0) {
+        // Defaults over a file that is only unreadable would lose it for good.
+        std::fprintf(stderr,
+                     "quillorax: cannot read the settings in %s: %s; the file is kept as it is "
+                     "and this session's settings will not be saved\n",
+                     PrintableName(SettingsFilePath()).c_str(), std::strerror(app.settingsReadError));
+        std::fflush(stderr);
+    }
     app.outLen = kOutLen;
     int code = AllocBuffers(app, width, height);
     if (code != 0) {
@@ -130,13 +158,19 @@ void InitModules(TunerApp& app, int width, int height) {
 
 void ShutDown(TunerApp& app) {
     app.ready = 0;
-    app.tunerView.StoreSettings(app.settings);
-    SaveSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    SaveSettingsNow(app);
     if (app.sndoutOk) Sndout::Close();
     app.sndoutOk = 0;
     app.display->Release();
     Sndin::Close();
     ReleaseBuffers(app);
+}
+
+void SaveSettingsNow(TunerApp& app) {
+    if (app.settingsReadError != 0) return;  // said at start-up
+    app.tunerView.StoreSettings(app.settings);
+    const int code = SaveSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    if (code != 0) ReportNotSaved(code);
 }
 
 }  // namespace qx

@@ -45,7 +45,7 @@ struct TunerApp {
     int32_t frameLen;
     int32_t waitMs = 0;
     int32_t outLen = 0;
-    int32_t TunerTime = 0;
+    uint32_t TunerTime = 0;  // wraps after 49.7 days, never overflows
     int32_t totalFrames = 0;
     int32_t nBlit = 0;
     int32_t nSndinRestart = 0;
@@ -68,6 +68,7 @@ struct TunerApp {
     uint32_t presentedMs = 0;            // tick count of the last picture a tick presented
     uint32_t strobeStamp = 0;            // tick count of the last strobe picture
     int32_t strobePictures = 0;          // strobe pictures drawn (--stats)
+    int settingsReadError = 0;           // errno of a record file that could not be read: kept, not saved
 
     explicit TunerApp(Display& display);
     TunerApp(const TunerApp&) = delete;
@@ -91,7 +92,12 @@ int AllocBuffers(TunerApp& app, int width, int height);
 // Output, tables, synthesizer, layers, view and scope; zeroes the counters.
 void InitModules(TunerApp& app, int width, int height);
 // Saves the settings, closes output, display and capture, frees the buffers.
+// A failed save is said once, on stderr and, while the window is shown, in
+// a box; a record that could not be read at start-up is left as it is.
 void ShutDown(TunerApp& app);
+// Only the save of ShutDown: the view's state into the record, the record
+// into the store, a failure said. For endings that cannot shut down.
+void SaveSettingsNow(TunerApp& app);
 // Frees whatever AllocBuffers obtained (each once) and nulls the pointers.
 void ReleaseBuffers(TunerApp& app);
 

@@ -2,6 +2,7 @@
 #include "app/tuner_command.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/diagnostics.h"
@@ -9,18 +10,20 @@
 #include "app/main_loop.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/settings_io.h"
 #include "app/tuner_app.h"
 #include "app/view_choice.h"
 #include "audio/sndin.h"
 #include "host/app_window.h"
-#include "media/file_wave_in.h"
-#include "os/help_viewer.h"
 #include "host/idle_timer.h"
 #include "host/library_messages.h"
-#include "os/printable_name.h"
 #include "host/sdl_wave_in.h"
 #include "host/sdl_wave_out.h"
+#include "media/file_wave_in.h"
+#include "os/help_viewer.h"
+#include "os/printable_name.h"
 #include "os/single_instance.h"
+#include "host/exit_signals.h"
 
 namespace qx {
 namespace {
@@ -38,6 +41,40 @@ struct Wiring {
         SetHelpViewer(nullptr);
     }
 };
+
+// Set while the main loop runs: an exit() from inside a library (Xlib ends
+// the process this way when the X server goes away) still saves.
+bool gLoopRunning = false;
+
+void SaveIfTheLoopWasCutShort() {
+    // ShutDown clears `ready` before its own save.
+    if (!gLoopRunning || !gTunerApp.ready) return;
+    gLoopRunning = false;
+    SaveSettingsNow(gTunerApp);
+    // The rest of the exit would close devices behind the back of threads
+    // that still run (the capture thread may then never be joined): with
+    // the settings safe, the process ends here, with the library's code.
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+// One line on stderr for a start that found the lock taken and could not
+// hand over to the instance that holds it; the exit code.
+int SayLockIsHeld(SingleInstance::Result result, const SingleInstance& instance) {
+    const std::string lock = PrintableName(instance.LockPath());
+    if (result == SingleInstance::Result::kForeignLock) {
+        std::fprintf(stderr,
+                     "quillorax: the lock file %s belongs to another user; remove it or set "
+                     "XDG_RUNTIME_DIR\n",
+                     lock.c_str());
+    } else {
+        std::fprintf(stderr,
+                     "quillorax: another Quillorax holds the lock %s but does not answer "
+                     "(stopped or busy); not starting a second one\n",
+                     lock.c_str());
+    }
+    return 1;
+}
 
 }  // namespace
 
@@ -61,14 +98,23 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         input = microphone.get();
         gain = &microphone->Gain();
     }
+    // Every ending that can run code goes through the shut-down and saves.
+    InstallExitSignals();
+    SingleInstance instance;
+    const SingleInstance::Result held = instance.Acquire();
+    if (held == SingleInstance::Result::kRaised) return 0;  // the first one came forward
+    if (held != SingleInstance::Result::kFirst) return SayLockIsHeld(held, instance);
+    // Only the instance that holds the lock touches the store.
+    if (TidySettingsStore() != 0) {
+        std::fprintf(stderr, "quillorax: the settings of an earlier version could not be moved to %s\n",
+                     PrintableName(SettingsFilePath()).c_str());
+    }
+
     // The same gain stage as --analyze uses; --classic has none. The device
     // and the gain are the remembered ones unless the command line says.
     const InputChoice remembered = LoadInputChoice();
     gain->Set(options.classic ? GainSetting::Off() : options.gainGiven ? options.gain : remembered.gain);
     if (microphone) microphone->PreferDevice(options.deviceGiven ? options.device : remembered.device);
-
-    SingleInstance instance;
-    if (!instance.Acquire()) return 0;  // the first one was asked to come forward
 
     AppWindow window;
     if (window.Open(options.scale) != 0) {
@@ -116,7 +162,10 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         return 0;
     }
     inputControl.ReportFallback();
+    static const bool registered = std::atexit(SaveIfTheLoopWasCutShort) == 0;
+    gLoopRunning = registered;
     const int code = RunMainLoop(app, window, &inputControl);
+    gLoopRunning = false;
     if (options.stats) PrintExitStats(app, stderr);
     return code;
 }

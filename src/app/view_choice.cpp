@@ -1,4 +1,4 @@
-// ParseViewName, the "View" store value and the view items of the Instrument drop-up.
+// ParseViewName, the "view" file beside the settings and the view items of the Instrument drop-up.
 #include "app/view_choice.h"
 
 #include <cctype>
@@ -13,10 +13,7 @@
 namespace qx {
 namespace {
 
-constexpr size_t kViewValueSize = 16;  // the name, zero-padded
-const char kViewValue[] = "View";
-
-std::string KeyPath() { return std::string("SOFTWARE\\") + kSettingsKeyName; }
+constexpr size_t kViewFileMaxBytes = 64;  // "spiral" or "strobe" and a newline
 
 }  // namespace
 
@@ -33,20 +30,17 @@ bool ParseViewName(const char* text, ViewMode* mode) {
 const char* ViewName(ViewMode mode) { return mode == ViewMode::Strobe ? "strobe" : "spiral"; }
 
 ViewMode LoadViewChoice() {
-    char value[kViewValueSize] = {};
-    const SettingsStore store;
-    store.Load(KeyPath().c_str(), kViewValue, value, sizeof value);
-    value[sizeof value - 1] = '\0';
+    std::string text;
     ViewMode mode = ViewMode::Spiral;
-    ParseViewName(value, &mode);
+    if (SettingsStore().LoadText("", kViewChoiceFile, text, kViewFileMaxBytes) != 0) return mode;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    ParseViewName(text.c_str(), &mode);
     return mode;
 }
 
 int SaveViewChoice(ViewMode mode) {
-    char value[kViewValueSize] = {};
-    std::strncpy(value, ViewName(mode), sizeof value - 1);
-    const SettingsStore store;
-    return store.Save(KeyPath().c_str(), kViewValue, value, sizeof value);
+    const std::string text = std::string(ViewName(mode)) + "\n";
+    return SettingsStore().Save("", kViewChoiceFile, text.data(), text.size());
 }
 
 void AddViewItems(MenuBar& menu, ViewMode mode, bool locked) {

@@ -11,6 +11,7 @@
 #include "host/sdl_display_host.h"
 #include "host/sdl_screen.h"
 #include "os/single_instance.h"
+#include "host/exit_signals.h"
 #include "render/picture_geometry.h"
 #include "resources/icon_art.h"
 #include "resources/menu_resource.h"
@@ -257,6 +258,13 @@ void AppWindow::QueueActivate(int state) {
 bool AppWindow::PollMessage(WindowMessage& message) {
     for (;;) {
         if (Dequeue(message)) return true;
+        // An ending signal closes the window as its close button would.
+        if (!signalClosed_ && !destroyed_ && ExitSignal() != 0) {
+            signalClosed_ = true;
+            closeSent_ = true;
+            message = Message(WindowMessageKind::kClose);
+            return true;
+        }
         SDL_Event event;
         if (!IsOpen() || SDL_PollEvent(&event) == 0) break;
         if (TranslateEvent(&event, message)) return true;

@@ -37,8 +37,9 @@ struct MenuTextures;
 //   - tap for a left-button press or a touch inside the picture, in logical
 //     picture coordinates, marked when Shift or Ctrl is held (the lock); presses in the letterbox, in the menu bar or
 //     while a drop-up is open are not taps;
-//   - close for the window manager's close button and for SDL_QUIT (SIGTERM
-//     arrives as one); repeated closes are reported once.
+//   - close for the window manager's close button, for SDL_QUIT and for an
+//     ending signal (ExitSignal: SIGTERM, SIGINT, SIGHUP, SIGQUIT); repeated
+//     closes are reported once.
 // After Destroy, only the destroy and quit messages are still reported.
 //
 // When a SingleInstance is attached, PollMessage also takes its raise
@@ -64,6 +65,8 @@ public:
     // Closes everything at once, with no message. Safe when not open.
     void Close();
     bool IsOpen() const;
+    // Open and not yet destroyed: the user can see it.
+    bool Shown() const { return IsOpen() && !destroyed_; }
 
     // The picture area the Display draws into (the client minus the bar).
     int PictureWidth() const;
@@ -125,6 +128,7 @@ private:
     int activeState_ = 1;     // last activate state reported
     bool destroyed_ = false;  // Destroy was called
     bool closeSent_ = false;  // a close went out and the window still exists
+    bool signalClosed_ = false;  // the close for an ending signal went out
     bool menuDirty_ = true;   // the menu textures must be painted again
     std::string error_;       // why Open failed
 };

@@ -9,11 +9,17 @@ namespace qx {
 // right after creating its main window.
 void SetMessageBoxOwner(SDL_Window* window);
 
-// Shows `text` under `caption` in a modal information box with an OK button
-// and returns when it is closed. When no display can show one (SDL's video
+// Shows `text` under `caption` in a modal information box with one button
+// (`button`, default "OK") and returns when it is closed. When no display can show one (SDL's video
 // driver is offscreen or dummy, or the box fails), writes "caption: text"
 // and a newline to stderr instead and returns at once: it never hangs.
-// User-interface thread only.
-void ShowHostMessageBox(const char* caption, const char* text);
+// After an ending signal (ExitSignal) no box is shown any more: the text
+// goes to stderr. User-interface thread only.
+void ShowHostMessageBox(const char* caption, const char* text, const char* button = nullptr);
+
+// Ends the box that is open, if any, as if it had been dismissed. SDL draws
+// an X11 box in a child process of its own and waits for it; this ends
+// that child. Async-signal-safe: for the ending signals' handler.
+void EndMessageBoxForSignal();
 
 }  // namespace qx

@@ -29,6 +29,20 @@ void PreferPlainFramebuffer() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
+// Starts SDL's video. A driver named in SDL_VIDEODRIVER is the user's (or a
+// test's) choice; otherwise only drivers that show a window are tried, so
+// that without a display the program says so instead of running on an
+// invisible offscreen surface for ever.
+bool StartVideo() {
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    for (const char* driver : {"x11", "wayland"}) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+    return false;
+}
+
 }  // namespace
 
 int SdlScreen::FitScale(int usableW, int usableH, int clientW, int clientH) {
@@ -45,7 +59,7 @@ int SdlScreen::Open(const char* title, int width, int height, int scale) {
         return 2;
     }
     PreferPlainFramebuffer();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!StartVideo()) {
         error_ = std::string("no display (") + SDL_GetError() + ")";
         return 2;
     }

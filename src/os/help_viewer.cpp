@@ -76,30 +76,36 @@ std::string HelpViewer::ManualUrl() const {
     return path.empty() ? path : FileUrl(path) + kAnchor;
 }
 
-bool HelpViewer::Open() const {
+HelpViewer::Result HelpViewer::Open() const {
+    if (running_->load() != 0) return Result::kAlreadyRunning;
     const std::string url = ManualUrl();
-    return !url.empty() && Spawn("xdg-open", url);
+    if (url.empty()) return Result::kNoManual;
+    return Spawn(kViewer, url, nullptr, running_) ? Result::kStarted : Result::kNoViewer;
 }
 
-bool HelpViewer::Spawn(const char* program, const std::string& argument, int* pidOut) {
+bool HelpViewer::Spawn(const char* program, const std::string& argument, int* pidOut,
+                       std::shared_ptr<std::atomic<int>> running) {
     std::string name = program;
     std::string arg = argument;
     char* argv[] = {&name[0], &arg[0], nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
     if (pidOut != nullptr) *pidOut = pid;
+    if (running) running->store(pid);
     // The viewer may run as long as it likes; a detached thread waits for
     // exactly this child, so it never lingers as a zombie and no other
     // child of the program is disturbed.
     try {
-        std::thread([pid] {
+        std::thread([pid, running] {
             while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
             }
+            if (running) running->store(0);
         }).detach();
     } catch (...) {
         // No thread: reap it now if it has already ended; otherwise it stays
         // a zombie until the program exits, which is harmless.
         waitpid(pid, nullptr, WNOHANG);
+        if (running) running->store(0);
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // The Manual command: our HTML manual opened in the user's browser through xdg-open.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -15,8 +17,10 @@ namespace qx {
 // the installed copy in the data directory (<dataDir>/Quillorax.htm or
 // <dataDir>/docs/Quillorax.htm), falling back to the source tree's.
 //
-// Cost: one process start per Open. Thread-safe in the sense that each call
-// stands alone.
+// One viewer at a time: while the viewer started last is still running,
+// Open starts no other (a key held down would otherwise start dozens).
+//
+// Cost: one process start per Open. User-interface thread only.
 class HelpViewer {
 public:
     // dataDir: the installed data directory (QX_DATA_DIR); sourceDir: the
@@ -27,19 +31,30 @@ public:
     std::string ManualPath() const;
     // The URL handed to the viewer, empty when no copy exists.
     std::string ManualUrl() const;
-    // Starts the viewer on the manual. True when it was started (whether
-    // the viewer then succeeds is not known); false when there is no manual
-    // or no program could be started. Nothing is reported either way.
-    bool Open() const;
+    enum class Result {
+        kStarted,        // the viewer was started (whether it then succeeds is not known)
+        kAlreadyRunning, // the last one still runs; nothing was started
+        kNoManual,       // no copy of the manual was found
+        kNoViewer,       // xdg-open could not be started (not installed)
+    };
+    // Starts the viewer on the manual. Reports nothing: the caller says
+    // what went wrong.
+    Result Open() const;
 
     // Starts `program` (looked up in PATH) with the single argument
     // `argument`, not waited for, reaped in the background. True when the
-    // process started; its id goes to `pid` when given.
-    static bool Spawn(const char* program, const std::string& argument, int* pid = nullptr);
+    // process started; its id goes to `pid` when given, and `running`,
+    // when given, holds the id until the process has ended and then 0.
+    static bool Spawn(const char* program, const std::string& argument, int* pid = nullptr,
+                      std::shared_ptr<std::atomic<int>> running = nullptr);
+
+    // The program Open starts.
+    static constexpr const char* kViewer = "xdg-open";
 
 private:
     std::string dataDir_;
     std::string sourceDir_;
+    std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace qx

@@ -1,43 +1,70 @@
-// The per-user settings store: one file per value under $XDG_CONFIG_HOME/quillorax.
+// The per-user settings store: small value files under $XDG_CONFIG_HOME/quillorax.
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 namespace qx {
 
-// Binary values named by a key path and a value name, as a registry keeps
-// them: key "SOFTWARE\Tarvel" and value "257" live in the file
-// <root>/SOFTWARE/Tarvel/257 (backslashes become directory separators),
-// with <root> = $XDG_CONFIG_HOME/quillorax, or ~/.config/quillorax when the
-// variable is unset or not absolute.
+// Values named by a key path and a value name, as a registry keeps them,
+// each in a file of its own: key "A\B" and value "v" live in <root>/A/B/v
+// (backslashes become directory separators); the empty key is the root
+// itself, where the program's own values sit (<root>/settings). <root> is
+// $XDG_CONFIG_HOME/quillorax, else ~/.config/quillorax with ~ from $HOME,
+// else from the password database when $HOME is unset or not absolute.
 //
 // Load is conservative: only a regular file of exactly the size asked for
-// is read, through a scratch buffer, so a missing, truncated, empty,
-// oversized or unreadable value leaves the caller's buffer as it was (the
-// caller fills it with its defaults first). A value of the right size with
-// nonsense in it is the caller's to validate.
+// is read, through a scratch buffer, so a missing, truncated, empty or
+// oversized value leaves the caller's buffer as it was (the caller fills it
+// with its defaults first). A file that is there but cannot be read (no
+// permission, an I/O error, a directory or a FIFO in its place) is told
+// apart, so that the caller keeps it instead of saving defaults over it.
+// Load creates nothing.
 //
-// Save is atomic: the bytes go to a temporary file in the same directory,
-// which is flushed to disk and renamed over the value, and the directory is
-// flushed too. A crash, a full disk or a directory that cannot be written
-// therefore leaves either the old file or the new one, never a torn or
-// empty one, and a failed save leaves the old file intact.
+// Save is atomic: the bytes go to a temporary file ".<value>.XXXXXX" in the
+// same directory, which is flushed to disk and renamed over the value, and
+// the directory is flushed too. A crash, a full disk or a directory that
+// cannot be written therefore leaves either the old file or the new one,
+// never a torn or empty one, and a failed save leaves the old file intact.
+// The caller should ignore SIGXFSZ, so that a file-size limit fails the
+// write (EFBIG) instead of ending the process.
 //
 // Key paths with empty, "." or ".." parts, and value names with a slash,
 // are refused. Cost: a handful of system calls; Save waits for the disk.
 // Each call stands alone: no state, safe from any one thread at a time.
 class SettingsStore {
 public:
+    // Load's result when there is no value of the size asked for.
+    static constexpr int kAbsent = -1;
+
     // `root` empty: DefaultRoot().
     explicit SettingsStore(std::string root = "");
 
-    // 0 when the key's directory exists or was created (whether or not the
-    // value was read), 1 when it could not be opened or created.
+    // 0 when the value was read into `buffer`; kAbsent when there is none
+    // of that size (missing, or damaged: another size), or the name is
+    // refused; otherwise the errno of a file that is there but could not
+    // be read (EINVAL when it is not a regular file).
     int Load(const char* keyPath, const char* valueName, void* buffer, size_t size) const;
+    // Up to `maxSize` bytes of a regular file into `text`; the same results
+    // as Load (a longer file is kAbsent).
+    int LoadText(const char* keyPath, const char* valueName, std::string& text, size_t maxSize) const;
     // 0 when the value now holds the bytes; otherwise an errno code, and the
-    // previous value is untouched.
+    // previous value is untouched. Creates missing directories (mode 0700).
     int Save(const char* keyPath, const char* valueName, const void* data, size_t size) const;
+
+    // Moves a value to another key or name, once: when the target already
+    // exists the source is simply removed. Then the source's key
+    // directories are removed up to the root as far as they are empty.
+    // 0 when done or when there was no source; else an errno code.
+    int Move(const char* fromKey, const char* fromValue, const char* toKey, const char* toValue) const;
+    // Removes the value's file and then its empty key directories.
+    void Remove(const char* keyPath, const char* valueName) const;
+    // Removes temporary files that an interrupted Save of one of `values`
+    // of the key left behind. Only one process may save at a time (the
+    // caller holds the single-instance lock), so every such file is stale.
+    // Returns how many were removed.
+    int RemoveStaleTemporaries(const char* keyPath, std::initializer_list<const char*> values) const;
 
     // The file that holds a value (empty for a refused name).
     std::string ValuePath(const char* keyPath, const char* valueName) const;
@@ -47,6 +74,7 @@ public:
 
 private:
     std::string KeyDirectory(const char* keyPath) const;
+    void RemoveEmptyDirectories(const std::string& dir) const;
     std::string root_;
 };
 

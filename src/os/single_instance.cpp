@@ -2,8 +2,9 @@
 #include "os/single_instance.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -23,6 +24,24 @@ bool FillAddress(const std::string& path, sockaddr_un* address) {
     std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
     return true;
 }
+
+// An exclusive record lock on the whole file, not waited for.
+bool LockWholeFile(int fd) {
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+// The peer of a connected unix socket runs as this user.
+bool PeerIsThisUser(int fd) {
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
+}
+
+constexpr char kRequest = 'R';
+constexpr char kAnswer = 'K';
 
 }  // namespace
 
@@ -47,18 +66,27 @@ std::string SingleInstance::DefaultDirectory() {
     return "/tmp";
 }
 
-bool SingleInstance::Acquire() {
-    if (Held()) return true;
+SingleInstance::Result SingleInstance::Acquire() {
+    if (Held()) return Result::kFirst;
     const int fd = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return true;  // no lock to be had: run rather than refuse
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd < 0) {
+        // A name that is there but cannot be opened (another user's file,
+        // a symbolic link planted in its place) is not ours to use.
+        if (errno == EACCES || errno == ELOOP || errno == EPERM) return Result::kForeignLock;
+        return Result::kFirst;  // no lock to be had: run rather than refuse
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_uid != getuid() || !S_ISREG(st.st_mode)) {
         close(fd);
-        AskToRaise();
-        return false;
+        return Result::kForeignLock;
+    }
+    if (!LockWholeFile(fd)) {
+        close(fd);
+        return AskToRaise() ? Result::kRaised : Result::kNotAnswering;
     }
     lockFd_ = fd;
     Listen();  // without a socket this instance runs, it just cannot be raised
-    return true;
+    return Result::kFirst;
 }
 
 bool SingleInstance::Listen() {
@@ -86,10 +114,18 @@ bool SingleInstance::AskToRaise() const {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return false;
         if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            const char request = 'R';
-            const bool sent = send(fd, &request, 1, MSG_NOSIGNAL) == 1;
+            // The answer proves that the holder of the lock is alive and
+            // ours: a stopped or hung instance accepts nothing, and a socket
+            // another user put there is not listened to.
+            bool answered = false;
+            if (PeerIsThisUser(fd) && send(fd, &kRequest, 1, MSG_NOSIGNAL) == 1) {
+                pollfd wait = {fd, POLLIN, 0};
+                char answer = 0;
+                answered = poll(&wait, 1, kAnswerMs) == 1 && recv(fd, &answer, 1, MSG_DONTWAIT) == 1 &&
+                           answer == kAnswer;
+            }
             close(fd);
-            return sent;
+            return answered;
         }
         close(fd);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -104,9 +140,11 @@ bool SingleInstance::PollRaise() {
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) break;
         // Any connection asks for a raise; the byte is read only to be
-        // polite and never waited for.
+        // polite and never waited for. The answer tells the asker that the
+        // request arrived.
         char request;
         (void)!recv(fd, &request, 1, MSG_DONTWAIT);
+        (void)!send(fd, &kAnswer, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
         close(fd);
         raise = true;
     }
@@ -120,7 +158,7 @@ void SingleInstance::Release() {
         unlink(socketPath_.c_str());
     }
     if (lockFd_ >= 0) {
-        close(lockFd_);  // drops the lock
+        close(lockFd_);  // drops the record lock
         lockFd_ = -1;
     }
 }

@@ -5,37 +5,49 @@
 
 namespace qx {
 
-// The first start takes an exclusive flock on "<name>.lock" in the
-// directory and listens on the unix socket "<name>.sock" beside it. A later
-// start finds the lock taken, connects to the socket, writes one byte (a
-// request to raise the window) and learns that it must end. The directory is
-// $XDG_RUNTIME_DIR (private to the user) or, without one, the temp dir, where
-// the names carry the user id so that users do not share them.
+// The first start takes an exclusive POSIX record lock (fcntl F_SETLK) on
+// "<name>.lock" in the directory and listens on the unix socket
+// "<name>.sock" beside it. A later start finds the lock taken, connects to
+// the socket, writes one byte (a request to raise the window) and waits for
+// the first one's answer, one byte back. The directory is $XDG_RUNTIME_DIR
+// (private to the user) or, without one, the temp dir, where the names
+// carry the user id so that users do not share them.
 //
-// The lock goes with the process, so a crashed instance never blocks the
-// next start; a stale socket file is replaced by the next first instance.
-// When the lock file cannot be created at all, Acquire returns true: a
-// second window is a lesser evil than no tuner.
+// A record lock belongs to the process alone: a child that a library
+// forks (SDL draws an X11 message box in one) does not hold it, and it goes
+// with the process, so a killed instance never blocks the next start; a
+// stale socket file is replaced by the next first instance. A lock file
+// that belongs to another user (anyone can create the name first in a
+// shared temp dir) is never used: Acquire says kForeignLock. When the lock
+// file cannot be created at all, Acquire says kFirst: a second window is a
+// lesser evil than no tuner.
 //
-// Cost: Acquire a few system calls (a later start waits at most about half a
-// second for a first instance that is still starting up); PollRaise one
-// non-blocking accept per call. Not thread-safe; one object per process is
-// meant, but a second object (another thread, another process) sees the
-// first one's lock like another process would.
+// Cost: Acquire a few system calls; a later start waits at most about half
+// a second for a first instance that does not listen yet, and kAnswerMs for
+// its answer. PollRaise one non-blocking accept per call. Not thread-safe;
+// one object per process is meant (two in one process share its record
+// lock).
 class SingleInstance {
 public:
+    enum class Result {
+        kFirst,         // this is the only instance: it holds the lock and listens
+        kRaised,        // another instance holds the lock and was raised
+        kNotAnswering,  // another instance holds the lock and did not answer (stopped, hung, busy)
+        kForeignLock,   // the lock file belongs to another user: refused
+    };
+    // How long a later start waits for the first one's answer.
+    static constexpr int kAnswerMs = 3000;
+
     // `directory` empty: DefaultDirectory().
     explicit SingleInstance(std::string name = "quillorax", std::string directory = "");
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when this is the only instance (it now holds the lock and
-    // listens). False when another instance holds the lock; that instance
-    // has then been asked to raise its window.
-    bool Acquire();
+    // Takes the lock, or asks the instance that holds it to raise its window.
+    Result Acquire();
     // True once for each raise request that arrived since the last call
-    // (several requests at once count as one). Never blocks.
+    // (several requests at once count as one); each is answered. Never blocks.
     bool PollRaise();
     // Gives up the lock and the socket (also done by the destructor).
     void Release();
@@ -49,6 +61,7 @@ public:
 
 private:
     bool Listen();
+    // True when the instance on the socket answered the request.
     bool AskToRaise() const;
 
     std::string lockPath_;

@@ -253,9 +253,21 @@ bool TunerView::HandleTap(int x, int y, bool lockModifier) {
 }
 
 void TunerView::ResetView() {
+    // A diagnostic leaves the user's state as it found it: the reference,
+    // the preset's fixed-notes flag and the widgets' places survive the
+    // exercise, so the header, the saved record and the taps stay right.
+    const float a4 = tracker.a4;
+    const bool fixedNotes = tracker.fixedNotes;
+    const PitchSpiral spiralBefore = spiral;
+    const CentMeter meterBefore = meter;
     PitchTrackerInit(tracker);
     spiral.SelfTest();
     meter.SelfTest();
+    tracker.a4 = a4;
+    tracker.fixedNotes = fixedNotes;
+    spiral = spiralBefore;
+    meter = meterBefore;
+    RepaintAll();
     overlay.colour = colours::kWhite;
     overlay.triangleOutline(10, 10, -5);
     overlay.triangle(10, 10, -4);

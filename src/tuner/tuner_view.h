@@ -108,7 +108,9 @@ public:
     // Writes A4, the preset command and both custom slots into the record;
     // its reserved bytes stay as they are.
     void StoreSettings(Settings& settings);
-    // Diagnostics: resets the tracker and exercises the widgets.
+    // Diagnostics: resets the tracker and exercises the widgets, then puts
+    // back A4, the preset and the widgets' geometry and repaints everything
+    // (with the diagnostic's marks at the top left). The owner presents.
     void ResetView();
     // Preset title, A4 slider, A4 text and calibrate icon, and the lock.
     void DrawHeader();

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +26,14 @@
 #include "app/commands.h"
 #include "app/diagnostics.h"
 #include "app/frame_pipeline.h"
+#include "app/input_control.h"
 #include "app/main_window.h"
 #include "app/settings_io.h"
 #include "app/view_choice.h"
 #include "audio/sndin.h"
 #include "audio/test_wave_in.h"
 #include "audio/tick_count.h"
+#include "os/help_viewer.h"
 #include "render/picture_geometry.h"
 #include "resources/menu_resource.h"
 #include "support/run_binary.h"
@@ -72,7 +80,7 @@ std::vector<int16_t> Tone(double hz, size_t samples, double amplitude = 6000.0) 
 }
 
 std::string SettingsPath(const std::string& root) {
-    return root + "/quillorax/SOFTWARE/Tarvel/257";
+    return root + "/quillorax/settings";
 }
 
 // One application on a test microphone, started and shut down per test,
@@ -261,14 +269,156 @@ TEST_F(AppTest, WindowProcedureActivationAndQuit) {
     WindowProc(*app_, m);
     EXPECT_EQ(app_->inactive, 0);
 
-    // Ctrl+Q deactivates before the window closes, so the last tick idles.
-    m.kind = WindowMessageKind::kCommand;
-    m.command = commands::kQuit;
-    WindowProc(*app_, m);
-    EXPECT_EQ(app_->inactive, 1);
-    EXPECT_EQ(app_->ready, 1);
+    // Every way out deactivates before the window closes, so the last tick
+    // idles: Ctrl+Q, and the close of the window manager or of a signal.
+    WindowMessage quit;
+    quit.kind = WindowMessageKind::kCommand;
+    quit.command = commands::kQuit;
+    WindowMessage close;
+    close.kind = WindowMessageKind::kClose;
+    for (const WindowMessage& way : {quit, close}) {
+        SCOPED_TRACE(static_cast<int>(way.kind));
+        m.kind = WindowMessageKind::kActivate;
+        m.state = 1;
+        WindowProc(*app_, m);
+        const int32_t shown = app_->nBlit;
+        WindowProc(*app_, way);
+        EXPECT_EQ(app_->inactive, 1);
+        EXPECT_EQ(app_->ready, 1);
+        IdleTick(*app_);
+        EXPECT_EQ(app_->nBlit, shown);
+    }
+}
+
+// F1 on a machine without xdg-open: said once on stderr, naming the
+// manual, however often it is pressed; no box.
+TEST_F(AppTest, ManualWithoutAViewerIsSaidOnce) {
+    ScratchDir data;
+    std::ofstream(data.File("Quillorax.htm")) << "<html></html>";
+    const HelpViewer viewer(data.Path(), "");
+    SetHelpViewer(&viewer);
+    const char* path = std::getenv("PATH");
+    const std::string keep = path ? path : "/usr/bin:/bin";
+    setenv("PATH", data.File("no-programs-here").c_str(), 1);
+    WindowMessage f1;
+    f1.kind = WindowMessageKind::kCommand;
+    f1.command = commands::kManual;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) WindowProc(*app_, f1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("PATH", keep.c_str(), 1);
+    SetHelpViewer(nullptr);
+    EXPECT_EQ(said, "quillorax: cannot open the manual: xdg-open is not installed (the manual is " +
+                        data.File("Quillorax.htm") + ")\n");
+}
+
+// Ctrl+Shift+R times the analysis and exercises the widgets; the user's
+// reference, preset and the widgets' places come out as they went in.
+TEST_F(AppTest, ResetViewDiagnosticKeepsTheUsersState) {
+    OnCommand(*app_, commands::kViolin);
+    const A4Slider& slider = app_->tunerView.slider;
+    OnTap(*app_, static_cast<int16_t>(slider.x + slider.width / 4), static_cast<int16_t>(slider.y + 7));
+    TunerView& view = app_->tunerView;
+    const float a4 = view.tracker.a4;
+    ASSERT_NE(a4, 440.0f);
+    const auto notePositions = view.spiral.notePositions;
+    const int meterX = view.meter.x, meterTop = view.meter.top;
+    Settings before = app_->settings;
+    view.StoreSettings(before);
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(OnCommand(*app_, commands::kSndProcTestAndReset), 1);
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_FLOAT_EQ(view.tracker.a4, a4);
+    EXPECT_TRUE(view.tracker.fixedNotes) << "the header still says Violin: the range must not follow";
+    EXPECT_EQ(view.presetCommand, commands::kViolin);
+    EXPECT_EQ(view.meter.x, meterX);
+    EXPECT_EQ(view.meter.top, meterTop);
+    EXPECT_EQ(view.spiral.notePositions, notePositions) << "taps must still hit their notes";
+    Settings after = app_->settings;
+    view.StoreSettings(after);
+    EXPECT_EQ(std::memcmp(before.bytes, after.bytes, Settings::kSize), 0);
+    // A tap on a note plays that note, as before the diagnostic.
+    const auto p = view.spiral.notePositions[0];
+    OnTap(*app_, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+    EXPECT_EQ(app_->synth.idle, 0);
+}
+
+// 24.8 days of analysis pass 2^31 ms: the counter wraps as unsigned
+// arithmetic does, never as a signed overflow.
+TEST_F(AppTest, TunerTimePassesTwoToTheThirtyFirstMilliseconds) {
+    app_->TunerTime = 0x7FFFFFF0u;
+    Feed(Tone(440.0, kFrameLen));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     IdleTick(*app_);
-    EXPECT_EQ(app_->nBlit, 0);
+    ASSERT_GT(app_->totalFrames, 0);
+    EXPECT_GT(app_->TunerTime, 0x80000000u);
+    char text[200];
+    FormatTimingStats(*app_, text, sizeof text);
+    EXPECT_NE(std::string(text).find("\nTunerTime = 2147483\n"), std::string::npos) << text;
+}
+
+// A save that fails (here: a file-size limit, which binds the superuser
+// too) is said once on stderr; the old record stays whole.
+TEST_F(AppTest, AFailedSaveIsSaidAndKeepsTheOldRecord) {
+    Stop();
+    Start();  // the record exists now, with the defaults
+    const std::string path = SettingsPath(config_.Path());
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> old((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(old.size(), 104u);
+    const A4Slider& slider = app_->tunerView.slider;
+    OnTap(*app_, static_cast<int16_t>(slider.x + slider.width / 4), static_cast<int16_t>(slider.y + 7));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    // stderr into a pipe: a captured file would be cut by the limit too.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::fflush(stderr);
+    const int keep = dup(2);
+    dup2(fds[1], 2);
+    Stop();
+    std::fflush(stderr);
+    dup2(keep, 2);
+    close(keep);
+    close(fds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(said, "quillorax: cannot save the settings to " + path +
+                        ": File too large; the previous file is kept\n");
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::vector<char>((std::istreambuf_iterator<char>(again)), {}), old);
+    Start();
+}
+
+// A record that is there but cannot be read (here a FIFO in its place) is
+// said at start and kept: defaults are not saved over it.
+TEST_F(AppTest, ARecordThatCannotBeReadIsKeptAndSaid) {
+    Stop();
+    const std::string path = SettingsPath(config_.Path());
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    Start();
+    Stop();
+    const std::string said = testing::internal::GetCapturedStderr();
+    const size_t at = said.find("quillorax: cannot read the settings in " + path);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find("settings", said.find('\n', at)), std::string::npos) << "said once, in one line";
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    std::remove(path.c_str());
+    Start();
 }
 
 // The diagnostic commands report through headless boxes in this test.
@@ -382,13 +532,58 @@ TEST_F(AppTest, DamagedSettingsFallBackAndAreRewrittenCleanly) {
     Start();
 }
 
+// What an earlier version stored under SOFTWARE/Tarvel moves once to the
+// files of this one, and the folders go; a first start creates nothing
+// until it saves.
+TEST(SettingsIo, AnEarlierLayoutMovesOnceAndAFirstStartFindsNothing) {
+    ScratchDir config;
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    const std::string root = config.Path() + "/quillorax";
+    EXPECT_EQ(TidySettingsStore(), 0);
+    EXPECT_FALSE(std::filesystem::exists(root)) << "a first start";
+    Settings record{};
+    EXPECT_EQ(LoadSettings(record, Settings::kSize, kSettingsKeyName, kSettingsValueNumber), 0);
+    EXPECT_EQ(LoadInputChoice().device, "");
+
+    std::filesystem::create_directories(root + "/SOFTWARE/Tarvel");
+    Settings earlier{};
+    earlier.SetA4(436.5f);
+    earlier.SetPresetCommand(commands::kCello);
+    std::ofstream(root + "/SOFTWARE/Tarvel/257", std::ios::binary)
+        .write(reinterpret_cast<const char*>(earlier.bytes), Settings::kSize);
+    char device[256] = "USB Mic: Analog";
+    std::ofstream(root + "/SOFTWARE/Tarvel/InputDevice", std::ios::binary).write(device, sizeof device);
+    char gain[16] = "12";
+    std::ofstream(root + "/SOFTWARE/Tarvel/InputGain", std::ios::binary).write(gain, sizeof gain);
+    std::ofstream(root + "/SOFTWARE/Tarvel/.257.Ab12Cd") << "left by a killed save";
+
+    EXPECT_EQ(TidySettingsStore(), 0);
+    EXPECT_FALSE(std::filesystem::exists(root + "/SOFTWARE"));
+    ASSERT_EQ(LoadSettings(record, Settings::kSize, kSettingsKeyName, kSettingsValueNumber), 0);
+    EXPECT_FLOAT_EQ(record.A4(), 436.5f);
+    EXPECT_EQ(record.PresetCommand(), commands::kCello);
+    const InputChoice choice = LoadInputChoice();
+    EXPECT_EQ(choice.device, "USB Mic: Analog");
+    EXPECT_EQ(choice.gain.mode, GainSetting::Mode::Fixed);
+    EXPECT_FLOAT_EQ(choice.gain.db, 12.0f);
+    std::ifstream input(root + "/input");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(input)), {}), "device=USB Mic: Analog\ngain=12\n");
+
+    // Once moved, a second start changes nothing.
+    EXPECT_EQ(TidySettingsStore(), 0);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"input", "settings"}));
+}
+
 TEST(SettingsIo, UnwritableDirectoryKeepsTheOldValue) {
     ScratchDir config;
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     Settings old{};
     old.SetA4(441.5f);
     ASSERT_EQ(SaveSettings(old, Settings::kSize, kSettingsKeyName, kSettingsValueNumber), 0);
-    const std::string dir = config.Path() + "/quillorax/SOFTWARE/Tarvel";
+    const std::string dir = config.Path() + "/quillorax";
     ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
     Settings fresh{};
     fresh.SetA4(433.0f);

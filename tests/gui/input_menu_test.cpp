@@ -31,7 +31,7 @@ class InputMenu : public ::testing::Test {
 protected:
     void SetUp() override { WriteRawTone(dir_.File("mic.raw"), 196.0, 8.0); }
 
-    std::string ValuePath(const char* name) const { return dir_.File("config") + "/quillorax/SOFTWARE/Tarvel/" + name; }
+    std::string ValuePath(const char* name) const { return dir_.File("config") + "/quillorax/" + name; }
 
     // The drop-up's items are kItemHeight rows whose panel stands on the bar;
     // `fromBottom` 0 is the last item.
@@ -47,7 +47,8 @@ protected:
 };
 
 // The meter shows the tone's level in green; choosing "+24 dB" (second
-// from the bottom) is saved as its own value and the record stays 104 bytes.
+// from the bottom) is saved in the readable file beside the record, and the
+// record stays 104 bytes.
 TEST_F(InputMenu, MeterShowsTheToneAndTheChosenGainIsKept) {
     ASSERT_TRUE(program_.StartWithWindow({"--scale", "1"})) << program_.Stderr();
     const auto green = [](const RgbPicture& shot) {
@@ -61,22 +62,23 @@ TEST_F(InputMenu, MeterShowsTheToneAndTheChosenGainIsKept) {
     // the open drop-up.
     program_.Click(kTitleX, kBarY);
     program_.Click(kTitleX, ItemY(1));
-    EXPECT_TRUE(WaitFor([&] { return ReadText(ValuePath("InputGain")).rfind("24", 0) == 0; }))
+    EXPECT_TRUE(WaitFor([&] { return ReadText(ValuePath("input")).find("gain=24\n") != std::string::npos; }))
         << "the chosen gain was not saved";
     program_.Signal(SIGTERM);
     EXPECT_EQ(program_.Wait(), 0);
-    EXPECT_EQ(ReadText(ValuePath("InputGain")).substr(0, 3), std::string("24\0", 3));
-    EXPECT_EQ(ReadText(ValuePath("257")).size(), 104u);
+    EXPECT_EQ(ReadText(ValuePath("input")), "device=\ngain=24\n");
+    EXPECT_EQ(ReadText(ValuePath("settings")).size(), 104u);
 }
 
 // A remembered device that is not there: the default is used, with a line
-// that names it escaped.
+// that names it escaped. (Remembered by an earlier version, in its layout:
+// moved at the start.)
 TEST_F(InputMenu, MissingRememberedDeviceFallsBackToTheDefault) {
     RunCapture({"mkdir", "-p", dir_.File("config") + "/quillorax/SOFTWARE/Tarvel"});
     std::string name(256, '\0');
     const std::string ghost = "Ghost\x1b[2Jmic";
     name.replace(0, ghost.size(), ghost);
-    std::ofstream(ValuePath("InputDevice"), std::ios::binary) << name;
+    std::ofstream(ValuePath("SOFTWARE/Tarvel/InputDevice"), std::ios::binary) << name;
     ASSERT_TRUE(program_.StartWithWindow({"--scale", "1"})) << program_.Stderr();
     program_.StderrHas("not found");
     program_.Signal(SIGTERM);

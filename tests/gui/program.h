@@ -246,7 +246,7 @@ public:
         std::ifstream in(errPath_);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    std::string SettingsPath() const { return dir_.File("config") + "/quillorax/SOFTWARE/Tarvel/257"; }
+    std::string SettingsPath() const { return dir_.File("config") + "/quillorax/settings"; }
 
 private:
     const ScratchDir& dir_;

@@ -1,6 +1,7 @@
 // The real tuner in a real window: what the screen shows, what a tap plays, what is saved.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -37,6 +38,14 @@ double PowerAt(const std::vector<int16_t>& s, double hz, int rate) {
         a = c;
     }
     return a * a + b * b - w * a * b;
+}
+
+// The first child process of `pid` (0: none), from /proc.
+pid_t FirstChild(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    in >> child;
+    return child;
 }
 
 Settings StoredSettings(const Program& program) {
@@ -209,24 +218,84 @@ TEST_F(TunerWindow, SliderAndCustomPresetSurviveARestart) {
 TEST_F(TunerWindow, EveryWayOutSavesTheSettings) {
     const MenuBar bar(kPictureWidth, kPictureHeight);
     const MenuRect cross = bar.ButtonRect(1);
+    enum Kind { kSignal, kCtrlQ, kCross, kWmClose, kSignalOverABox };
     struct Way {
         const char* name;
-        int kind;  // 0 SIGTERM, 1 Ctrl+Q, 2 the cross button, 3 the window manager's close
+        Kind kind;
+        int signal;
     };
-    for (const Way way : {Way{"SIGTERM", 0}, Way{"Ctrl+Q", 1}, Way{"cross button", 2},
-                          Way{"window manager's close", 3}}) {
+    for (const Way way : {Way{"SIGTERM", kSignal, SIGTERM}, Way{"SIGINT", kSignal, SIGINT},
+                          Way{"SIGHUP: the terminal closed", kSignal, SIGHUP},
+                          Way{"SIGQUIT", kSignal, SIGQUIT}, Way{"Ctrl+Q", kCtrlQ, 0},
+                          Way{"cross button", kCross, 0}, Way{"window manager's close", kWmClose, 0},
+                          Way{"SIGTERM while the About box is open", kSignalOverABox, SIGTERM}}) {
         SCOPED_TRACE(way.name);
         std::remove(program_.SettingsPath().c_str());
         Program p(dir_);
         ASSERT_TRUE(p.StartWithWindow({"--scale", "1"})) << p.Stderr();
         TapSlider(p, FirstPicture(p), 70);  // the slider's right part: A4 up
-        if (way.kind == 0) p.Signal(SIGTERM);
-        if (way.kind == 1) p.Key("ctrl+q");
-        if (way.kind == 2) p.Click(cross.x + cross.w / 2, cross.y + cross.h / 2);
-        if (way.kind == 3) p.CloseButton();
-        EXPECT_EQ(p.Wait(), 0);
+        pid_t box = 0;
+        if (way.kind == kSignalOverABox) {
+            p.Key("ctrl+a");
+            // SDL draws the box in a child process of the tuner; wait for it.
+            for (int i = 0; i < 50 && (box = FirstChild(p.Pid())) == 0; ++i) SleepMs(100);
+            ASSERT_NE(box, 0) << "the About box opened";
+            SleepMs(300);
+        }
+        if (way.kind == kSignal || way.kind == kSignalOverABox) p.Signal(way.signal);
+        if (way.kind == kCtrlQ) p.Key("ctrl+q");
+        if (way.kind == kCross) p.Click(cross.x + cross.w / 2, cross.y + cross.h / 2);
+        if (way.kind == kWmClose) p.CloseButton();
+        EXPECT_EQ(p.Wait(), 0) << p.Stderr();
         EXPECT_GT(StoredSettings(p).A4(), 440.0f);
+        if (box != 0) {
+            EXPECT_NE(kill(box, 0), 0) << "no box is left behind";
+        }
     }
+}
+
+// The X server going away (the session ends, the remote display drops):
+// Xlib ends the process from inside; the settings are saved all the same.
+TEST_F(TunerWindow, TheXServerGoingAwaySavesTheSettings) {
+    Settings seed{};
+    seed.SetA4(445.0f);
+    std::memcpy(seed.bytes + 8, "Not a name!", 11);  // Custom 1's name, rewritten by any save
+    WriteSettings(program_, seed);
+    // A server of its own, on a display number it picks itself.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    struct Reaper {  // the server goes with the test, whatever fails
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
+        }
+    } reaper{server};
+    std::string display;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+    close(fds[0]);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    program_.SetEnv("DISPLAY=:" + display);
+    ASSERT_TRUE(program_.Start({"--scale", "1"}));
+    SleepMs(1500);
+    ASSERT_TRUE(program_.Running()) << program_.Stderr();
+    kill(server, SIGTERM);  // it closes every connection as it goes
+    waitpid(server, nullptr, 0);
+    reaper.pid = -1;
+    EXPECT_NE(program_.Wait(10000), -1) << "it ends";
+    const Settings stored = StoredSettings(program_);
+    EXPECT_FLOAT_EQ(stored.A4(), 445.0f);
+    EXPECT_EQ(std::memcmp(stored.bytes + 8, "Custom 1", 8), 0) << "the record was saved";
 }
 
 // A kill at any moment of the save leaves the old record or the new one,
@@ -294,9 +363,12 @@ TEST_F(TunerWindow, UnwritableSettingsDirectoryKeepsTheOldFile) {
     SleepMs(800);
     program_.Signal(SIGTERM);
     EXPECT_EQ(program_.Wait(), 0) << program_.Stderr();
-    for (const std::string& d : locked) chmod(d.c_str(), 0700);
+    EXPECT_NE(program_.Stderr().find("quillorax: cannot save the settings to " + value + ": "),
+              std::string::npos)
+        << "the save was tried and said: " << program_.Stderr();
     EXPECT_EQ(ReadBytes(value), std::vector<uint8_t>(seed.bytes, seed.bytes + Settings::kSize));
-    EXPECT_EQ(RunCapture({"ls", "-A", value.substr(0, value.rfind('/'))}), "257\n");
+    for (const std::string& d : locked) chmod(d.c_str(), 0700);
+    EXPECT_EQ(RunCapture({"ls", "-A", value.substr(0, value.rfind('/'))}), "settings\n");
 }
 
 TEST_F(TunerWindow, SecondStartRaisesTheFirstAndEndsAtOnce) {
@@ -314,7 +386,8 @@ TEST_F(TunerWindow, NoMicrophoneSaysSoAndLeavesTheSettings) {
     seed.SetA4(445.0f);
     seed.SetPresetCommand(40020);
     WriteSettings(program_, seed);
-    program_.SetEnv("SDL_AUDIODRIVER=alsa");     // no sound card here: the open fails
+    // A driver that cannot open anything: no capture, whatever this machine has.
+    program_.SetEnv("SDL_AUDIODRIVER=no-such-driver");
     program_.SetEnv("SDL_VIDEODRIVER=offscreen");  // headless: the box goes to stderr
     ASSERT_TRUE(program_.Start({}));
     EXPECT_EQ(program_.Wait(10000), 0);
@@ -327,6 +400,61 @@ TEST_F(TunerWindow, NoMicrophoneSaysSoAndLeavesTheSettings) {
               std::string::npos);
     EXPECT_EQ(ReadBytes(program_.SettingsPath()),
               std::vector<uint8_t>(seed.bytes, seed.bytes + Settings::kSize));
+}
+
+// A second start that cannot hand over to the first says so, names the
+// lock and fails: the first is stopped (Ctrl+Z), or the lock file is
+// another user's.
+TEST_F(TunerWindow, ASecondStartThatCannotReachTheFirstSaysSo) {
+    Open();
+    program_.Signal(SIGSTOP);
+    Program second(dir_);
+    ASSERT_TRUE(second.Start({"--scale", "1"}, "stderr2"));
+    EXPECT_EQ(second.Wait(8000), 1);
+    const std::string lock = dir_.File("run") + "/quillorax.lock";
+    EXPECT_NE(second.Stderr().find("another Quillorax holds the lock " + lock), std::string::npos)
+        << second.Stderr();
+    program_.Signal(SIGCONT);
+    EXPECT_EQ(Terminate(), 0);
+
+    if (geteuid() != 0) return;  // another user's file needs the superuser to make
+    ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
+    chmod(lock.c_str(), 0666);
+    Program third(dir_);
+    ASSERT_TRUE(third.Start({"--scale", "1"}, "stderr3"));
+    EXPECT_EQ(third.Wait(5000), 1);
+    EXPECT_EQ(third.Stderr(), "quillorax: the lock file " + lock +
+                                  " belongs to another user; remove it or set XDG_RUNTIME_DIR\n");
+}
+
+// Without a display (DISPLAY unset, no SDL_VIDEODRIVER) the tuner says so
+// and ends, instead of running on an invisible surface and holding the lock.
+TEST_F(TunerWindow, WithoutADisplayItSaysSoAndEnds) {
+    Program p(dir_);
+    p.SetEnv("SDL_VIDEODRIVER=");
+    p.SetLauncher({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"});
+    ASSERT_TRUE(p.Start({"--scale", "1"}));
+    EXPECT_EQ(p.Wait(5000), 1);
+    const std::string said = p.Stderr();
+    EXPECT_NE(said.find("quillorax: cannot open the window"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+}
+
+// A file-size limit smaller than the record: the write fails and is said,
+// instead of SIGXFSZ killing the tuner inside the save.
+TEST_F(TunerWindow, AFileSizeLimitFailsTheSaveWithoutKillingTheTuner) {
+    Settings seed{};
+    seed.SetA4(445.0f);
+    std::memcpy(seed.bytes + 8, "Not a name!", 11);
+    WriteSettings(program_, seed);
+    program_.SetLauncher({"prlimit", "--fsize=100", "--"});
+    program_.SetEnv("SDL_AUDIODRIVER=dummy");  // the disk driver's own lines would fill the 100 bytes
+    Open();
+    SleepMs(200);
+    EXPECT_EQ(Terminate(), 0);
+    EXPECT_EQ(ReadBytes(program_.SettingsPath()), std::vector<uint8_t>(seed.bytes, seed.bytes + Settings::kSize));
+    // The limit cuts the line itself at 100 bytes.
+    EXPECT_EQ(program_.Stderr().rfind("quillorax: cannot save the settings to ", 0), 0u) << program_.Stderr();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -281,14 +283,23 @@ TEST_F(AppWindowTest, PostedMessagesComeOutInOrderHoweverManyWait) {
 TEST_F(AppWindowTest, ASecondStartRaisesTheWindow) {
     ScratchDir dir;
     SingleInstance first("qx", dir.Path());
-    ASSERT_TRUE(first.Acquire());
+    ASSERT_EQ(first.Acquire(), SingleInstance::Result::kFirst);
     window.AttachSingleInstance(&first);
     SDL_Window* sdl = SDL_GetWindowFromID(window.WindowId());
     SDL_HideWindow(sdl);
     Drain();
     ASSERT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN, 0u);
-    SingleInstance second("qx", dir.Path());
-    EXPECT_FALSE(second.Acquire());
+    // The second start is another process; the window answers it while
+    // it polls.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SingleInstance second("qx", dir.Path());
+        _exit(second.Acquire() == SingleInstance::Result::kRaised ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) Drain();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     Drain();
     EXPECT_NE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN, 0u);
 }

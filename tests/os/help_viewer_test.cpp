@@ -50,9 +50,9 @@ TEST(ThreadedHelpViewer, StartsXdgOpenWithTheUrlAsOneArgument) {
     chmod((bin + "/xdg-open").c_str(), 0755);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     setenv("PATH", (bin + ":" + path).c_str(), 1);
-    const bool opened = HelpViewer(data, "").Open();
+    const HelpViewer::Result opened = HelpViewer(data, "").Open();
     setenv("PATH", path.c_str(), 1);
-    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened, HelpViewer::Result::kStarted);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -73,6 +73,45 @@ TEST(ThreadedHelpViewer, TheChildIsReapedAndAMissingProgramIsNoStart) {
     EXPECT_EQ(kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
     EXPECT_FALSE(HelpViewer::Spawn("quillorax-no-such-program", "x"));
+}
+
+// F1 held down must not start a viewer per key repeat, and a machine
+// without xdg-open is told apart from one without the manual.
+TEST(ThreadedHelpViewer, OneViewerAtATimeAndAMissingViewerIsNamed) {
+    ScratchDir dir;
+    Touch(dir.File("data") + "/Quillorax.htm");
+    const std::string bin = dir.File("bin"), starts = dir.File("starts");
+    std::filesystem::create_directories(bin);
+    // A viewer that stays until its stop file appears, counting its starts.
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho x >> '" << starts << "'\nwhile [ ! -e '"
+                                     << dir.File("stop") << "' ]; do /bin/sleep 0.01; done\n";
+    chmod((bin + "/xdg-open").c_str(), 0755);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", bin.c_str(), 1);
+    const HelpViewer viewer(dir.File("data"), "");
+    EXPECT_EQ(viewer.Open(), HelpViewer::Result::kStarted);
+    EXPECT_EQ(viewer.Open(), HelpViewer::Result::kAlreadyRunning);
+    EXPECT_EQ(viewer.Open(), HelpViewer::Result::kAlreadyRunning);
+    Touch(dir.File("stop"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    HelpViewer::Result again = HelpViewer::Result::kAlreadyRunning;
+    while (again == HelpViewer::Result::kAlreadyRunning && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        again = viewer.Open();
+    }
+    EXPECT_EQ(again, HelpViewer::Result::kStarted) << "the viewer ended: the next one may start";
+    setenv("PATH", dir.File("empty").c_str(), 1);
+    const HelpViewer lonely(dir.File("data"), "");
+    EXPECT_EQ(lonely.Open(), HelpViewer::Result::kNoViewer);
+    EXPECT_EQ(HelpViewer(dir.File("nowhere"), "").Open(), HelpViewer::Result::kNoManual);
+    setenv("PATH", path.c_str(), 1);
+    std::string counted;
+    while (counted != "x\nx\n" && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::ifstream in(starts);
+        counted.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(counted, "x\nx\n") << "two starts, never three";
 }
 
 }  // namespace

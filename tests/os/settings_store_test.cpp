@@ -3,11 +3,14 @@
 #include "os/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -57,8 +60,8 @@ protected:
 
 TEST_F(SettingsStoreTest, SavedBytesComeBackFromTheFileTheKeyNames) {
     std::vector<unsigned char> loaded(kSize, 0xEE);
-    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), 0) << "the key is created";
-    EXPECT_TRUE(std::filesystem::is_directory(Dir()));
+    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), SettingsStore::kAbsent);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path() + "/quillorax")) << "a load creates nothing";
     EXPECT_EQ(loaded, std::vector<unsigned char>(kSize, 0xEE)) << "no value: buffer untouched";
 
     const auto saved = Pattern(3);
@@ -76,7 +79,7 @@ TEST_F(SettingsStoreTest, SavedBytesComeBackFromTheFileTheKeyNames) {
 }
 
 TEST_F(SettingsStoreTest, AValueOfAnyOtherSizeOrKindLeavesTheBufferAlone) {
-    ASSERT_EQ(store.Load(kKey, kValue, nullptr, 0), 0);  // creates the key
+    std::filesystem::create_directories(Dir());
     const std::vector<std::vector<unsigned char>> files = {
         {},                                         // empty
         std::vector<unsigned char>(50, 0x41),       // truncated
@@ -87,18 +90,109 @@ TEST_F(SettingsStoreTest, AValueOfAnyOtherSizeOrKindLeavesTheBufferAlone) {
     for (const auto& bytes : files) {
         WriteFile(File(), bytes);
         std::vector<unsigned char> loaded(kSize, 0);
-        EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), 0);
+        EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), SettingsStore::kAbsent);
         EXPECT_EQ(loaded, std::vector<unsigned char>(kSize, 0)) << bytes.size() << " bytes";
     }
-    // A directory or a FIFO in the value's place neither loads nor hangs.
+    // A directory or a FIFO in the value's place neither loads nor hangs,
+    // and is told apart from a damaged file: it is not the caller's to replace.
     std::filesystem::remove(File());
     ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
     std::vector<unsigned char> loaded(kSize, 0);
-    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), 0);
+    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), EINVAL);
     std::filesystem::remove(File());
     std::filesystem::create_directory(File());
-    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), 0);
+    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), EINVAL);
     EXPECT_EQ(loaded, std::vector<unsigned char>(kSize, 0));
+}
+
+// A value the user cannot read (here: no read permission, which binds only
+// an ordinary user) is reported with its errno, not taken for a missing one.
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsToldApartFromAMissingOne) {
+    const auto old = Pattern(1);
+    ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize), 0);
+    ASSERT_EQ(chmod(File().c_str(), 0), 0);
+    int result = 0;
+    if (geteuid() == 0) {
+        // The folders open to all, so that only the file's own mode refuses.
+        for (const std::string& d : {scratch.Path(), scratch.Path() + "/quillorax",
+                                     scratch.Path() + "/quillorax/SOFTWARE", Dir()}) {
+            chmod(d.c_str(), 0755);
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+            unsigned char buffer[kSize];
+            _exit(store.Load(kKey, kValue, buffer, kSize) == EACCES ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        result = WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+    } else {
+        unsigned char buffer[kSize];
+        result = store.Load(kKey, kValue, buffer, kSize) == EACCES ? 0 : 1;
+    }
+    chmod(File().c_str(), 0600);
+    EXPECT_EQ(result, 0);
+}
+
+// The earlier layout's value moves once to its new place; the folders it
+// leaves empty go, and a second move (or one onto a newer value) changes
+// nothing that is there.
+TEST_F(SettingsStoreTest, AValueMovesOnceAndItsEmptyFoldersGo) {
+    const std::string root = scratch.Path() + "/quillorax";
+    struct Case {
+        const char* name;
+        bool old;    // a value at the earlier place
+        bool fresh;  // a value at the new place already
+        unsigned char expected;  // seed of the bytes at the new place, 0: none
+    };
+    for (const Case c : {Case{"first start: nothing anywhere", false, false, 0},
+                         Case{"an earlier version's value", true, false, 1},
+                         Case{"both: the new place wins", true, true, 2},
+                         Case{"already moved", false, true, 2}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root);
+        const auto old = Pattern(1), fresh = Pattern(2);
+        if (c.old) {
+            ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize), 0);
+        }
+        if (c.fresh) {
+            ASSERT_EQ(store.Save("", "settings", fresh.data(), kSize), 0);
+        }
+        EXPECT_EQ(store.Move(kKey, kValue, "", "settings"), 0);
+        EXPECT_FALSE(std::filesystem::exists(root + "/SOFTWARE"));
+        if (c.expected == 0) {
+            EXPECT_FALSE(std::filesystem::exists(root + "/settings"));
+        } else {
+            EXPECT_EQ(FileBytes(root + "/settings"), Pattern(c.expected));
+        }
+    }
+    // A folder that still holds something else stays.
+    const auto old = Pattern(1);
+    ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize), 0);
+    ASSERT_EQ(store.Save("SOFTWARE\\Other", "x", old.data(), 1), 0);
+    std::filesystem::remove(root + "/settings");
+    EXPECT_EQ(store.Move(kKey, kValue, "", "settings"), 0);
+    EXPECT_FALSE(std::filesystem::exists(Dir()));
+    EXPECT_TRUE(std::filesystem::exists(root + "/SOFTWARE/Other/x"));
+}
+
+// Temporary files of interrupted saves are ours only by their name's shape
+// and their owner; anything else in the folder stays.
+TEST_F(SettingsStoreTest, StaleTemporariesOfOursAreRemoved) {
+    const std::string root = scratch.Path() + "/quillorax";
+    const auto bytes = Pattern(4);
+    ASSERT_EQ(store.Save("", "settings", bytes.data(), kSize), 0);
+    for (const char* name : {".settings.a1B2c3", ".input.XXXXXX", ".settings.short", ".other.abcdef",
+                             "settings.abcdef", ".settings.abcdef.bak"}) {
+        WriteFile(root + "/" + name, bytes);
+    }
+    EXPECT_EQ(store.RemoveStaleTemporaries("", {"settings", "input"}), 2);
+    std::vector<std::string> left = DirectoryEntries(root);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".other.abcdef", ".settings.abcdef.bak", ".settings.short",
+                                              "settings", "settings.abcdef"}));
 }
 
 // A disk that fills up in the middle of the write (here: a file size limit,
@@ -159,8 +253,8 @@ TEST_F(SettingsStoreTest, ADirectoryThatCannotBeWrittenKeepsTheOldValue) {
 
 TEST_F(SettingsStoreTest, KeyPathsThatLeaveTheStoreAreRefused) {
     unsigned char byte = 0;
-    for (const char* key : {"..\\x", "SOFTWARE\\..\\..", "SOFTWARE\\\\Tarvel", "", "a\\.\\b"}) {
-        EXPECT_EQ(store.Load(key, kValue, &byte, 1), 1) << key;
+    for (const char* key : {"..\\x", "SOFTWARE\\..\\..", "SOFTWARE\\\\Tarvel", "a\\.\\b"}) {
+        EXPECT_EQ(store.Load(key, kValue, &byte, 1), SettingsStore::kAbsent) << key;
         EXPECT_NE(store.Save(key, kValue, &byte, 1), 0) << key;
     }
     for (const char* value : {"", "..", "a/b"}) {
@@ -169,7 +263,7 @@ TEST_F(SettingsStoreTest, KeyPathsThatLeaveTheStoreAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(scratch.Path() + "/x"));
 }
 
-TEST(SettingsStoreRoot, FollowsXdgConfigHomeElseHome) {
+TEST(SettingsStoreRoot, FollowsXdgConfigHomeElseHomeElseTheAccount) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::string keepConfig = config ? config : "";
     const char* home = std::getenv("HOME");
@@ -179,6 +273,15 @@ TEST(SettingsStoreRoot, FollowsXdgConfigHomeElseHome) {
     setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored
     setenv("HOME", "/home/u", 1);
     EXPECT_EQ(SettingsStore::DefaultRoot(), "/home/u/.config/quillorax");
+    // No HOME (a service, a cleared environment): the password database's.
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    for (const char* noHome : {static_cast<const char*>(nullptr), "", "relative"}) {
+        if (noHome) setenv("HOME", noHome, 1); else unsetenv("HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(SettingsStore::DefaultRoot(), std::string(account->pw_dir) + "/.config/quillorax")
+            << (noHome ? noHome : "unset");
+    }
     if (config) setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
     if (home) setenv("HOME", keepHome.c_str(), 1); else unsetenv("HOME");
 }

@@ -1,52 +1,139 @@
-// Single instance: a second start (another object or another process) is
-// refused and asks the first to raise its window.
+// Single instance: a second start (another process) is refused and asks the
+// first to raise its window; a start that cannot hand over learns why.
 #include "os/single_instance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "support/scratch_files.h"
 
 namespace qx {
 namespace {
 
+using Result = SingleInstance::Result;
+
+// Runs Acquire in a child process while `poll` runs here until the child
+// has ended; the child's result.
+Result AcquireInAnotherProcess(const std::string& dir, const std::function<void()>& poll = [] {}) {
+    const pid_t child = fork();
+    if (child == 0) {
+        SingleInstance other("qx", dir);
+        _exit(static_cast<int>(other.Acquire()));
+    }
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return static_cast<Result>(WEXITSTATUS(status));
+}
+
 TEST(SingleInstance, ASecondStartIsRefusedAndRaisesTheFirst) {
     ScratchDir dir;
     SingleInstance first("qx", dir.Path());
     std::ofstream(first.SocketPath()) << "left by a crashed run";  // a stale socket file
-    ASSERT_TRUE(first.Acquire());
+    ASSERT_EQ(first.Acquire(), Result::kFirst);
     EXPECT_FALSE(first.PollRaise()) << "nobody asked yet";
 
-    {
-        SingleInstance second("qx", dir.Path());
-        EXPECT_FALSE(second.Acquire());
-        EXPECT_FALSE(second.Held());
-    }
-    EXPECT_TRUE(first.PollRaise());
+    int raises = 0;
+    EXPECT_EQ(AcquireInAnotherProcess(dir.Path(), [&] { raises += first.PollRaise(); }), Result::kRaised);
+    EXPECT_EQ(raises, 1);
     EXPECT_FALSE(first.PollRaise()) << "one request, one raise";
-
-    // The same from another process, twice before the first looks: one raise.
-    for (int i = 0; i < 2; ++i) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SingleInstance other("qx", dir.Path());
-            _exit(other.Acquire() ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_TRUE(first.PollRaise());
-    EXPECT_FALSE(first.PollRaise());
 
     // Once the first has gone, the next start is the first again.
     first.Release();
-    SingleInstance third("qx", dir.Path());
-    EXPECT_TRUE(third.Acquire());
+    EXPECT_EQ(AcquireInAnotherProcess(dir.Path()), Result::kFirst);
+}
+
+// A start that finds the lock taken but cannot hand over says why: the
+// holder does not answer (stopped with Ctrl+Z: it never polls), or the lock
+// file is not this user's (another user made the name first, as anyone can
+// in a shared temp dir, and holds a lock on it; or a link sits there).
+TEST(SingleInstance, AStartThatCannotHandOverLearnsWhy) {
+    {
+        SCOPED_TRACE("the holder does not answer");
+        ScratchDir dir;
+        SingleInstance first("qx", dir.Path());
+        ASSERT_EQ(first.Acquire(), Result::kFirst);
+        EXPECT_EQ(AcquireInAnotherProcess(dir.Path()), Result::kNotAnswering);
+    }
+    {
+        SCOPED_TRACE("a symbolic link in the lock's place");
+        ScratchDir dir;
+        const SingleInstance probe("qx", dir.Path());
+        ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), probe.LockPath().c_str()), 0);
+        EXPECT_EQ(AcquireInAnotherProcess(dir.Path()), Result::kForeignLock);
+    }
+    if (geteuid() != 0) GTEST_SKIP() << "another user's side needs the superuser to become one";
+    SCOPED_TRACE("another user's lock file");
+    ScratchDir dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 01777), 0);  // a shared temp dir
+    const SingleInstance probe("qx", dir.Path());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        const int fd = open(probe.LockPath().c_str(), O_RDWR | O_CREAT, 0666);
+        fchmod(fd, 0666);
+        // Both kinds of lock, whichever a tuner would try.
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        const char byte = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        (void)!write(ready[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'y');
+    EXPECT_EQ(AcquireInAnotherProcess(dir.Path()), Result::kForeignLock);
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// SDL draws an X11 message box in a forked child. When the tuner is killed
+// with a box open, that child lives on; it must not keep the lock.
+TEST(SingleInstance, AForkedChildDoesNotKeepTheLock) {
+    ScratchDir dir;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t tuner = fork();
+    ASSERT_GE(tuner, 0);
+    if (tuner == 0) {
+        SingleInstance first("qx", dir.Path());
+        if (first.Acquire() != Result::kFirst) _exit(1);
+        const pid_t box = fork();
+        if (box == 0) {
+            pause();
+            _exit(0);
+        }
+        (void)!write(fds[1], &box, sizeof box);
+        _exit(0);  // killed, as it were: no Release
+    }
+    pid_t box = 0;
+    ASSERT_EQ(read(fds[0], &box, sizeof box), static_cast<ssize_t>(sizeof box));
+    int status = 0;
+    ASSERT_EQ(waitpid(tuner, &status, 0), tuner);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(kill(box, 0), 0) << "the box's process still runs";
+    EXPECT_EQ(AcquireInAnotherProcess(dir.Path()), Result::kFirst);
+    kill(box, SIGKILL);
+    close(fds[0]);
+    close(fds[1]);
 }
 
 TEST(SingleInstance, TheTempDirectoryNamesCarryTheUserId) {

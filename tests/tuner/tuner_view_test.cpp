@@ -185,12 +185,14 @@ TEST_F(ViewTest, SwitchPresetRedrawsSpiralAndTitle) {
 
 // The diagnostics reset: tracker back to its start, the widgets' self-tests,
 // and the test figures at the top left.
+// The diagnostic restarts the tracker's pitch but keeps the user's A4 and
+// preset (a reset to 440 would show one A4 and save another).
 TEST_F(ViewTest, ResetViewRestartsTheTrackerAndDrawsTheTestFigures) {
     Start(445.0f, commands::kCustom2);
     TapNote(50);
     view.ResetView();
-    EXPECT_EQ(view.tracker.a4, kA4Default);
-    EXPECT_FALSE(view.tracker.fixedNotes);
+    EXPECT_EQ(view.tracker.a4, 445.0f);
+    EXPECT_TRUE(view.tracker.fixedNotes);
     EXPECT_NEAR(view.tracker.note, 68.97f, 1e-4f);
     EXPECT_EQ(view.tracker.nearestNote, 69);
     EXPECT_EQ(overlay.At(10, 10), 0);

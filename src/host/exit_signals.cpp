@@ -1,0 +1,39 @@
+// Ending signals recorded in a flag; SIGXFSZ ignored.
+#include "host/exit_signals.h"
+
+#include <SDL.h>
+#include <signal.h>
+
+#include <csignal>
+#include <initializer_list>
+
+#include "host/host_message_box.h"
+
+namespace qx {
+namespace {
+
+volatile sig_atomic_t gExitSignal = 0;
+
+void OnExitSignal(int sig) {
+    if (gExitSignal == 0) gExitSignal = sig;
+    EndMessageBoxForSignal();
+}
+
+}  // namespace
+
+void InstallExitSignals() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action = {};
+    action.sa_handler = OnExitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+int ExitSignal() { return gExitSignal; }
+
+}  // namespace qx
