@@ -28,9 +28,10 @@ constexpr int64_t kLongFile = 20 * kSampleRate;  // progress bar from 20 s up
 // Turns each report into a line; keeps the tracker as the tuner view does.
 class TsvWriter final : public PitchListener {
 public:
-    TsvWriter(std::FILE* out, float a4) : out_(out) {
+    TsvWriter(std::FILE* out, float a4, const TuningChoice& tuning) : out_(out) {
         PitchTrackerInit(tracker_);
         tracker_.a4 = a4;
+        tuning_.Set(tuning);
     }
 
     void SetFrameStart(int64_t sample) { frameStart_ = sample; }
@@ -39,34 +40,27 @@ public:
         // B's window is centred on the frame's first sample, A's half a frame later.
         const int64_t centre = frameStart_ + (slot == SpectrumSlot::A ? kHalfFrame : 0);
         Update(tracker_, frequency);
-        char name[4];
-        NoteName(name, static_cast<int8_t>(tracker_.nearestNote));
-        const char* accidental = name[1] == ' ' ? "" : "#";
-        // The octave as a number, not the name's digit: two low series a
-        // fourth apart can propose a fundamental below C0 (octave -1).
-        const int octave = tracker_.nearestNote / 12 - 1;
-        double cents = CentsOff(tracker_);
+        const Target target = tuning_.TargetFor(tracker_.note);
+        // The octave as a number, not a digit: two low series a fourth apart
+        // can propose a fundamental below C0 (octave -1).
+        char note[24];
+        if (target.degree >= 0) {
+            std::snprintf(note, sizeof note, "%s/%d", target.name, target.octave);
+        } else {
+            std::snprintf(note, sizeof note, "%s%d", target.name, target.octave);
+        }
+        double cents = target.cents;
         if (cents > -0.005 && cents < 0.005) cents = 0.0;  // print 0.00, never -0.00
-        std::fprintf(out_, "%.6f\t%.4f\t%c%s%d\t%.2f\n",
-                     static_cast<double>(centre) / kSampleRate, static_cast<double>(frequency),
-                     name[0], accidental, octave, cents);
+        std::fprintf(out_, "%.6f\t%.4f\t%s\t%.2f\n", static_cast<double>(centre) / kSampleRate,
+                     static_cast<double>(frequency), note, cents);
     }
 
 private:
     std::FILE* out_;
     PitchTracker tracker_{};
+    Tuning tuning_;
     int64_t frameStart_ = 0;
 };
-
-bool ParseA4(const char* text, float& a4) {
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(v)) return false;
-    if (v < kA4Min || v > kA4Max) return false;
-    a4 = static_cast<float>(v);
-    return true;
-}
 
 }  // namespace
 
@@ -76,18 +70,16 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
     int presetCommand = 0;  // none given
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--analyze" || arg == "--a4") {
+        const int tuning = ParseTuningOption(argc, argv, i, options.tuning, error);
+        if (tuning == 2) return kExitUsage;
+        if (tuning == 1) continue;
+        if (arg == "--analyze") {
             if (i + 1 >= argc) {
-                error = arg + " needs " + (arg == "--a4" ? "a frequency in Hz" : "a FILE");
+                error = "--analyze needs a FILE";
                 return kExitUsage;
             }
             const char* value = argv[++i];
-            if (arg == "--a4") {
-                if (!ParseA4(value, options.a4)) {
-                    error = std::string("--a4 must be a frequency from 430 to 450 Hz, not '") + PrintableName(value) + "'";
-                    return kExitUsage;
-                }
-            } else if (havePath) {
+            if (havePath) {
                 error = "--analyze takes one FILE";
                 return kExitUsage;
             } else {
@@ -139,6 +131,8 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
         error = "--singing contradicts --preset " + std::string(PresetName(presetCommand));
         return kExitUsage;
     }
+    if (FinishTuningOptions(options.tuning, error) != 0) return kExitUsage;
+    if (options.tuning.a4 != 0.0f) options.a4 = options.tuning.a4;
     if (presetCommand == commands::kSinging) options.singing = true;
     options.presetCommand = options.singing ? commands::kSinging
                             : presetCommand != 0 ? presetCommand
@@ -165,9 +159,9 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     GainStage gain(kSampleRate);
     gain.Set(options.gain);
     gain.Reset();
-    TsvWriter writer(out, options.a4);
+    TsvWriter writer(out, options.a4, options.tuning.choice);
     std::unique_ptr<Screenshot> shot;
-    if (shooting) shot = std::make_unique<Screenshot>(options.presetCommand, options.a4);
+    if (shooting) shot = std::make_unique<Screenshot>(options.presetCommand, options.a4, options.tuning.choice);
     PitchTee tee(&writer, shot.get());
     PitchListener* listener = shooting ? static_cast<PitchListener*>(&tee) : &writer;
     const int64_t expected = reader.ExpectedSamples();

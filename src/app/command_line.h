@@ -1,8 +1,9 @@
-// The live tuner's command line: --input, --scale, --stats, --classic, --gain, --device.
+// The live tuner's command line: --input, --scale, --stats, --classic, --gain, --device and the tuning.
 #pragma once
 
 #include <string>
 
+#include "app/tuning_options.h"
 #include "audio/gain_stage.h"
 
 namespace qx {
@@ -16,6 +17,7 @@ struct TunerOptions {
     bool gainGiven = false;  // --gain was on the command line (else the stored choice)
     std::string device;      // --device NAME: the capture device for this run
     bool deviceGiven = false;  // (else the stored choice; "Default" is the default)
+    TuningOptions tuning;      // given ones replace the remembered choices for this run
 };
 
 constexpr int kMaxScale = 16;

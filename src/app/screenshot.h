@@ -27,8 +27,9 @@ namespace qx {
 // (BuildTables) and the frames.
 class Screenshot final : public PitchListener {
 public:
-    // presetCommand: one of the preset commands; a4 in 430..450 Hz.
-    Screenshot(int presetCommand, float a4);
+    // presetCommand: one of the preset commands; a4 in 390..490 Hz (the
+    // slider at its end outside 430..450); the tuning the view measures by.
+    Screenshot(int presetCommand, float a4, const TuningChoice& tuning = TuningChoice{});
     Screenshot(const Screenshot&) = delete;
     Screenshot& operator=(const Screenshot&) = delete;
 

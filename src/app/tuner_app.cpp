@@ -8,6 +8,7 @@
 #include "app/frame_pipeline.h"
 #include "app/message_box.h"
 #include "app/settings_io.h"
+#include "app/tuning_control.h"
 #include "audio/sndin.h"
 #include "audio/sndout.h"
 
@@ -77,6 +78,8 @@ void ReleaseBuffers(TunerApp& app) {
 int StartUp(TunerApp& app, int width, int height) {
     // A missing or unreadable record stays zero; the view supplies defaults.
     LoadSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    // A reference beyond the record's range is kept beside it.
+    if (app.reference == 0.0f) app.reference = LoadReference(app.settings.A4());
     app.outLen = kOutLen;
     int code = AllocBuffers(app, width, height);
     if (code != 0) {
@@ -116,6 +119,7 @@ void InitModules(TunerApp& app, int width, int height) {
     app.overlay.init(width, height, app.overlayPixels);
     app.background.fadeRate = 60;
     app.tunerView.Setup(app.settings, width, height);
+    if (app.reference != 0.0f) app.tunerView.SetReference(app.reference);
     const SpiralPixel centre = app.tunerView.ScopeCentre();
     app.phaseScope.Init(centre.x, centre.y, 10);
     app.tunerView.RepaintAll();
@@ -132,6 +136,7 @@ void ShutDown(TunerApp& app) {
     app.ready = 0;
     app.tunerView.StoreSettings(app.settings);
     SaveSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    SaveReference(app.tunerView.tracker.a4);
     if (app.sndoutOk) Sndout::Close();
     app.sndoutOk = 0;
     app.display->Release();

@@ -65,6 +65,7 @@ struct TunerApp {
     bool harmonicCheck = false;          // the analysis's later addition; off: the classic chain
     uint64_t analysisNs = 0;             // summed time of the analysis itself (--stats)
     uint64_t viewNs = 0;                 // summed time of the view updates it caused
+    float reference = 0.0f;              // A4 to set after the view's setup (390..490 Hz); 0: the record's
 
     explicit TunerApp(Display& display);
     TunerApp(const TunerApp&) = delete;

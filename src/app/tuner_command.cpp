@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/tuner_app.h"
+#include "app/tuning_control.h"
 #include "audio/sndin.h"
 #include "platform/app_window.h"
 #include "platform/file_wave_in.h"
@@ -90,6 +91,24 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     InputControl inputControl(window, *gain, microphone.get(), options.classic);
     inputControl.Attach();
 
+    // The remembered tuning, with what the command line gives in its place.
+    const TuningOptions& given = options.tuning;
+    TuningChoice tuning = LoadTuningChoice();
+    if (given.temperamentGiven) tuning.temperament = given.choice.temperament;
+    if (given.keyGiven) tuning.key = given.choice.key;
+    if (given.transposeGiven) tuning.transpose = given.choice.transpose;
+    if (given.namesGiven) tuning.names = given.choice.names;
+    if (given.choice.hasScale) {
+        tuning.hasScale = true;
+        tuning.scale = given.choice.scale;
+        tuning.scalePath = given.choice.scalePath;
+        tuning.hasMapping = given.choice.hasMapping;
+        tuning.mapping = given.choice.mapping;
+    }
+    app.tunerView.tuning.Set(tuning);
+    app.reference = given.a4;  // 0: the remembered one
+    TuningControl tuningControl(window, app);
+
     const int width = window.PictureWidth();
     const int height = window.PictureHeight();
     const int failed = StartUp(app, width, height);
@@ -105,7 +124,8 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         return 0;
     }
     inputControl.ReportFallback();
-    const int code = RunMainLoop(app, window, &inputControl);
+    tuningControl.Attach();  // its items show the reference StartUp set
+    const int code = RunMainLoop(app, window, &inputControl, &tuningControl);
     if (options.stats) PrintExitStats(app, stderr);
     return code;
 }

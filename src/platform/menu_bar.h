@@ -122,6 +122,13 @@ public:
     bool IsOpen() const { return open_ >= 0; }
     int OpenIndex() const { return open_; }
     void Close() { open_ = -1; hot_ = -1; }
+    // Opens drop-up `index`, e.g. again after one of its items replaced its
+    // list; ignored for an index out of range.
+    void Open(int index) {
+        if (index < 0 || index >= static_cast<int>(dropUps_.size())) return;
+        open_ = index;
+        hot_ = -1;
+    }
 
     // Layout, for painting and for tests.
     MenuRect Bar() const { return MenuRect{0, top_, width_, kHeight}; }

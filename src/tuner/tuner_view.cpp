@@ -24,6 +24,8 @@ constexpr int kIconInset = 19;         // calibrate icon's left edge from the ri
 constexpr int kIconY = 5;
 constexpr int kReadoutTop = 232;       // the readout strip lies below this row
 constexpr int kMeterInset = 22;        // cent scale's left edge from the right edge
+constexpr int kTuningTextY = 10;       // the tuning's line, under the title
+constexpr int kTuningTextChars = 15;   // 105 pixels: clear of the outer C's octave digit
 
 }  // namespace
 
@@ -93,11 +95,43 @@ void TunerView::OnFrequency(float hz) {
         }
     }
     if (!spiral.DrawMarker(tracker.note, tracker.steady)) return;
-    const float nearest = static_cast<float>(tracker.nearestNote);
-    const float deviationSemitones = tracker.note - nearest;
-    meter.DrawNeedle(deviationSemitones);
-    const float deviationCents = deviationSemitones * 100.0f;
-    readout.Show(static_cast<int8_t>(tracker.nearestNote), deviationCents, hz, false, false);
+    // Measured from the tuning's target; with the default tuning that is
+    // the nearest note, to the bit.
+    const Target target = tuning.TargetFor(tracker.note);
+    meter.DrawNeedle(target.deviation);
+    ShowTarget(target, hz, false, false);
+}
+
+void TunerView::ShowTarget(const Target& target, float hz, bool tapped, bool frame) {
+    const TuningChoice& c = tuning.Choice();
+    if (tuning.TwelveNote() && c.transpose == 0 && c.names == NameStyle::English) {
+        readout.Show(static_cast<int8_t>(target.note), target.cents, hz, tapped, frame);
+    } else {
+        readout.ShowName(target.name, target.octave, target.cents, hz, tapped, frame);
+    }
+}
+
+void TunerView::ApplyTuning(const TuningChoice& choice) {
+    tuning.Set(choice);
+    if (width == 0) return;  // not set up yet: RepaintAll draws it
+    spiral.Draw(CustomEditable());
+    DrawHeader();
+}
+
+void TunerView::SetReference(float a4) {
+    tracker.a4 = a4;
+    // The slider covers 430..450 Hz; a reference outside shows it at its end.
+    const double steps = (static_cast<double>(a4) - (440.0 - static_cast<double>(a4Range))) *
+                         static_cast<double>(1.0f / a4Step);
+    const int value = steps < 0.0 ? 0 : steps > slider.maxValue ? slider.maxValue : static_cast<int>(steps + 0.5);
+    slider.value = value;
+    if (width != 0) DrawHeader();
+}
+
+float TunerView::ToneReference(int note) const {
+    const float offsetCents = tuning.OffsetCents(note);
+    if (offsetCents == 0.0f) return tracker.a4;
+    return static_cast<float>(static_cast<double>(tracker.a4) * std::pow(2.0, offsetCents / 1200.0));
 }
 
 void TunerView::DrawHeader() {
@@ -122,6 +156,13 @@ void TunerView::DrawHeader() {
 
     overlay.drawImage(ImagePixels(CalibrateIcon), width - kIconInset, kIconY, kCalibrateIconWidth,
                       kCalibrateIconHeight);
+
+    // The active temperament, scale or transposition under the title; the
+    // default tuning draws nothing here. The row lies on the spiral picture,
+    // which a tuning change redraws first (ApplyTuning).
+    char tuningText[kTuningTextChars + 1];
+    tuning.HeaderText(tuningText, sizeof tuningText);
+    if (tuningText[0] != '\0') overlay.drawText(tuningText, 0, kTuningTextY, colours::kCyan, 0);
 }
 
 bool TunerView::HandleTap(int x, int y) {
@@ -135,7 +176,9 @@ bool TunerView::HandleTap(int x, int y) {
         if (changed) spiral.Draw(CustomEditable());
         int8_t note = 0;
         if (spiral.GetSelected(&note)) {
-            readout.Show(note, 0.0f, FrequencyFromNote(note, tracker.a4), true, false);
+            // The tapped note's target: its tempered pitch and written name.
+            Target target = tuning.Named(note);
+            ShowTarget(target, FrequencyFromNote(target.targetNote, tracker.a4), true, false);
         }
     }
     if (sliderHit) tracker.a4 = A4FromSlider(slider.value, slider.maxValue, a4Step);
@@ -147,9 +190,7 @@ bool TunerView::HandleTap(int x, int y) {
         const int ix = width - kIconInset;
         if (tracker.freq > lo && tracker.freq < hi) {
             background.rect(ix, kIconY, kCalibrateIconWidth, kCalibrateIconHeight, colours::kWhite);
-            const float deviationCents = (tracker.note - static_cast<float>(tracker.nearestNote)) * 100.0f;
-            readout.Show(static_cast<int8_t>(tracker.nearestNote), deviationCents, tracker.freq, false,
-                         true);
+            ShowTarget(tuning.TargetFor(tracker.note), tracker.freq, false, true);
             tracker.a4 = tracker.freq;
             const double steps = static_cast<double>((tracker.freq - kA4Default) / a4Step);
             slider.SetValue(static_cast<int>(steps + slider.maxValue / 2 + 0.5));

@@ -11,6 +11,7 @@
 #include "render/pitch_spiral.h"
 #include "tuner/presets.h"
 #include "tuner/settings.h"
+#include "tuning/tuning.h"
 
 namespace qx {
 
@@ -54,6 +55,10 @@ public:
     CentMeter meter;
     NoteReadout readout;
     A4Slider slider;
+    // Host addition: the temperament, scale, transposition and note names
+    // every report is measured and named by. The default (equal, concert,
+    // English) draws exactly what the plain nearest note draws.
+    Tuning tuning;
 
     TunerView(BlitBuf& background, BlitBuf& overlay, Display& display,
               int8_t lowestNote, int8_t highestNote);
@@ -86,8 +91,19 @@ public:
     // hit none of them (and nothing was drawn).
     bool HandleTap(int x, int y);
     // Writes A4, the preset command and both custom slots into the record;
-    // its reserved bytes stay as they are.
+    // its reserved bytes stay as they are. A reference outside the record's
+    // 430..450 Hz is written as the nearer end, so an older reader of the
+    // record sees what the slider shows; the true value is the owner's to
+    // keep beside the record.
     void StoreSettings(Settings& settings);
+    // Replaces the tuning and, once set up, redraws the spiral and the header.
+    void ApplyTuning(const TuningChoice& choice);
+    // Sets the reference (390..490 Hz, the caller checks): the slider shows it,
+    // at its nearer end when outside 430..450 Hz; the header is redrawn once set up.
+    void SetReference(float a4);
+    // The A4 at which the synthesizer's equal-tempered `note` sounds at the
+    // tuning's target for it (the reference itself with no offset).
+    float ToneReference(int note) const;
     // Diagnostics: resets the tracker and exercises the widgets.
     void ResetView();
     // Preset title, A4 slider, A4 text and calibrate icon.
@@ -96,6 +112,9 @@ public:
 private:
     // Validates the stored A4 and loads both custom slots.
     float LoadPresets(const Settings& settings);
+    // The readout for a target: the designed three-character name when the
+    // names are the plain ones, else the tuning's name and octave.
+    void ShowTarget(const Target& target, float hz, bool tapped, bool frame);
 };
 
 }  // namespace qx
