@@ -160,7 +160,9 @@ private:
     std::vector<DropUp> dropUps_;
     std::vector<ToolButton> buttons_;
     std::vector<MenuRect> titles_;
-    int levelWidth_ = 0;
+    int levelWidth_ = 0;     // asked for
+    int meterWidth_ = 0;     // given, after the titles (Layout)
+    int titlePadding_ = 8;   // each side of a title's text (Layout)
     LevelPainter levelPainter_;
     int open_ = -1;  // index of the open drop-up
     int hot_ = -1;   // item under the pointer in the open drop-up
