@@ -42,6 +42,7 @@ float Tuning::MappingReference(const KeyboardMapping& m) {
 
 void Tuning::Set(const TuningChoice& choice) {
     choice_ = choice;
+    MakeHeader();
     degree_.clear();
     for (float& o : offset_) o = 0.0f;
     const bool mapped = choice.hasScale && choice.hasMapping;
@@ -152,7 +153,10 @@ float Tuning::OffsetCents(int pitchClass) const { return offset_[((pitchClass % 
 
 void Tuning::HeaderText(char* out, size_t size) const {
     if (size == 0) return;
-    out[0] = '\0';
+    std::snprintf(out, size, "%s", header_);
+}
+
+void Tuning::MakeHeader() {
     std::string text;
     if (choice_.hasScale) {
         // The file's own name, without folders and extension, is shorter
@@ -171,7 +175,7 @@ void Tuning::HeaderText(char* out, size_t size) const {
         if (!text.empty()) text += " ";
         text += std::string("in ") + TranspositionLabel(choice_.transpose, buffer);
     }
-    std::snprintf(out, size, "%s", text.c_str());
+    std::snprintf(header_, sizeof header_, "%s", text.c_str());
 }
 
 }  // namespace qx

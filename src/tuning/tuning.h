@@ -92,11 +92,15 @@ public:
 
     // Short text for the header, at most `size` - 1 characters: the
     // temperament (or scale) and key when not equal, the transposition when
-    // not concert pitch; "" for the default.
+    // not concert pitch; "" for the default. Made by Set, so drawing the
+    // header allocates nothing.
     void HeaderText(char* out, size_t size) const;
 
 private:
+    void MakeHeader();
+
     TuningChoice choice_;
+    char header_[48] = {};
     bool twelve_ = true;
     float offset_[12] = {};  // semitones from equal temperament per pitch class
     // Non-twelve-note scales: degree pitches in semitones above degree 0

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "support/counting_allocator.h"
 #include "tuner/view_fixture.h"
 
 namespace qx {
@@ -109,6 +110,22 @@ TEST_F(ViewTest, ToneReferenceShiftsByTheOffset) {
     EXPECT_EQ(view.ToneReference(69), 440.0f);
     EXPECT_NEAR(FrequencyFromNote(64.0f, view.ToneReference(64)),
                 FrequencyFromNote(64.0f + 0.01955f, 440.0f), 0.01f);
+}
+
+// Every report under a tuning, twelve-note or not, allocates nothing.
+TEST_F(ViewTest, ReportsUnderATuningAllocateNothing) {
+    Start(440.0f, commands::kGeneral);
+    TuningChoice scale;
+    scale.hasScale = true;
+    for (int i = 1; i <= 13; ++i) scale.scale.cents.push_back(i * 1901.955 / 13.0);
+    TuningChoice transposed = Choice(Temperament::Vallotti, 7, -9);
+    transposed.names = NameStyle::Solfege;
+    for (const TuningChoice& c : {transposed, scale}) {
+        view.ApplyTuning(c);
+        const long before = gAllocations.load();
+        for (float hz = 200.0f; hz < 800.0f; hz *= 1.003f) view.OnFrequency(hz);
+        EXPECT_EQ(gAllocations.load(), before);
+    }
 }
 
 }  // namespace
