@@ -106,6 +106,12 @@ void TunerView::ShowTarget(const Target& target, float hz, bool tapped, bool fra
     const TuningChoice& c = tuning.Choice();
     if (tuning.TwelveNote() && c.transpose == 0 && c.names == NameStyle::English) {
         readout.Show(static_cast<int8_t>(target.note), target.cents, hz, tapped, frame);
+    } else if (target.degree >= 0) {
+        // A scale degree reads "DEGREE/" and the period's octave, as the
+        // analyzer prints it, so it is not taken for a note name.
+        char label[kMaxNameChars + 2];
+        std::snprintf(label, sizeof label, "%s/", target.name);
+        readout.ShowName(label, target.octave, target.cents, hz, tapped, frame);
     } else {
         readout.ShowName(target.name, target.octave, target.cents, hz, tapped, frame);
     }
