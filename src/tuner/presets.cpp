@@ -119,7 +119,7 @@ void TunerView::SelectPreset(int command) {
 
 void TunerView::SwitchPreset(int command) {
     SelectPreset(command);
-    spiral.Draw(CustomEditable());
+    DrawSpiral();
     DrawHeader();
 }
 

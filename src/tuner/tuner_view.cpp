@@ -1,6 +1,7 @@
 // The tuner view: setup, the per-report update, the header, taps and full redraws.
 #include "tuner/tuner_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,9 @@
 #include "render/blit_buf.h"
 #include "render/display.h"
 #include "render/picture_geometry.h"
+#include "render/spiral_geometry.h"
 #include "resources/images.h"
+#include "tuning/transposition.h"
 
 namespace qx {
 namespace {
@@ -26,6 +29,7 @@ constexpr int kReadoutTop = 232;       // the readout strip lies below this row
 constexpr int kMeterInset = 22;        // cent scale's left edge from the right edge
 constexpr int kTuningTextY = 10;       // the tuning's line, under the title
 constexpr int kTuningTextChars = 15;   // 105 pixels: clear of the outer C's octave digit
+constexpr int kSmallCharWidth = 7;     // the small font's advance
 
 }  // namespace
 
@@ -74,7 +78,7 @@ SpiralPixel TunerView::ScopeCentre() const { return SpiralPixel{width / 2, kScop
 void TunerView::RepaintAll() {
     overlay.fillRect(0, 0, width, height, 0);
     background.fillRect(0, 0, width, height, 0);
-    spiral.Draw(CustomEditable());
+    DrawSpiral();
     DrawHeader();
     meter.LoadScale(&display, &overlay);
 }
@@ -90,7 +94,7 @@ void TunerView::OnFrequency(float hz) {
         const int8_t start = spiral.startNote;
         spiral.UpdateRange(tracker.note);
         if (spiral.startNote != start) {
-            spiral.Draw(CustomEditable());
+            DrawSpiral();
             DrawHeader();
         }
     }
@@ -117,10 +121,59 @@ void TunerView::ShowTarget(const Target& target, float hz, bool tapped, bool fra
     }
 }
 
+void TunerView::DrawSpiral() {
+    spiral.Draw(CustomEditable());
+    const TuningChoice& c = tuning.Choice();
+    if (c.transpose == 0 && c.names == NameStyle::English) return;
+    // The picture's letters name the sounding pitch classes at their angles;
+    // each is replaced by the written name of the same pitch class, set
+    // outward from its tick (right of it on the right half, left of it on
+    // the left half, left of the octave digit for the two Cs).
+    struct Letter {
+        int semitone;  // of the outer turn; -1 and -2: the outer and inner C
+        int width;
+    };
+    static const Letter kLetters[] = {{-1, 6}, {-2, 6}, {26, 6}, {28, 6}, {29, 6}, {31, 6}, {33, 7}, {35, 6}};
+    const int cx = spiral.cx;
+    const int cy = spiral.cy;
+    overlay.colour = colours::kOrange;
+    for (const Letter& l : kLetters) {
+        const SpiralBox box = l.semitone == -1   ? SpiralOuterCBox(cx, cy, l.width)
+                              : l.semitone == -2 ? SpiralInnerCBox(cx, cy, l.width)
+                                                 : SpiralLetterBox(cx, cy, l.semitone, l.width);
+        const int pitchClass = l.semitone < 0 ? 0 : l.semitone % 12;
+        const char* name = PitchClassName(c.names, WrittenNote(pitchClass, c.transpose));
+        const int textWidth = static_cast<int>(std::strlen(name)) * kSmallCharWidth;
+        const int centre = box.left + box.width / 2;
+        int x = box.left;
+        if (l.semitone < 0 || centre < cx - kSmallCharWidth) {
+            x = box.left + box.width - textWidth;  // grows leftward
+        } else if (centre <= cx + kSmallCharWidth) {
+            x = centre - textWidth / 2;
+        }
+        // The small font does not clip: keep the whole text inside, and
+        // clear of the cent scale at the right.
+        x = std::max(0, std::min(x, width - kMeterInset - 1 - textWidth));
+        overlay.fillRect(box.left, box.top, box.width, box.height, 0);
+        overlay.drawText(name, x, box.top);
+    }
+    // The octave digits beside the two Cs: the written octave of each C.
+    const int inner = spiral.startNote;
+    const int digitRows[2] = {cy - spiral.innerRadius + 9, cy - spiral.outerRadius - 18};
+    for (int i = 0; i < 2; ++i) {
+        const int written = WrittenNote(inner + 36 * i, c.transpose);
+        const int octave = (written >= 0 ? written / 12 : (written - 11) / 12) - 1;
+        char digit[12];
+        std::snprintf(digit, sizeof digit, "%d", octave);
+        overlay.fillRect(cx, digitRows[i], kSmallCharWidth, kSpiralLetterHeight, 0);
+        overlay.drawText(digit, cx, digitRows[i]);
+    }
+}
+
 void TunerView::ApplyTuning(const TuningChoice& choice) {
     tuning.Set(choice);
     if (width == 0) return;  // not set up yet: RepaintAll draws it
-    spiral.Draw(CustomEditable());
+    DrawSpiral();
     DrawHeader();
 }
 
@@ -179,7 +232,7 @@ bool TunerView::HandleTap(int x, int y) {
     const bool iconHit = width - kIconInset <= x && x <= width - 3 && kIconY <= y && y <= 20;
 
     if (spiralHit) {
-        if (changed) spiral.Draw(CustomEditable());
+        if (changed) DrawSpiral();
         int8_t note = 0;
         if (spiral.GetSelected(&note)) {
             // The tapped note's target: its tempered pitch and written name.

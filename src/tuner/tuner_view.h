@@ -108,6 +108,9 @@ public:
     void ResetView();
     // Preset title, A4 slider, A4 text and calibrate icon.
     void DrawHeader();
+    // The spiral's picture (note slots shown when CustomEditable), its
+    // letters in the tuning's written names when they are not the plain ones.
+    void DrawSpiral();
 
 private:
     // Validates the stored A4 and loads both custom slots.

@@ -77,6 +77,29 @@ TEST_F(ViewTest, HeaderShowsTheTuningWhenNotDefault) {
     EXPECT_EQ(Region(overlay, 0, 10, 105, 9), plain);
 }
 
+// The spiral's letters name the written pitch: on a B-flat instrument the
+// picture's A (semitone 33) becomes a B, its C digits the written octaves;
+// back at concert pitch the picture's own letters return.
+TEST_F(ViewTest, SpiralLettersShowTheWrittenNames) {
+    Start(440.0f, commands::kGuitar);
+    const SpiralBox a = SpiralLetterBox(view.spiral.cx, view.spiral.cy, 33, 7);
+    const SpiralBox c = SpiralOuterCBox(view.spiral.cx, view.spiral.cy, 6);
+    const std::vector<uint16_t> plainA = Region(overlay, a.left - 7, a.top, a.width + 14, a.height);
+    const std::vector<uint16_t> plainC = Region(overlay, c.left, c.top, c.width + 14, c.height);
+    EXPECT_GT(CountColour(overlay, colours::kOrange, a.left, a.top, a.width, a.height), 0);
+
+    view.ApplyTuning(Choice(Temperament::Equal, 0, -2));
+    EXPECT_NE(Region(overlay, a.left - 7, a.top, a.width + 14, a.height), plainA);
+    EXPECT_GT(CountColour(overlay, colours::kOrange, a.left - 7, a.top, a.width + 14, a.height), 8);
+    EXPECT_NE(Region(overlay, c.left, c.top, c.width + 14, c.height), plainC);  // "D5"
+    // Nothing of the scale at the right is touched.
+    EXPECT_EQ(CountColour(overlay, colours::kOrange, kPictureWidth - 22, 0, 22, kPictureHeight), 0);
+
+    view.ApplyTuning(TuningChoice{});
+    EXPECT_EQ(Region(overlay, a.left - 7, a.top, a.width + 14, a.height), plainA);
+    EXPECT_EQ(Region(overlay, c.left, c.top, c.width + 14, c.height), plainC);
+}
+
 // 415 Hz: the slider is drawn exactly as at 430 Hz (its left end), the A4
 // text differs, and the record is written with 430 Hz.
 TEST_F(ViewTest, ReferenceOutsideTheSliderShowsTheSliderAtItsEnd) {
