@@ -115,7 +115,7 @@ public:
 private:
     // Validates the stored A4 and loads both custom slots.
     float LoadPresets(const Settings& settings);
-    // The readout for a target: the designed three-character name when the
+    // The readout for a target: the three-character name of Show when the
     // names are the plain ones, else the tuning's name and octave.
     void ShowTarget(const Target& target, float hz, bool tapped, bool frame);
 };
