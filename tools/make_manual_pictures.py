@@ -6,8 +6,8 @@ Each tuner picture is what `quillorax --analyze FILE --screenshot OUT.png
 here (a harmonic tone with a soft attack, optionally gliding). The pictures
 of the whole window, menu bar included, are taken from the real window under
 Xvfb (xvfb-run, xdotool, ImageMagick's import) while it listens to a held
-tone played into SDL's disk "microphone": as it is, with the Instrument menu open and with the
-Input menu open.
+tone played into SDL's disk "microphone": as it is, with the Instrument menu open, with the
+Input menu open, and with the Tuning menu and its list of temperaments open.
 Nothing is drawn by hand, so the pictures change when the tuner's drawing
 does.
 
@@ -62,8 +62,10 @@ MELLOW = [1.0, 0.35, 0.15, 0.05]
 # silence of padding and the strobe still has its reading.
 HELD = (20 * 4096 + 0.5) / RATE
 
+SCALES = "tests/data/scala/"
+
 # picture, preset, sound: a file of the repo or (f0, f1, seconds, harmonics),
-# and further options
+# and further options (the view, the tuning)
 PICTURES = [
     ("guitar-e2.png", "guitar", "data/e2-pluck.wav", []),
     ("violin-a4.png", "violin", (cents(440.0, -12), cents(440.0, -12), 1.5, BOWED), []),
@@ -71,12 +73,27 @@ PICTURES = [
     ("strobe-sharp.png", "general", (cents(440.0, 2), cents(440.0, 2), HELD, BOWED), ["--view", "strobe"]),
     ("strobe-flat.png", "general", (cents(440.0, -2), cents(440.0, -2), HELD, BOWED), ["--view", "strobe"]),
     ("strobe-tune.png", "general", (440.0, 440.0, HELD, BOWED), ["--view", "strobe"]),
+    # An equal-tempered E4 measured in Werckmeister III on C: about 2 cents flat.
+    ("tuning-werckmeister.png", "general", (329.6276, 329.6276, 1.2, MELLOW),
+     ["--temperament", "werckmeister3", "--key", "C"]),
+    # A concert Bb3 on a B-flat clarinet reads a written C4, here in German.
+    ("tuning-clarinet.png", "general", (233.0819, 233.0819, 1.2, BOWED),
+     ["--transpose", "Bb", "--names", "german"]),
+    # Baroque pitch: an A at 415 Hz, the slider at its end.
+    ("tuning-baroque.png", "violin", (415.0, 415.0, 1.2, BOWED), ["--a4", "415"]),
+    # Solfege names.
+    ("tuning-solfege.png", "general", (cents(392.0, 4), cents(392.0, 4), 1.2, MELLOW), ["--names", "solfege"]),
+    # A five-note Scala scale on A3 = 220 Hz: 330 Hz is its degree 3.
+    ("tuning-scala.png", "general", (cents(330.0, -6), cents(330.0, -6), 1.2, MELLOW),
+     ["--scala", SCALES + "five.scl", "--kbm", SCALES + "five_a.kbm"]),
 ]
 
 
 # The window at scale 2 while a held A4, three cents sharp, plays into the
 # "microphone" (SDL's disk driver reads raw 11025 Hz samples); then with the Instrument menu open (a click at logical 20, 281),
-# and with the Input menu open (closing the first, a click at 131, 281).
+# with the Input menu open (closing the first, a click at 104, 281), with the
+# Tuning menu open (a click at 139, 281) and with its list of temperaments
+# (its first item, at logical 150, 185).
 WINDOW_SCRIPT = r"""
 "$QX_BINARY" --scale 2 >/dev/null 2>&1 &
 pid=$!
@@ -92,9 +109,17 @@ sleep 0.5
 import -window "$w" "$QX_OUT/instrument-menu.png"
 xdotool mousemove --window "$w" 40 562 click 1
 sleep 0.3
-xdotool mousemove --window "$w" 262 562 click 1
+xdotool mousemove --window "$w" 208 562 click 1
 sleep 0.5
 import -window "$w" "$QX_OUT/input-menu.png"
+xdotool mousemove --window "$w" 208 562 click 1
+sleep 0.3
+xdotool mousemove --window "$w" 278 562 click 1
+sleep 0.5
+import -window "$w" "$QX_OUT/tuning-menu.png"
+xdotool mousemove --window "$w" 300 370 click 1
+sleep 0.5
+import -window "$w" "$QX_OUT/tuning-temperaments.png"
 kill -TERM $pid
 wait $pid
 """
@@ -108,7 +133,8 @@ def window_pictures(binary, tmp):
                SDL_DISKAUDIOFILE="/dev/null", SDL_DISKAUDIOFILEIN=mic)
     subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", WINDOW_SCRIPT],
                    env=env, check=True, timeout=60)
-    for name in ("window.png", "instrument-menu.png", "input-menu.png"):
+    for name in ("window.png", "instrument-menu.png", "input-menu.png", "tuning-menu.png",
+                 "tuning-temperaments.png"):
         # Written without the time or the tool's name, so an unchanged window gives the same file.
         path = os.path.join(OUT_DIR, name)
         subprocess.run(["convert", path, "-strip", path], check=True)

@@ -28,11 +28,10 @@ constexpr double kPi = 3.14159265358979323846;
 
 constexpr int kSub = 8;                    // subsamples per pixel side
 constexpr double kLineHalfWidth = 1.0;     // the spiral is 2 pixels wide
-constexpr double kLineShift = 0.5;         // outward, so the 2 pixels sit on the grid
-constexpr double kTickLength = 8.0;        // from the line's centre outward
+constexpr double kLineShift = qx::kSpiralLineShift;     // outward, so the 2 pixels sit on the grid
+constexpr double kTickLength = qx::kSpiralTickLength;   // from the line's centre outward
 constexpr double kTickHalfWidth = 0.55;
 constexpr double kLetterHalfWidth = 0.75;
-constexpr double kLetterGap = 3.0;         // between a tick's end and its label
 constexpr double kFullCoverage = 0.9;      // at or above: the full orange
 constexpr int kEdgeLevels = 8;             // palette 2..9, brightest first
 
@@ -132,6 +131,8 @@ struct Label {
 };
 constexpr Label kLabels[] = {{'D', 26}, {'E', 28}, {'F', 29}, {'G', 31}, {'A', 33}, {'B', 35}};
 
+static_assert(qx::tools::kLetterHeight == qx::kSpiralLetterHeight, "the widget finds letters of this height");
+
 void DrawLetter(Canvas& canvas, char letter, int left, int top) {
     for (const qx::tools::Stroke& s : qx::tools::LetterStrokes(letter)) {
         canvas.Capsule(Vec{left + s.a.x, top + s.a.y}, Vec{left + s.b.x, top + s.b.y}, kLetterHalfWidth);
@@ -150,21 +151,16 @@ void Draw(Canvas& canvas, const Spiral& spiral) {
         const Vec from = spiral.Line(s);
         canvas.Bar(from, from + Radial(s) * kTickLength, kTickHalfWidth);
     }
-    // Outer C above the outer end and inner C below-left of the inner start,
-    // each left of where the widget writes its octave digit (x = centre).
+    // The letters where the widget finds them too (spiral_geometry.h): the
+    // two Cs left of the octave digits, the others beyond their ticks.
     const int w = qx::tools::LetterWidth('C');
-    const int h = qx::tools::kLetterHeight;
-    DrawLetter(canvas, 'C', kCx - 2 - w, kCy - qx::kSpiralOuterRadius - 18);
-    DrawLetter(canvas, 'C', kCx - 2 - w, kCy - qx::kSpiralInnerRadius + 9);
-    // The others outside their tick, the box's near edge kLetterGap beyond it.
+    const qx::SpiralBox outer = qx::SpiralOuterCBox(kCx, kCy, w);
+    const qx::SpiralBox inner = qx::SpiralInnerCBox(kCx, kCy, w);
+    DrawLetter(canvas, 'C', outer.left, outer.top);
+    DrawLetter(canvas, 'C', inner.left, inner.top);
     for (const Label& label : kLabels) {
-        const Vec u = Radial(label.semitone);
-        const int lw = qx::tools::LetterWidth(label.letter);
-        const double reach = std::fabs(u.x) * lw / 2.0 + std::fabs(u.y) * h / 2.0;
-        const Vec tickEnd = spiral.Line(label.semitone) + u * kTickLength;
-        const Vec centre = tickEnd + u * (kLetterGap + reach);
-        DrawLetter(canvas, label.letter, int(std::lround(centre.x - (lw - 1) / 2.0)),
-                   int(std::lround(centre.y - (h - 1) / 2.0)));
+        const qx::SpiralBox box = qx::SpiralLetterBox(kCx, kCy, label.semitone, qx::tools::LetterWidth(label.letter));
+        DrawLetter(canvas, label.letter, box.left, box.top);
     }
 }
 

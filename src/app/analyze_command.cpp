@@ -33,10 +33,11 @@ constexpr int64_t kLongFile = 20 * kSampleRate;  // progress bar from 20 s up
 // centre); the frame itself is fed after its reports.
 class TsvWriter final : public PitchListener {
 public:
-    TsvWriter(std::FILE* out, float a4, int lockedNote, StrobeTracker* strobe)
+    TsvWriter(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote, StrobeTracker* strobe)
         : out_(out), lockedNote_(lockedNote), strobe_(strobe) {
         PitchTrackerInit(tracker_);
         tracker_.a4 = a4;
+        tuning_.Set(tuning);
     }
 
     void SetFrameStart(int64_t sample) { frameStart_ = sample; }
@@ -45,19 +46,19 @@ public:
         // B's window is centred on the frame's first sample, A's half a frame later.
         const int64_t centre = frameStart_ + (slot == SpectrumSlot::A ? kHalfFrame : 0);
         Update(tracker_, frequency);
-        const int target = TargetNote(tracker_, lockedNote_);
-        char name[4];
-        NoteName(name, static_cast<int8_t>(target));
-        const char* accidental = name[1] == ' ' ? "" : "#";
-        // The octave as a number, not the name's digit: two low series a
-        // fourth apart can propose a fundamental below C0 (octave -1).
-        const int octave = target / 12 - 1;
-        double cents = target == tracker_.nearestNote ? CentsOff(tracker_)
-                                                      : (static_cast<double>(tracker_.note) - target) * 100.0;
+        const Target target = MeasuredTarget(tuning_, tracker_, lockedNote_);
+        // The octave as a number, not a digit: two low series a fourth apart
+        // can propose a fundamental below C0 (octave -1).
+        char note[24];
+        if (target.degree >= 0) {
+            std::snprintf(note, sizeof note, "%s/%d", target.name, target.octave);
+        } else {
+            std::snprintf(note, sizeof note, "%s%d", target.name, target.octave);
+        }
+        double cents = target.cents;
         if (cents > -0.005 && cents < 0.005) cents = 0.0;  // print 0.00, never -0.00
-        std::fprintf(out_, "%.6f\t%.4f\t%c%s%d\t%.2f",
-                     static_cast<double>(centre) / kSampleRate, static_cast<double>(frequency),
-                     name[0], accidental, octave, cents);
+        std::fprintf(out_, "%.6f\t%.4f\t%s\t%.2f", static_cast<double>(centre) / kSampleRate,
+                     static_cast<double>(frequency), note, cents);
         if (strobe_ != nullptr) {
             strobe_->SetTarget(TargetFrequency(target, tracker_.a4));
             double offset = 0.0;
@@ -76,18 +77,9 @@ private:
     int lockedNote_;
     StrobeTracker* strobe_;
     PitchTracker tracker_{};
+    Tuning tuning_;
     int64_t frameStart_ = 0;
 };
-
-bool ParseA4(const char* text, float& a4) {
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(v)) return false;
-    if (v < kA4Min || v > kA4Max) return false;
-    a4 = static_cast<float>(v);
-    return true;
-}
 
 }  // namespace
 
@@ -98,18 +90,16 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
     int presetCommand = 0;  // none given
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--analyze" || arg == "--a4") {
+        const int tuning = ParseTuningOption(argc, argv, i, options.tuning, error);
+        if (tuning == 2) return kExitUsage;
+        if (tuning == 1) continue;
+        if (arg == "--analyze") {
             if (i + 1 >= argc) {
-                error = arg + " needs " + (arg == "--a4" ? "a frequency in Hz" : "a FILE");
+                error = "--analyze needs a FILE";
                 return kExitUsage;
             }
             const char* value = argv[++i];
-            if (arg == "--a4") {
-                if (!ParseA4(value, options.a4)) {
-                    error = std::string("--a4 must be a frequency from 430 to 450 Hz, not '") + PrintableName(value) + "'";
-                    return kExitUsage;
-                }
-            } else if (havePath) {
+            if (havePath) {
                 error = "--analyze takes one FILE";
                 return kExitUsage;
             } else {
@@ -182,6 +172,8 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
         error = "--singing contradicts --preset " + std::string(PresetName(presetCommand));
         return kExitUsage;
     }
+    if (FinishTuningOptions(options.tuning, error) != 0) return kExitUsage;
+    if (options.tuning.a4 != 0.0f) options.a4 = options.tuning.a4;
     if (presetCommand == commands::kSinging) options.singing = true;
     options.presetCommand = options.singing ? commands::kSinging
                             : presetCommand != 0 ? presetCommand
@@ -210,10 +202,11 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     gain.Reset();
     std::unique_ptr<StrobeTracker> strobe;
     if (options.strobe) strobe = std::make_unique<StrobeTracker>(kSampleRate);
-    TsvWriter writer(out, options.a4, options.lockedNote, strobe.get());
+    TsvWriter writer(out, options.a4, options.tuning.choice, options.lockedNote, strobe.get());
     std::unique_ptr<Screenshot> shot;
     if (shooting) {
-        shot = std::make_unique<Screenshot>(options.presetCommand, options.a4, options.view, options.lockedNote);
+        shot = std::make_unique<Screenshot>(options.presetCommand, options.a4, options.tuning.choice,
+                                            options.view, options.lockedNote);
     }
     PitchTee tee(&writer, shot.get());
     PitchListener* listener = shooting ? static_cast<PitchListener*>(&tee) : &writer;

@@ -1,12 +1,14 @@
 // `quillorax --analyze FILE [--a4 HZ] [--singing] [--lock NOTE] [--strobe]
-//  [--screenshot OUT.png [--preset NAME] [--view spiral|strobe]]`:
-// pitches of a recording as TSV, and optionally the picture the tuner showed.
+//  [--screenshot OUT.png [--preset NAME] [--view spiral|strobe]]` with the
+// tuning options: pitches of a recording as TSV, and optionally the picture
+// the tuner showed.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 #include "analysis/a4_reference.h"
+#include "app/tuning_options.h"
 #include "audio/gain_stage.h"
 #include "tuner/note_target.h"
 #include "tuner/presets.h"
@@ -16,7 +18,8 @@ namespace qx {
 
 struct AnalyzeOptions {
     std::string path;
-    float a4 = kA4Default;  // reference for note names and cents, 430..450 Hz
+    float a4 = kA4Default;  // reference for note names and cents, 390..490 Hz
+    TuningOptions tuning;   // temperament or scale, key, transposition, names
     bool singing = false;  // the Singing preset's estimator tolerances
     bool classic = false;  // the classic chain exactly: no gain staging, no later checks
     GainSetting gain;      // --gain auto|DB; unused with classic
@@ -37,10 +40,12 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
 
 // Decodes the file at 11025 Hz mono, analyses it frame by frame with the
 // live tuner's analysis path and writes one TSV line per reported pitch to
-// `out`: time (centre of the analysed window, s), frequency (Hz), nearest
-// note, cents (with --lock, the locked note while the pitch is within 600
-// cents of it), and with --strobe the strobe's offset from that note in
-// cents ("nan" while it has no reading). Consecutive 1024-sample frames from the start; a final
+// `out`: time (centre of the analysed window, s), frequency (Hz), the
+// tuning's target note (written pitch; with a scale of other than twelve
+// notes "DEGREE/OCTAVE") and the cents from it (with --lock, the locked note
+// while the pitch is within 600 cents of it), and with --strobe the strobe's
+// offset from that note in cents ("nan" while it has no reading).
+// Consecutive 1024-sample frames from the start; a final
 // partial frame is completed with silence, as a microphone would hear after
 // the recording ends. Errors go to `err` as one line. Returns an exit code.
 int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err);

@@ -13,6 +13,9 @@ namespace qx {
 int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        const int tuning = ParseTuningOption(argc, argv, i, options.tuning, error);
+        if (tuning == 2) return 2;
+        if (tuning == 1) continue;
         if (arg == "--input" || arg == "--scale") {
             if (i + 1 >= argc) {
                 error = arg + (arg == "--input" ? " needs a FILE" : " needs a number");
@@ -91,7 +94,7 @@ int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& er
         error = "--gain contradicts --classic, which has no gain stage";
         return 2;
     }
-    return 0;
+    return FinishTuningOptions(options.tuning, error);
 }
 
 }  // namespace qx

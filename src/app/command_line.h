@@ -1,8 +1,10 @@
-// The live tuner's command line: --input, --scale, --stats, --classic, --gain, --device, --view, --lock.
+// The live tuner's command line: --input, --scale, --stats, --classic, --gain, --device, --view, --lock
+// and the tuning.
 #pragma once
 
 #include <string>
 
+#include "app/tuning_options.h"
 #include "audio/gain_stage.h"
 #include "tuner/note_target.h"
 #include "tuner/tuner_view.h"
@@ -21,6 +23,7 @@ struct TunerOptions {
     ViewMode view = ViewMode::Spiral;  // --view spiral|strobe for this run
     bool viewGiven = false;            // (else the stored choice)
     int lockedNote = kNoLock;          // --lock NOTE
+    TuningOptions tuning;      // given ones replace the remembered choices for this run
 };
 
 constexpr int kMaxScale = 16;

@@ -92,7 +92,9 @@ uint8_t OnTap(TunerApp& app, int16_t x, int16_t y, bool lockModifier) {
     if (lockModifier) CheckToolButton(commands::kLockNote, view.lockedNote != kNoLock);
     int8_t note = -1;
     if (view.spiral.GetSelected(&note)) {
-        const float a4 = view.tracker.a4;
+        // The reference, shifted so that the equal-tempered tone lands on
+        // the tuning's target for the note (unchanged without an offset).
+        const float a4 = view.ToneReference(note);
         // The quotient is taken as a signed byte before the subtraction.
         const int8_t step = static_cast<int8_t>((note - kLowestNote) / 4);
         const uint8_t volume = static_cast<uint8_t>(kTapVolumeAtC2 - step);

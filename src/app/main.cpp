@@ -13,14 +13,14 @@ namespace {
 
 const char kUsage[] =
     "usage: quillorax [--scale N] [--stats] [--classic] [--device NAME] [--gain auto|DB]\n"
-    "                 [--view spiral|strobe] [--lock NOTE]\n"
+    "                 [--view spiral|strobe] [--lock NOTE] [TUNING]\n"
     "                                       the tuner, listening to the microphone\n"
     "       quillorax --input FILE [--scale N] [--stats] [--classic] [--gain auto|DB]\n"
-    "                 [--view spiral|strobe] [--lock NOTE]\n"
+    "                 [--view spiral|strobe] [--lock NOTE] [TUNING]\n"
     "                                       the tuner, listening to a recording\n"
     "       quillorax --analyze FILE [--a4 HZ] [--singing] [--classic] [--gain auto|DB]\n"
     "                 [--lock NOTE] [--strobe] [--screenshot OUT.png] [--preset NAME]\n"
-    "                 [--view spiral|strobe]\n"
+    "                 [--view spiral|strobe] [TUNING]\n"
     "                                       print the pitches of FILE as TSV\n"
     "                                       (and write the picture the tuner showed)\n"
     "       quillorax --list-devices        print the capture devices' names\n"
@@ -34,7 +34,16 @@ const char kUsage[] =
     "                    default: the view last chosen in the window\n"
     "         --lock     measure from NOTE (e.g. A4, C#3, Bb2) while within 600 cents of it\n"
     "         --strobe   with --analyze: a fifth column, the strobe's offset in cents\n"
-    "         --preset   guitar (default), violin, viola, cello, general or singing\n";
+    "         --preset   guitar (default), violin, viola, cello, general or singing\n"
+"TUNING:  --a4 HZ    the reference A4, 390 to 490 Hz (default 440)\n"
+    "         --temperament NAME  equal (default), pythagorean, meantone4, meantone6,\n"
+    "                    werckmeister3, kirnberger3, vallotti, young or just\n"
+    "         --key NOTE the temperament's key, e.g. C (default), F#, Bb, Es, H, Sol\n"
+    "         --scala FILE.scl    a Scala scale instead of a temperament\n"
+    "         --kbm FILE.kbm      with --scala: its tonic, reference note and frequency\n"
+    "         --transpose Bb|Eb|F|G|A|D|N  name written notes of a transposing\n"
+    "                    instrument (N: its sounding interval, -12 to 12 semitones)\n"
+    "         --names english|flats|german|solfege  how notes are named\n";
 
 bool HasOption(int argc, char** argv, const char* option) {
     for (int i = 1; i < argc; ++i) {

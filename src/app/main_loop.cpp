@@ -4,13 +4,14 @@
 #include "app/frame_pipeline.h"
 #include "app/input_control.h"
 #include "app/main_window.h"
+#include "app/tuning_control.h"
 #include "app/tuner_app.h"
 #include "host/app_window.h"
 #include "host/idle_timer.h"
 
 namespace qx {
 
-int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input) {
+int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input, TuningControl* tuning) {
     bool keepGoing = true;
     int exitCode = 0;
     while (keepGoing) {
@@ -23,6 +24,11 @@ int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input) {
             }
             if (message.kind == WindowMessageKind::kCommand && input != nullptr &&
                 input->HandleCommand(message.command)) {
+                continue;
+            }
+            if (message.kind == WindowMessageKind::kCommand && tuning != nullptr &&
+                tuning->HandleCommand(message.command)) {
+                changed = true;
                 continue;
             }
             changed = changed || message.kind == WindowMessageKind::kTap ||

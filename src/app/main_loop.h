@@ -5,11 +5,14 @@ namespace qx {
 
 class AppWindow;
 class InputControl;
+class TuningControl;
 struct TunerApp;
 
 // Runs until the quit message has been seen and one more tick has run, then
 // ShutDown; returns the quit message's exit code. `input` (may be null)
-// takes its own menu commands and ticks with the loop.
-int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input = nullptr);
+// takes its own menu commands and ticks with the loop; so does `tuning` (may
+// be null) take its own.
+int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input = nullptr,
+                TuningControl* tuning = nullptr);
 
 }  // namespace qx

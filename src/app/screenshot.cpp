@@ -1,6 +1,7 @@
 // The off-screen tuner behind `--analyze FILE --screenshot OUT.png`.
 #include "app/screenshot.h"
 
+#include "analysis/a4_reference.h"
 #include "analysis/notes.h"
 #include "media/png_file.h"
 #include "render/picture_geometry.h"
@@ -15,7 +16,7 @@ constexpr size_t kPixels = static_cast<size_t>(kPictureWidth) * kPictureHeight;
 
 }  // namespace
 
-Screenshot::Screenshot(int presetCommand, float a4, ViewMode mode, int lockedNote)
+Screenshot::Screenshot(int presetCommand, float a4, const TuningChoice& tuning, ViewMode mode, int lockedNote)
     : backgroundPixels_(new uint16_t[kPixels]()),
       overlayPixels_(new uint16_t[kPixels]()),
       display_(&host_),
@@ -30,7 +31,9 @@ Screenshot::Screenshot(int presetCommand, float a4, ViewMode mode, int lockedNot
     settings.SetPresetCommand(presetCommand);
     view_.mode = mode;
     view_.lockedNote = lockedNote;
+    view_.tuning.Set(tuning);
     view_.Setup(settings, kPictureWidth, kPictureHeight);
+    if (!A4InRange(a4)) view_.SetReference(a4);  // beyond the record's range
     view_.RepaintAll();
     const SpiralPixel centre = view_.ScopeCentre();
     scope_.target = &background_;

@@ -27,11 +27,13 @@ namespace qx {
 // (BuildTables) and the frames.
 class Screenshot final : public PitchListener {
 public:
-    // presetCommand: one of the preset commands; a4 in 430..450 Hz; the
-    // view and the locked note (kNoLock: none) as the tuner would have them.
-    // In the strobe view the frames feed the strobe, whose bands move on by
-    // a frame's duration per frame in place of the scope.
-    Screenshot(int presetCommand, float a4, ViewMode mode = ViewMode::Spiral, int lockedNote = kNoLock);
+    // presetCommand: one of the preset commands; a4 in 390..490 Hz (the
+    // slider at its end outside 430..450); the tuning the view measures by;
+    // the view and the locked note (kNoLock: none) as the tuner would have
+    // them. In the strobe view the frames feed the strobe, whose bands move
+    // on by a frame's duration per frame in place of the scope.
+    Screenshot(int presetCommand, float a4, const TuningChoice& tuning = TuningChoice{},
+               ViewMode mode = ViewMode::Spiral, int lockedNote = kNoLock);
     Screenshot(const Screenshot&) = delete;
     Screenshot& operator=(const Screenshot&) = delete;
 

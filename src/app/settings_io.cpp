@@ -88,7 +88,7 @@ const char* SettingsFilePath() {
 int TidySettingsStore() {
     const SettingsStore store;
     if (store.Root().empty()) return 0;
-    store.RemoveStaleTemporaries("", {kSettingsFile, kInputChoiceFile, kViewChoiceFile});
+    store.RemoveStaleTemporaries("", {kSettingsFile, kInputChoiceFile, kViewChoiceFile, kTuningChoiceFile});
     store.RemoveStaleTemporaries(kEarlierKey, {kEarlierRecord, kEarlierDevice, kEarlierGain});
     const int input = MoveEarlierInputChoice(store);
     const int record = store.Move(kEarlierKey, kEarlierRecord, "", kSettingsFile);

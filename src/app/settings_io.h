@@ -17,6 +17,9 @@ constexpr const char kSettingsFile[] = "settings";
 constexpr const char kInputChoiceFile[] = "input";
 // The view (spiral or strobe), a readable one-word file beside them.
 constexpr const char kViewChoiceFile[] = "view";
+// The tuning (temperament, key, transposition, names, a reference beyond
+// the record's range), readable "name=value" lines beside them.
+constexpr const char kTuningChoiceFile[] = "tuning";
 
 // Zero-fills the record, then reads value "257" of key "SOFTWARE\<keyName>"
 // into it; a missing value, or one of any other size, leaves it zero. 0 when

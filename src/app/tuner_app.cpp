@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/settings_io.h"
+#include "app/tuning_control.h"
 #include "audio/sndin.h"
 #include "audio/sndout.h"
 #include "host/app_window.h"
@@ -105,6 +106,8 @@ int StartUp(TunerApp& app, int width, int height) {
                      PrintableName(SettingsFilePath()).c_str(), std::strerror(app.settingsReadError));
         std::fflush(stderr);
     }
+    // A reference beyond the record's range is kept beside it.
+    if (app.reference == 0.0f) app.reference = LoadReference(app.settings.A4());
     app.outLen = kOutLen;
     int code = AllocBuffers(app, width, height);
     if (code != 0) {
@@ -144,6 +147,7 @@ void InitModules(TunerApp& app, int width, int height) {
     app.overlay.init(width, height, app.overlayPixels);
     app.background.fadeRate = 60;
     app.tunerView.Setup(app.settings, width, height);
+    if (app.reference != 0.0f) app.tunerView.SetReference(app.reference);
     const SpiralPixel centre = app.tunerView.ScopeCentre();
     app.phaseScope.Init(centre.x, centre.y, 10);
     app.tunerView.RepaintAll();
@@ -170,7 +174,11 @@ void SaveSettingsNow(TunerApp& app) {
     if (app.settingsReadError != 0) return;  // said at start-up
     app.tunerView.StoreSettings(app.settings);
     const int code = SaveSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
-    if (code != 0) ReportNotSaved(code);
+    if (code != 0) {
+        ReportNotSaved(code);
+        return;
+    }
+    SaveReference(app.tunerView.tracker.a4);
 }
 
 }  // namespace qx

@@ -69,6 +69,7 @@ struct TunerApp {
     uint32_t strobeStamp = 0;            // tick count of the last strobe picture
     int32_t strobePictures = 0;          // strobe pictures drawn (--stats)
     int settingsReadError = 0;           // errno of a record file that could not be read: kept, not saved
+    float reference = 0.0f;              // A4 to set after the view's setup (390..490 Hz); 0: the record's
 
     explicit TunerApp(Display& display);
     TunerApp(const TunerApp&) = delete;

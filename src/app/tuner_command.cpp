@@ -13,6 +13,7 @@
 #include "app/settings_io.h"
 #include "app/tuner_app.h"
 #include "app/view_choice.h"
+#include "app/tuning_control.h"
 #include "audio/sndin.h"
 #include "host/app_window.h"
 #include "host/idle_timer.h"
@@ -145,6 +146,24 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     AddViewItems(window.Menu(), app.tunerView.mode, options.lockedNote != kNoLock);
     window.RepaintMenuBar();
 
+    // The remembered tuning, with what the command line gives in its place.
+    const TuningOptions& given = options.tuning;
+    TuningChoice tuning = LoadTuningChoice();
+    if (given.temperamentGiven) tuning.temperament = given.choice.temperament;
+    if (given.keyGiven) tuning.key = given.choice.key;
+    if (given.transposeGiven) tuning.transpose = given.choice.transpose;
+    if (given.namesGiven) tuning.names = given.choice.names;
+    if (given.choice.hasScale) {
+        tuning.hasScale = true;
+        tuning.scale = given.choice.scale;
+        tuning.scalePath = given.choice.scalePath;
+        tuning.hasMapping = given.choice.hasMapping;
+        tuning.mapping = given.choice.mapping;
+    }
+    app.tunerView.tuning.Set(tuning);
+    app.reference = given.a4;  // 0: the remembered one
+    TuningControl tuningControl(window, app);
+
     const int width = window.PictureWidth();
     const int height = window.PictureHeight();
     const int failed = StartUp(app, width, height);
@@ -162,9 +181,10 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         return 0;
     }
     inputControl.ReportFallback();
+    tuningControl.Attach();  // its items show the reference StartUp set
     static const bool registered = std::atexit(SaveIfTheLoopWasCutShort) == 0;
     gLoopRunning = registered;
-    const int code = RunMainLoop(app, window, &inputControl);
+    const int code = RunMainLoop(app, window, &inputControl, &tuningControl);
     gLoopRunning = false;
     if (options.stats) PrintExitStats(app, stderr);
     return code;

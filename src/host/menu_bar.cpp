@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kTitlePadding = 8;      // each side of a title's text
 constexpr int kFallbackTitleWidth = 60;
+constexpr int kMinTitlePadding = 3;   // when many titles share the bar
+constexpr int kMinLevelWidth = 14;
 constexpr int kItemIndent = 18;       // room for the check mark
 constexpr int kItemRightPadding = 12;
 constexpr int kPanelBorder = 2;       // border plus one row of air
@@ -91,6 +93,7 @@ void MenuBar::SetItems(int index, std::vector<MenuItem> items) {
 void MenuBar::SetLevelMeter(int width, LevelPainter painter) {
     levelWidth_ = std::max(width, 0);
     levelPainter_ = levelWidth_ > 0 ? std::move(painter) : LevelPainter();
+    Layout();  // the titles may leave the meter less room
 }
 
 void MenuBar::SetText(const TtfText* text) {
@@ -118,10 +121,34 @@ int MenuBar::TextWidth(const std::string& s) const {
 
 void MenuBar::Layout() {
     titles_.clear();
+    titlePadding_ = kTitlePadding;
+    meterWidth_ = levelWidth_;
+    // Titles at their natural padding, as long as no title's text reaches the
+    // level meter or the buttons. When more titles than that share the bar,
+    // every title gets the same narrower padding and the meter takes what is
+    // left, down to kMinLevelWidth.
+    const int right = buttons_.empty() ? width_ : ButtonRect(0).x - kSeparatorGap;
+    int texts = 0;
+    bool measured = true;
+    for (const DropUp& d : dropUps_) {
+        const int text = TextWidth(d.title);
+        measured = measured && text >= 0;
+        texts += std::max(text, 0);
+    }
+    const int n = static_cast<int>(dropUps_.size());
+    const int meter = levelWidth_ > 0 ? levelWidth_ + 4 : 0;
+    if (measured && n > 0 && texts + n * 2 * kTitlePadding > right - meter + kTitlePadding) {
+        const int minMeter = levelWidth_ > 0 ? std::min(levelWidth_, kMinLevelWidth) + 4 + 2 : 0;
+        titlePadding_ = std::clamp((right - minMeter - texts) / (2 * n), kMinTitlePadding, kTitlePadding);
+        if (levelWidth_ > 0) {
+            const int titlesEnd = texts + n * 2 * titlePadding_;
+            meterWidth_ = std::clamp(right - 4 - 2 - titlesEnd, 0, levelWidth_);
+        }
+    }
     int x = 0;
     for (const DropUp& d : dropUps_) {
         const int text = TextWidth(d.title);
-        const int w = text < 0 ? kFallbackTitleWidth : text + 2 * kTitlePadding;
+        const int w = text < 0 ? kFallbackTitleWidth : text + 2 * titlePadding_;
         titles_.push_back(MenuRect{x, top_, w, kHeight});
         x += w;
     }
@@ -166,9 +193,9 @@ MenuRect MenuBar::ButtonRect(int button) const {
 }
 
 MenuRect MenuBar::LevelMeterRect() const {
-    if (levelWidth_ <= 0) return MenuRect{};
+    if (levelWidth_ <= 0 || meterWidth_ <= 0) return MenuRect{};
     const int right = buttons_.empty() ? width_ : ButtonRect(0).x - kSeparatorGap;
-    return MenuRect{right - 4 - levelWidth_, top_ + 6, levelWidth_, kHeight - 12};
+    return MenuRect{right - 4 - meterWidth_, top_ + 6, meterWidth_, kHeight - 12};
 }
 
 namespace {
@@ -367,7 +394,7 @@ void MenuBar::PaintBar(const SurfaceView& band) const {
     for (int i = 0; i < static_cast<int>(titles_.size()); ++i) {
         const MenuRect t = titles_[static_cast<size_t>(i)];
         if (i == open_) Fill(band, t.x, 1, t.w, kHeight - 1, kHighlight);
-        DrawLabel(band, dropUps_[static_cast<size_t>(i)].title, t.x + kTitlePadding, baseline,
+        DrawLabel(band, dropUps_[static_cast<size_t>(i)].title, t.x + titlePadding_, baseline,
                   kTextColour);
     }
     const BitmapResource* toolbar = FindBitmap(kToolbarBitmap);

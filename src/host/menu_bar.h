@@ -130,6 +130,14 @@ public:
     bool IsOpen() const { return open_ >= 0; }
     int OpenIndex() const { return open_; }
     void Close() { open_ = -1; hot_ = -1; first_ = 0; }
+    // Opens drop-up `index`, e.g. again after one of its items replaced its
+    // list; ignored for an index out of range.
+    void Open(int index) {
+        if (index < 0 || index >= static_cast<int>(dropUps_.size())) return;
+        open_ = index;
+        hot_ = -1;
+        first_ = 0;
+    }
 
     // Layout, for painting and for tests.
     MenuRect Bar() const { return MenuRect{0, top_, width_, kHeight}; }
@@ -171,7 +179,9 @@ private:
     std::vector<DropUp> dropUps_;
     std::vector<ToolButton> buttons_;
     std::vector<MenuRect> titles_;
-    int levelWidth_ = 0;
+    int levelWidth_ = 0;     // asked for
+    int meterWidth_ = 0;     // given, after the titles (Layout)
+    int titlePadding_ = 8;   // each side of a title's text (Layout)
     LevelPainter levelPainter_;
     int open_ = -1;  // index of the open drop-up
     int hot_ = -1;   // item under the pointer in the open drop-up

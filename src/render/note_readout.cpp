@@ -2,6 +2,7 @@
 #include "render/note_readout.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/notes.h"
 #include "render/blit_buf.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr double kCentsLimit = 999.9;
 constexpr int kAlignLeft = -1;
 constexpr int kAlignRight = 1;
+constexpr int kWideNameX = 2;     // a name of three or four letters
+constexpr int kWideOctaveX = 52;
 
 }  // namespace
 
@@ -43,19 +46,36 @@ void NoteReadout::Clear() {
 }
 
 void NoteReadout::Show(int8_t note, float cents, float hz, bool tapped, bool frame) {
+    char name[4];
+    NoteName(name, note);
+    const char octave[2] = {name[2], '\0'};
+    name[2] = '\0';  // letter and sharp sign
+    DrawTexts(name, octave, false, cents, hz, tapped, frame);
+}
+
+void NoteReadout::ShowName(const char* name, int octave, float cents, float hz, bool tapped, bool frame) {
+    char letters[8];
+    std::snprintf(letters, sizeof letters, "%s", name);
+    char number[12];
+    std::snprintf(number, sizeof number, "%d", octave);
+    DrawTexts(letters, number, std::strlen(letters) > 2, cents, hz, tapped, frame);
+}
+
+void NoteReadout::DrawTexts(const char* name, const char* octave, bool wide, float cents, float hz,
+                            bool tapped, bool frame) {
     const int h = stripHeight;
     const int b = bottom;
     Clear();
     const uint16_t colour = tapped ? colours::kCyan : colours::kYellow;
     display->SetTextColour(1, colour);
 
-    char name[4];
-    NoteName(name, note);
-    const char octave[2] = {name[2], '\0'};
-    name[2] = '\0';  // letter and sharp sign
-    // Both name boxes end six rows above the bottom; the text stands on that edge.
-    display->DrawFontText(overlay, 2, octave, x + 45, b - h + 2, 20, h - 7);
-    display->DrawFontText(overlay, 2, name, x + 15, b - h + 2, 50, h - 7);
+    // Both name boxes end six rows above the bottom; the text stands on that
+    // edge. A wide name (three or four letters) starts at the strip's edge
+    // and the octave follows it, still clear of the cents text.
+    const int nameX = wide ? x + kWideNameX : x + 15;
+    const int octaveX = wide ? x + kWideOctaveX : x + 45;
+    display->DrawFontText(overlay, 2, octave, octaveX, b - h + 2, 20, h - 7);
+    display->DrawFontText(overlay, 2, name, nameX, b - h + 2, wide ? octaveX - nameX : 50, h - 7);
 
     char text[64];
     FormatCents(text, sizeof text, cents, centDecimals);

@@ -40,6 +40,15 @@ struct NoteReadout {
     void Clear();
     // Cyan texts when tapped, else yellow.
     void Show(int8_t note, float cents, float hz, bool tapped, bool frame);
+    // The same with a name of up to four characters ("Bb", "Sol#", "H", a
+    // scale degree "12") and an octave number. Names of one or two
+    // characters sit where Show puts them; longer ones start further left
+    // and push the octave right, so neither runs into the other.
+    void ShowName(const char* name, int octave, float cents, float hz, bool tapped, bool frame);
+
+private:
+    void DrawTexts(const char* name, const char* octave, bool wide, float cents, float hz, bool tapped,
+                   bool frame);
 };
 
 }  // namespace qx

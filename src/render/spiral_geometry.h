@@ -2,6 +2,7 @@
 // the spiral widget and the generator of the spiral picture.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "fixed/fixed_point.h"
@@ -47,6 +48,49 @@ inline SpiralPixel SpiralPosition(int cx, int cy, int startNote, float note, int
     const int32_t cosine = PhaseCos(phase) >> 16;                               // Q15
     const int32_t sine = PhaseSin(phase) >> 16;                                 // Q15
     return SpiralPixel{cx + ((radius * cosine) >> 15), cy - ((radius * sine) >> 15)};
+}
+
+// The picture's note letters (9 pixels tall, 6 wide, A 7) stand outside the
+// outer turn, beyond the tick of the semitone they name: a tick runs
+// kSpiralTickLength pixels outward from the line's centre (which lies half
+// a pixel outside the semitone's pixel), then kSpiralLetterGap pixels of
+// air, then the letter's box, as far out as its extent along the radius.
+constexpr double kSpiralLineShift = 0.5;
+constexpr double kSpiralTickLength = 8.0;
+constexpr double kSpiralLetterGap = 3.0;
+constexpr int kSpiralLetterHeight = 9;
+
+struct SpiralBox {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+// The box of the letter `width` pixels wide that names semitone s (0..36)
+// of the outer turn, on the spiral centred at (cx, cy) whose inner C is at
+// semitone 0. The picture's generator places its letters with it and the
+// widget finds them with it, so the two agree. Two table lookups and a few
+// double operations; BuildTables() must have run.
+inline SpiralBox SpiralLetterBox(int cx, int cy, int semitone, int width) {
+    const double angle = semitone * 3.14159265358979323846 / 6.0;
+    const double ux = std::sin(angle), uy = -std::cos(angle);  // outward, 0 = straight up
+    const SpiralPixel p = SpiralPosition(cx, cy, 0, static_cast<float>(semitone), 0);
+    const double reach = std::fabs(ux) * width / 2.0 + std::fabs(uy) * kSpiralLetterHeight / 2.0;
+    const double out = kSpiralLineShift + kSpiralTickLength + kSpiralLetterGap + reach;
+    const double x = p.x + ux * out, y = p.y + uy * out;
+    return SpiralBox{static_cast<int>(std::lround(x - (width - 1) / 2.0)),
+                     static_cast<int>(std::lround(y - (kSpiralLetterHeight - 1) / 2.0)), width, kSpiralLetterHeight};
+}
+
+// The two C letters: the outer one above the outer end, the inner one
+// below-left of the inner start, each left of where the widget writes its
+// octave digit (x = cx).
+inline SpiralBox SpiralOuterCBox(int cx, int cy, int width) {
+    return SpiralBox{cx - 2 - width, cy - kSpiralOuterRadius - 18, width, kSpiralLetterHeight};
+}
+inline SpiralBox SpiralInnerCBox(int cx, int cy, int width) {
+    return SpiralBox{cx - 2 - width, cy - kSpiralInnerRadius + 9, width, kSpiralLetterHeight};
 }
 
 }  // namespace qx

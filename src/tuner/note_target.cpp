@@ -1,4 +1,4 @@
-// TargetNote, TargetFrequency and the note names of the --lock option and the header.
+// MeasuredTarget, TargetFrequency and the note names of the --lock option and the header.
 #include "tuner/note_target.h"
 
 #include <cctype>
@@ -10,15 +10,18 @@
 
 namespace qx {
 
-int TargetNote(const PitchTracker& tracker, int lockedNote) {
-    if (lockedNote != kNoLock && std::fabs(tracker.note - static_cast<float>(lockedNote)) <= kLockReachSemitones) {
-        return lockedNote;
+Target MeasuredTarget(const Tuning& tuning, const PitchTracker& tracker, int lockedNote) {
+    if (lockedNote == kNoLock || std::fabs(tracker.note - static_cast<float>(lockedNote)) > kLockReachSemitones) {
+        return tuning.TargetFor(tracker.note);
     }
-    return tracker.nearestNote;
+    Target target = tuning.Named(lockedNote);
+    target.deviation = tracker.note - target.targetNote;
+    target.cents = target.deviation * 100.0f;
+    return target;
 }
 
-double TargetFrequency(int note, float a4) {
-    return static_cast<double>(a4) * std::pow(2.0, (note - 69) / 12.0);
+double TargetFrequency(const Target& target, float a4) {
+    return static_cast<double>(a4) * std::pow(2.0, (static_cast<double>(target.targetNote) - 69.0) / 12.0);
 }
 
 bool ParseNoteName(const char* text, int* note) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "analysis/pitch_tracker.h"
+#include "tuning/tuning.h"
 
 namespace qx {
 
@@ -12,13 +13,15 @@ constexpr int kNoLock = -1;
 // (600 cents); further away the nearest note is the target again.
 constexpr float kLockReachSemitones = 6.0f;
 
-// The target note for the tracker's latest pitch: `lockedNote` when it is
-// not kNoLock and the pitch is within reach of it, else the nearest note.
-int TargetNote(const PitchTracker& tracker, int lockedNote);
+// What the readout, the needle and the strobe measure the tracker's latest
+// pitch from: `lockedNote`, tempered as the tuning tempers it, when it is
+// not kNoLock and the pitch is within reach of it; else the tuning's own
+// target. With the default tuning and no lock: the nearest note, to the bit.
+Target MeasuredTarget(const Tuning& tuning, const PitchTracker& tracker, int lockedNote);
 
-// The target's frequency in Hz, equal-tempered against `a4`, in double
-// (the strobe resolves far finer than a float's rounding of a note).
-double TargetFrequency(int note, float a4);
+// A target's frequency in Hz against `a4`, in double (the strobe resolves
+// far finer than a float's rounding of a frequency).
+double TargetFrequency(const Target& target, float a4);
 
 // A note name as players write it: letter A-G (either case), an optional
 // '#' or 'b', and the octave ("A4", "C#3", "Bb2"). True, with the MIDI

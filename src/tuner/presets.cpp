@@ -119,7 +119,7 @@ void TunerView::SelectPreset(int command) {
 
 void TunerView::SwitchPreset(int command) {
     SelectPreset(command);
-    spiral.Draw(CustomEditable());
+    DrawSpiral();
     DrawHeader();
 }
 
@@ -146,7 +146,9 @@ float TunerView::LoadPresets(const Settings& settings) {
 }
 
 void TunerView::StoreSettings(Settings& settings) {
-    settings.SetA4(tracker.a4);
+    // The record keeps its 430..450 Hz meaning; a wider reference is kept
+    // beside it by the owner.
+    settings.SetA4(tracker.a4 < kA4Min ? kA4Min : tracker.a4 > kA4Max ? kA4Max : tracker.a4);
     settings.SetPresetCommand(presetCommand);
     SaveCustom();
     settings.StoreCustom(0, customPresets[0]);

@@ -1,6 +1,7 @@
 // The tuner view: setup, the per-report update, the header, taps and full redraws.
 #include "tuner/tuner_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,9 @@
 #include "render/blit_buf.h"
 #include "render/display.h"
 #include "render/picture_geometry.h"
+#include "render/spiral_geometry.h"
 #include "resources/images.h"
+#include "tuning/transposition.h"
 
 namespace qx {
 namespace {
@@ -33,6 +36,10 @@ constexpr int kBandsInset = 4;         // free columns at the right edge
 // estimator's pitch; further apart it tracks something else (a partial of
 // another note, noise) and the estimator's cents are shown.
 constexpr double kStrobeAgreeCents = 30.0;
+constexpr int kTuningTextY = 10;       // the tuning's line, under the title
+constexpr int kLockBelowTuningY = 21;  // the lock's row while the tuning's line is shown
+constexpr int kTuningTextChars = 15;   // 105 pixels: clear of the outer C's octave digit
+constexpr int kSmallCharWidth = 7;     // the small font's advance
 
 }  // namespace
 
@@ -90,7 +97,7 @@ void TunerView::RepaintAll() {
         bands.Draw();
         return;
     }
-    spiral.Draw(CustomEditable());
+    DrawSpiral();
     DrawHeader();
     meter.LoadScale(&display, &overlay);
 }
@@ -107,7 +114,7 @@ void TunerView::OnFrequency(float hz) {
         const int8_t start = spiral.startNote;
         spiral.UpdateRange(tracker.note);
         if (spiral.startNote != start && spiralShown) {
-            spiral.Draw(CustomEditable());
+            DrawSpiral();
             DrawHeader();
         }
     }
@@ -116,22 +123,23 @@ void TunerView::OnFrequency(float hz) {
         return;
     }
     if (!spiral.DrawMarker(tracker.note, tracker.steady)) return;
-    const int target = Target();
-    const float deviationSemitones = tracker.note - static_cast<float>(target);
-    meter.DrawNeedle(deviationSemitones);
-    const float deviationCents = deviationSemitones * 100.0f;
-    readout.Show(static_cast<int8_t>(target), deviationCents, hz, false, false);
+    // Measured from the tuning's target (or the locked note); with the
+    // default tuning and no lock that is the nearest note, to the bit.
+    const Target target = MeasuredTarget();
+    meter.DrawNeedle(target.deviation);
+    ShowTarget(target, hz, false, false);
 }
 
 void TunerView::ShowStrobeReading(float hz) {
-    const int target = Target();
+    Target target = MeasuredTarget();
     strobe.SetTarget(TargetFrequency(target, tracker.a4));
-    const double estimated = (static_cast<double>(tracker.note) - target) * 100.0;
+    const double estimated = static_cast<double>(target.cents);
     double cents = 0.0;
     if (!strobe.Offset(&cents) || std::fabs(cents - estimated) > kStrobeAgreeCents) cents = estimated;
     if (std::fabs(cents) < 0.005) cents = 0.0;  // +0.00, never -0.00
     readout.centDecimals = 2;
-    readout.Show(static_cast<int8_t>(target), static_cast<float>(cents), hz, false, false);
+    target.cents = static_cast<float>(cents);
+    ShowTarget(target, hz, false, false);
 }
 
 void TunerView::OnSamples(const int16_t* samples, int count) {
@@ -167,8 +175,99 @@ bool TunerView::ToggleLock() {
         return false;
     }
     if (!(tracker.freq > 0.0f)) return false;
-    LockTo(Target());
+    LockTo(TargetNote());
     return true;
+}
+
+void TunerView::ShowTarget(const Target& target, float hz, bool tapped, bool frame) {
+    const TuningChoice& c = tuning.Choice();
+    if (tuning.TwelveNote() && c.transpose == 0 && c.names == NameStyle::English) {
+        readout.Show(static_cast<int8_t>(target.note), target.cents, hz, tapped, frame);
+    } else if (target.degree >= 0) {
+        // A scale degree reads "DEGREE/" and the period's octave, as the
+        // analyzer prints it, so it is not taken for a note name.
+        char label[kMaxNameChars + 2];
+        std::snprintf(label, sizeof label, "%s/", target.name);
+        readout.ShowName(label, target.octave, target.cents, hz, tapped, frame);
+    } else {
+        readout.ShowName(target.name, target.octave, target.cents, hz, tapped, frame);
+    }
+}
+
+void TunerView::DrawSpiral() {
+    spiral.Draw(CustomEditable());
+    const TuningChoice& c = tuning.Choice();
+    if (c.transpose == 0 && c.names == NameStyle::English) return;
+    // The picture's letters name the sounding pitch classes at their angles;
+    // each is replaced by the written name of the same pitch class, set
+    // outward from its tick (right of it on the right half, left of it on
+    // the left half, left of the octave digit for the two Cs).
+    struct Letter {
+        int semitone;  // of the outer turn; -1 and -2: the outer and inner C
+        int width;
+    };
+    static const Letter kLetters[] = {{-1, 6}, {-2, 6}, {26, 6}, {28, 6}, {29, 6}, {31, 6}, {33, 7}, {35, 6}};
+    const int cx = spiral.cx;
+    const int cy = spiral.cy;
+    overlay.colour = colours::kOrange;
+    for (const Letter& l : kLetters) {
+        const SpiralBox box = l.semitone == -1   ? SpiralOuterCBox(cx, cy, l.width)
+                              : l.semitone == -2 ? SpiralInnerCBox(cx, cy, l.width)
+                                                 : SpiralLetterBox(cx, cy, l.semitone, l.width);
+        const int pitchClass = l.semitone < 0 ? 0 : l.semitone % 12;
+        const char* name = PitchClassName(c.names, WrittenNote(pitchClass, c.transpose));
+        const int textWidth = static_cast<int>(std::strlen(name)) * kSmallCharWidth;
+        const int centre = box.left + box.width / 2;
+        int x = box.left;
+        if (l.semitone < 0 || centre < cx - kSmallCharWidth) {
+            x = box.left + box.width - textWidth;  // grows leftward
+        } else if (centre <= cx + kSmallCharWidth) {
+            x = centre - textWidth / 2;
+        }
+        // The small font does not clip: keep the whole text inside, and
+        // clear of the cent scale at the right.
+        x = std::max(0, std::min(x, width - kMeterInset - 1 - textWidth));
+        overlay.fillRect(box.left, box.top, box.width, box.height, 0);
+        overlay.drawText(name, x, box.top);
+    }
+    // The octave digits beside the two Cs: the written octave of each C.
+    const int inner = spiral.startNote;
+    const int digitRows[2] = {cy - spiral.innerRadius + 9, cy - spiral.outerRadius - 18};
+    for (int i = 0; i < 2; ++i) {
+        const int written = WrittenNote(inner + 36 * i, c.transpose);
+        const int octave = (written >= 0 ? written / 12 : (written - 11) / 12) - 1;
+        char digit[12];
+        std::snprintf(digit, sizeof digit, "%d", octave);
+        overlay.fillRect(cx, digitRows[i], kSmallCharWidth, kSpiralLetterHeight, 0);
+        overlay.drawText(digit, cx, digitRows[i]);
+    }
+}
+
+void TunerView::ApplyTuning(const TuningChoice& choice) {
+    tuning.Set(choice);
+    if (width == 0) return;  // not set up yet: RepaintAll draws it
+    if (mode == ViewMode::Strobe) {
+        RepaintAll();  // no spiral picture under the header's rows to redraw them
+        return;
+    }
+    DrawSpiral();
+    DrawHeader();
+}
+
+void TunerView::SetReference(float a4) {
+    tracker.a4 = a4;
+    // The slider covers 430..450 Hz; a reference outside shows it at its end.
+    const double steps = (static_cast<double>(a4) - (440.0 - static_cast<double>(a4Range))) *
+                         static_cast<double>(1.0f / a4Step);
+    const int value = steps < 0.0 ? 0 : steps > slider.maxValue ? slider.maxValue : static_cast<int>(steps + 0.5);
+    slider.value = value;
+    if (width != 0) DrawHeader();
+}
+
+float TunerView::ToneReference(int note) const {
+    const float offsetCents = tuning.OffsetCents(note);
+    if (offsetCents == 0.0f) return tracker.a4;
+    return static_cast<float>(static_cast<double>(tracker.a4) * std::pow(2.0, offsetCents / 1200.0));
 }
 
 void TunerView::DrawHeader() {
@@ -194,16 +293,29 @@ void TunerView::DrawHeader() {
     overlay.drawImage(ImagePixels(CalibrateIcon), width - kIconInset, kIconY, kCalibrateIconWidth,
                       kCalibrateIconHeight);
 
-    // The lock, under the title; nothing is drawn (or cleared) there
-    // while no lock was ever shown, so the unlocked picture is as before.
+    // The active temperament, scale or transposition under the title; the
+    // default tuning draws nothing here. The row lies on the spiral picture,
+    // which a tuning change redraws first (ApplyTuning).
+    char tuningText[kTuningTextChars + 1];
+    tuning.HeaderText(tuningText, sizeof tuningText);
+    if (tuningText[0] != '\0') overlay.drawText(tuningText, 0, kTuningTextY, colours::kCyan, 0);
+
+    // The lock, under the title or, with a tuning's line there, below that
+    // line; nothing is drawn (or cleared) while no lock was ever shown, so
+    // the unlocked picture is as before.
     if (lockedNote == kNoLock && !lockShown_) return;
-    overlay.fillRect(0, kLockTextY, kLockTextWidth, kHeaderTextHeight, 0);
+    const int lockY = tuningText[0] != '\0' ? kLockBelowTuningY : kLockTextY;
+    if (lockShown_) overlay.fillRect(0, lockRow_, kLockTextWidth, kHeaderTextHeight, 0);
+    if (tuningText[0] != '\0' && lockRow_ == kLockTextY) {
+        overlay.drawText(tuningText, 0, kTuningTextY, colours::kCyan, 0);  // the clearing cut it
+    }
     lockShown_ = lockedNote != kNoLock;
+    lockRow_ = lockY;
     if (!lockShown_) return;
     char name[8];
     FormatNoteName(name, sizeof name, lockedNote);
     std::snprintf(text, sizeof text, "Lock %s", name);
-    overlay.drawText(text, 0, kLockTextY, colours::kCyan, 0);
+    overlay.drawText(text, 0, lockY, colours::kCyan, 0);
 }
 
 bool TunerView::HandleTap(int x, int y, bool lockModifier) {
@@ -215,17 +327,19 @@ bool TunerView::HandleTap(int x, int y, bool lockModifier) {
         int8_t note = 0;
         if (spiral.GetSelected(&note)) LockTo(note == lockedNote ? kNoLock : note);
         spiral.selectedNote = -1;
-        if (changed) spiral.Draw(CustomEditable());
+        if (changed) DrawSpiral();
         return true;
     }
     const bool sliderHit = slider.Tap(x, y);
     const bool iconHit = width - kIconInset <= x && x <= width - 3 && kIconY <= y && y <= 20;
 
     if (spiralHit) {
-        if (changed) spiral.Draw(CustomEditable());
+        if (changed) DrawSpiral();
         int8_t note = 0;
         if (spiral.GetSelected(&note)) {
-            readout.Show(note, 0.0f, FrequencyFromNote(note, tracker.a4), true, false);
+            // The tapped note's target: its tempered pitch and written name.
+            Target target = tuning.Named(note);
+            ShowTarget(target, FrequencyFromNote(target.targetNote, tracker.a4), true, false);
         }
     }
     if (sliderHit) tracker.a4 = A4FromSlider(slider.value, slider.maxValue, a4Step);
@@ -237,9 +351,7 @@ bool TunerView::HandleTap(int x, int y, bool lockModifier) {
         const int ix = width - kIconInset;
         if (tracker.freq > lo && tracker.freq < hi) {
             background.rect(ix, kIconY, kCalibrateIconWidth, kCalibrateIconHeight, colours::kWhite);
-            const float deviationCents = (tracker.note - static_cast<float>(tracker.nearestNote)) * 100.0f;
-            readout.Show(static_cast<int8_t>(tracker.nearestNote), deviationCents, tracker.freq, false,
-                         true);
+            ShowTarget(tuning.TargetFor(tracker.note), tracker.freq, false, true);
             tracker.a4 = tracker.freq;
             const double steps = static_cast<double>((tracker.freq - kA4Default) / a4Step);
             slider.SetValue(static_cast<int>(steps + slider.maxValue / 2 + 0.5));

@@ -14,6 +14,7 @@
 #include "tuner/note_target.h"
 #include "tuner/presets.h"
 #include "tuner/settings.h"
+#include "tuning/tuning.h"
 
 namespace qx {
 
@@ -61,6 +62,10 @@ public:
     CentMeter meter;
     NoteReadout readout;
     A4Slider slider;
+    // Host addition: the temperament, scale, transposition and note names
+    // every report is measured and named by. The default (equal, concert,
+    // English) draws exactly what the plain nearest note draws.
+    Tuning tuning;
 
     // Host additions. `mode` and `lockedNote` may be set before Setup (the
     // command line's choice); both last until changed, and only the mode is
@@ -106,19 +111,36 @@ public:
     // spiral, so there only the header takes taps.
     bool HandleTap(int x, int y, bool lockModifier = false);
     // Writes A4, the preset command and both custom slots into the record;
-    // its reserved bytes stay as they are.
+    // its reserved bytes stay as they are. A reference outside the record's
+    // 430..450 Hz is written as the nearer end, so an older reader of the
+    // record sees what the slider shows; the true value is the owner's to
+    // keep beside the record.
     void StoreSettings(Settings& settings);
+    // Replaces the tuning and, once set up, redraws the spiral and the header.
+    void ApplyTuning(const TuningChoice& choice);
+    // Sets the reference (390..490 Hz, the caller checks): the slider shows it,
+    // at its nearer end when outside 430..450 Hz; the header is redrawn once set up.
+    void SetReference(float a4);
+    // The A4 at which the synthesizer's equal-tempered `note` sounds at the
+    // tuning's target for it (the reference itself with no offset).
+    float ToneReference(int note) const;
     // Diagnostics: resets the tracker and exercises the widgets, then puts
     // back A4, the preset and the widgets' geometry and repaints everything
     // (with the diagnostic's marks at the top left). The owner presents.
     void ResetView();
     // Preset title, A4 slider, A4 text and calibrate icon, and the lock.
     void DrawHeader();
+    // The spiral's picture (note slots shown when CustomEditable), its
+    // letters in the tuning's written names when they are not the plain ones.
+    void DrawSpiral();
 
     // Switches the view and redraws everything.
     void SetMode(ViewMode newMode);
-    // The note the readout (and the strobe) measure from: TargetNote.
-    int Target() const { return TargetNote(tracker, lockedNote); }
+    // What the readout, the needle and the strobe measure from: the
+    // tuning's target, or the locked note while the pitch is within reach.
+    Target MeasuredTarget() const { return qx::MeasuredTarget(tuning, tracker, lockedNote); }
+    // That target's MIDI note.
+    int TargetNote() const { return MeasuredTarget().note; }
     // Locks to `note` (kNoLock unlocks) and redraws the header.
     void LockTo(int note);
     // Locks to the note on show, or unlocks; false when nothing was locked
@@ -134,8 +156,12 @@ public:
 private:
     void ShowStrobeReading(float hz);
     bool lockShown_ = false;  // the header shows a lock that may need clearing
+    int lockRow_ = 0;         // the row it was drawn at
     // Validates the stored A4 and loads both custom slots.
     float LoadPresets(const Settings& settings);
+    // The readout for a target: the three-character name of Show when the
+    // names are the plain ones, else the tuning's name and octave.
+    void ShowTarget(const Target& target, float hz, bool tapped, bool frame);
 };
 
 }  // namespace qx

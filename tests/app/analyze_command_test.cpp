@@ -219,6 +219,58 @@ TEST_F(AnalyzeCommand, LockedNoteAndStrobeColumn) {
     EXPECT_NE(free.out.find("G#4"), std::string::npos);
 }
 
+// The note and cents columns follow the tuning: the target is tempered, the
+// name is the written one, and a scale of other than twelve notes is read
+// by degree and period. The cents are compared with a run of the same file
+// under `base`, line by line: the analysis is the same, so they differ by
+// exactly the target's offset (`delta`, cents).
+TEST_F(AnalyzeCommand, TuningOptionsSetTheNoteAndCentsColumns) {
+    struct Case { double hz; const char* options; const char* base; const char* note; double delta; };
+    const std::string five = "--scala " QX_TEST_DATA_DIR "/scala/five.scl --kbm " QX_TEST_DATA_DIR "/scala/five_a.kbm";
+    const std::string werck = "--scala " QX_TEST_DATA_DIR "/scala/werck3.scl --kbm " QX_TEST_DATA_DIR "/scala/werck3.kbm";
+    const Case cases[] = {
+        // Werckmeister III in C puts E 1.955 cents above its equal-tempered
+        // pitch (A kept), so an equal-tempered E4 reads about 2 cents flat.
+        {329.6276, "--temperament werckmeister3 --key C", "", "E4", -1.955},
+        {261.6256, "--transpose Bb", "", "D4", 0.0},  // concert C4 on a B-flat instrument
+        {261.6256, "--transpose Eb --names flats", "", "A4", 0.0},
+        {261.6256, "--transpose -12", "", "C5", 0.0},
+        {415.3047, "--names flats", "", "Ab4", 0.0},
+        {466.1638, "--names german", "", "B4", 0.0},
+        {493.8833, "--names german", "", "H4", 0.0},
+        {391.9954, "--names solfege", "", "Sol4", 0.0},
+        {466.0, "--a4 466 --names german", "--a4 466", "A4", 0.0},
+        // Just intonation on A: its major third C# lies 13.686 cents below
+        // the equal-tempered one.
+        {554.3653, "--temperament just --key A", "", "C#5", 13.686},
+        // The pentatonic scale on A3 = 220 Hz: 330 Hz is degree 3 (3/2),
+        // 1.955 cents above the equal-tempered E4.
+        {330.0, five.c_str(), "", "3/3", -1.955},
+        // A twelve-note scale with a mapping equals the built-in temperament
+        // at the mapping's reference, A4 = 415 Hz.
+        {415.0 * std::pow(2.0, (390.225 - 888.270) / 1200.0), werck.c_str(),
+         "--a4 415 --temperament werckmeister3", "E4", 0.0},
+    };
+    for (const Case& c : cases) {
+        const std::string wav = Wav("tone.wav", 11025, 1, Sine(c.hz, 11025, 0.6));
+        const Outcome r = Run(std::string("--analyze '") + wav + "' --classic " + c.options);
+        const Outcome base = Run(std::string("--analyze '") + wav + "' --classic " + c.base);
+        ASSERT_EQ(r.code, 0) << c.options << ": " << r.err;
+        const std::vector<std::string> lines = Lines(r.out);
+        const std::vector<std::string> baseLines = Lines(base.out);
+        ASSERT_GT(lines.size(), 4u) << c.options;
+        ASSERT_EQ(lines.size(), baseLines.size()) << c.options;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            const std::vector<std::string> f = Fields(lines[i]);
+            const std::vector<std::string> g = Fields(baseLines[i]);
+            EXPECT_EQ(f[1], g[1]);  // the same analysis
+            EXPECT_EQ(f[2], c.note) << c.hz << " " << c.options;
+            EXPECT_NEAR(std::atof(f[3].c_str()) - std::atof(g[3].c_str()), c.delta, 0.011)
+                << c.hz << " " << c.options << ": " << lines[i];
+        }
+    }
+}
+
 TEST_F(AnalyzeCommand, AwkwardButValidFilesGiveCorrectOutput) {
     struct Case { std::string name; int rate, channels; std::vector<float> data; const char* note; };
     const Case cases[] = {
@@ -263,8 +315,21 @@ TEST_F(AnalyzeCommand, BadInputGivesOneLineAndAnExitCode) {
          "tagged.wav: not an audio file"},
         // A newline in the name is shown escaped, keeping the message on one line.
         {"--analyze '" + Path("new\nline.wav") + "'", 1, "new\\nline.wav: No such file"},
-        {"--analyze '" + good + "' --a4 429.9", 2, "--a4"},
-        {"--analyze '" + good + "' --a4 450.5", 2, "--a4"},
+        {"--analyze '" + good + "' --a4 389.9", 2, "--a4 must be a frequency from 390 to 490 Hz"},
+        {"--analyze '" + good + "' --a4 490.5", 2, "--a4"},
+        {"--analyze '" + good + "' --temperament werckmeister", 2, "--temperament must be one of"},
+        {"--analyze '" + good + "' --key X", 2, "--key must be a note name"},
+        {"--analyze '" + good + "' --transpose 13", 2, "--transpose must be"},
+        {"--analyze '" + good + "' --transpose", 2, "--transpose needs"},
+        {"--analyze '" + good + "' --names klingon", 2, "--names must be one of english|flats|german|solfege"},
+        {"--analyze '" + good + "' --scala '" + Path("none.scl") + "'", 2, "none.scl: No such file"},
+        {"--analyze '" + good + "' --scala " QX_TEST_DATA_DIR "/scala/bad_pitch.scl", 2,
+         "bad_pitch.scl:5: '3/0' is not a ratio"},
+        {"--analyze '" + good + "' --scala " QX_TEST_DATA_DIR "/scala/five.scl --kbm " QX_TEST_DATA_DIR
+         "/scala/skip.kbm", 2, "skip.kbm:9: only a linear mapping"},
+        {"--analyze '" + good + "' --kbm " QX_TEST_DATA_DIR "/scala/werck3.kbm", 2, "--kbm maps the keys"},
+        {"--analyze '" + good + "' --scala " QX_TEST_DATA_DIR "/scala/five.scl --temperament just", 2,
+         "--temperament contradicts --scala"},
         {"--analyze '" + good + "' --a4 440Hz", 2, "--a4"},
         {"--analyze '" + good + "' --a4", 2, "--a4"},
         {"--analyze '" + good + "' --loud", 2, "--loud"},

@@ -60,6 +60,29 @@ TEST(TunerCommandLine, AcceptedOptions) {
     EXPECT_EQ(sharp.lockedNote, 108);
 }
 
+TEST(TunerCommandLine, TuningOptions) {
+    TunerOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--temperament", "vallotti", "--key", "Eb", "--transpose", "F", "--names", "german",
+                     "--a4", "415.3"}, o, error), 0) << error;
+    EXPECT_EQ(o.tuning.choice.temperament, Temperament::Vallotti);
+    EXPECT_EQ(o.tuning.choice.key, 3);
+    EXPECT_EQ(o.tuning.choice.transpose, -7);
+    EXPECT_EQ(o.tuning.choice.names, NameStyle::German);
+    EXPECT_FLOAT_EQ(o.tuning.a4, 415.3f);
+    EXPECT_TRUE(o.tuning.temperamentGiven && o.tuning.keyGiven && o.tuning.transposeGiven && o.tuning.namesGiven);
+
+    TunerOptions scale;
+    ASSERT_EQ(Parse({"--scala", QX_TEST_DATA_DIR "/scala/werck3.scl", "--kbm", QX_TEST_DATA_DIR "/scala/werck3.kbm"},
+                    scale, error), 0) << error;
+    EXPECT_TRUE(scale.tuning.choice.hasScale && scale.tuning.choice.hasMapping);
+    EXPECT_FLOAT_EQ(scale.tuning.a4, 415.0f);  // the mapping's reference
+
+    TunerOptions none;
+    ASSERT_EQ(Parse({}, none, error), 0);
+    EXPECT_FALSE(none.tuning.Any());  // the remembered choices stand
+}
+
 TEST(TunerCommandLine, RejectedWithAReason) {
     const struct {
         std::vector<std::string> args;
@@ -93,6 +116,19 @@ TEST(TunerCommandLine, RejectedWithAReason) {
         {{"--lock", "B1"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'B1'"},
         {{"--lock", "C#8"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'C#8'"},
         {{"--lock", "A44"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'A44'"},
+        {{"--a4", "491"}, "--a4 must be a frequency from 390 to 490 Hz, not '491'"},
+        {{"--a4"}, "--a4 needs a frequency in Hz"},
+        {{"--key", "Q"}, "--key must be a note name such as C, F#, Bb, H or Sol, not 'Q'"},
+        {{"--transpose", "Bbb"}, "--transpose must be Bb, Eb, F, G, A, D or semitones from -12 to 12, not 'Bbb'"},
+        {{"--scala", ""}, "--scala needs a FILE.scl"},
+        {{"--scala", QX_TEST_DATA_DIR "/scala/short.scl"},
+         QX_TEST_DATA_DIR "/scala/short.scl:4: expected 4 pitches, found 2"},
+        {{"--scala", QX_TEST_DATA_DIR "/scala/five.scl", "--kbm", QX_TEST_DATA_DIR "/scala/werck3.kbm"},
+         QX_TEST_DATA_DIR "/scala/werck3.kbm:1: the map size and octave degree must equal the scale's 5 pitches"},
+        {{"--scala", QX_TEST_DATA_DIR "/scala/werck3.scl", "--kbm", QX_TEST_DATA_DIR "/scala/werck3.kbm", "--a4",
+          "440"}, "--a4 contradicts --kbm, whose reference note and frequency set the pitch"},
+        {{"--scala", QX_TEST_DATA_DIR "/scala/werck3.scl", "--kbm", QX_TEST_DATA_DIR "/scala/werck3.kbm", "--key",
+          "G"}, "--key contradicts --kbm, whose middle note is the scale's tonic"},
     };
     for (const auto& c : cases) {
         TunerOptions o;
@@ -116,6 +152,8 @@ TEST(TunerCommandLine, BinaryRefusesBadInputWithOneLine) {
     } cases[] = {
         {"--frobnicate", 2, "quillorax: unknown option '--frobnicate'"},
         {"--scale 0", 2, "quillorax: --scale must be"},
+        {"--temperament equal-ish", 2, "quillorax: --temperament must be one of"},
+        {"--scala '" + dir.File("missing.scl") + "'", 2, "quillorax: "},
         {"--input '" + dir.File("missing.wav") + "'", 1, "quillorax: "},
         {"--input '" + dir.File("notes.txt") + "'", 1, "quillorax: "},
     };

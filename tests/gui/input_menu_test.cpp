@@ -38,8 +38,9 @@ protected:
     static int ItemY(int fromBottom) {
         return kPictureHeight - 1 - MenuBar::kItemHeight * fromBottom - MenuBar::kItemHeight / 2;
     }
-    // The "Input" title: third in the bar, after "Instrument" and "Help".
-    static constexpr int kTitleX = 128;
+    // The "Input" title: third in the bar, after "Instrument" and "Help";
+    // with "Tuning" after it the titles are packed closer (x 89..120).
+    static constexpr int kTitleX = 104;
     static constexpr int kBarY = kPictureHeight + MenuBar::kHeight / 2;
 
     ScratchDir dir_;

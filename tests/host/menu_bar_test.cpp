@@ -195,6 +195,32 @@ TEST(MenuBar, ATallDropUpScrollsSoThatEveryItemCanBeChosen) {
     EXPECT_EQ(bar.ScrollDownRect().h, 0);
 }
 
+// Four titles and the 28-pixel level meter do not fit at the natural
+// padding: the titles pack closer, the meter takes what is left, and
+// nothing runs under the buttons. Three titles keep their layout.
+TEST(MenuBar, AFourthDropUpPacksTheTitlesCloser) {
+    TtfText text;
+    ASSERT_TRUE(text.Open()) << "the fonts the project installs";
+    MenuBar bar(kPictureWidth, kTop);
+    bar.SetText(&text);
+    bar.InsertDropUp(DropUp{"Input", {{"Default", 50001, true}}}, -1);
+    bar.SetLevelMeter(28, [](const SurfaceView&, const MenuRect&) {});
+    const MenuRect third = bar.TitleRect(2);
+    const MenuRect meter = bar.LevelMeterRect();
+    EXPECT_EQ(meter.w, 28) << "three titles: as before";
+
+    bar.InsertDropUp(DropUp{"Tuning", {{"Key: C", 50002, false}}}, -1);
+    const MenuRect fourth = bar.TitleRect(3);
+    EXPECT_LT(bar.TitleRect(2).w, third.w);
+    EXPECT_GT(fourth.w, 0);
+    const MenuRect packed = bar.LevelMeterRect();
+    EXPECT_GE(packed.w, 14);
+    EXPECT_GE(packed.x, fourth.x + fourth.w);
+    EXPECT_LE(packed.x + packed.w, bar.ButtonRect(0).x);
+    EXPECT_EQ(Click(bar, Mid(fourth)), 0);
+    EXPECT_EQ(Click(bar, Mid(bar.ItemRect(0))), 50002);
+}
+
 TEST(MenuBar, PaintingShowsTheButtonImagesTheCheckAndTheOpenDropUp) {
     MenuBar bar(kPictureWidth, kTop);
     std::vector<uint16_t> band(static_cast<size_t>(kPictureWidth) * MenuBar::kHeight);

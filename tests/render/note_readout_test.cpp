@@ -104,6 +104,35 @@ TEST(NoteReadout, ShowPlacesNameOctaveCentsAndHzInTheStrip) {
     }
 }
 
+// Names of one or two letters sit where the three-character name does;
+// longer ones (German, solfege, scale degrees) start at the strip's edge
+// and push the octave right, clear of the cents text at x 70.
+TEST(NoteReadout, ShowNamePlacesShortAndLongNames) {
+    struct Case { const char* name; int octave; int nameX, nameW, octaveX; const char* octaveText; };
+    const Case cases[] = {
+        {"Bb", 4, 15, 50, 45, "4"},
+        {"H", 3, 15, 50, 45, "3"},
+        {"Sol#", 4, 2, 50, 52, "4"},
+        {"Cis", 5, 2, 50, 52, "5"},
+        {"12", -1, 15, 50, 45, "-1"},
+    };
+    for (const Case& c : cases) {
+        RecordingDisplay display;
+        Layer overlay, background;
+        NoteReadout readout(&display, &overlay.buf, &background.buf);
+        readout.Init(0, 268, 240, 36);
+        readout.ShowName(c.name, c.octave, -1.96f, 329.6f, false, false);
+        using Call = RecordingDisplay::Call;
+        const std::vector<Call> expected = {
+            {c.octaveText, c.octaveX, 234, 20, 29, true, false, colours::kYellow},
+            {c.name, c.nameX, 234, c.nameW, 29, true, false, colours::kYellow},
+            {"  -2.0 cent", 70, 249, 80, 14, false, true, colours::kYellow},
+            {"329.6 Hz", 150, 249, 75, 14, false, true, colours::kYellow},
+        };
+        EXPECT_EQ(display.calls, expected) << c.name;
+    }
+}
+
 TEST(NoteReadout, ShowClearsOnlyTheLowerBandAndFramesTheHzOnRequest) {
     const uint16_t kOld = 0xAAAA;
     RecordingDisplay display;

@@ -219,7 +219,7 @@ TEST_F(ViewTest, LockShowsInTheHeaderAndHoldsTheTarget) {
     const Case cases[] = {{466.16f, 69}, {311.2f, 69}, {621.5f, 69}, {300.0f, 62}, {640.0f, 75}};
     for (const Case& c : cases) {
         view.OnFrequency(c.hz);
-        EXPECT_EQ(view.Target(), c.target) << c.hz;
+        EXPECT_EQ(view.TargetNote(), c.target) << c.hz;
     }
     EXPECT_FALSE(view.ToggleLock());
     EXPECT_EQ(overlay.CountOtherThan(0, 0, 11, 63, 9), 0);

@@ -1,0 +1,56 @@
+// The tuning's cost per report: the target alone, and a whole view update.
+#include <benchmark/benchmark.h>
+
+#include "fixed/fixed_point.h"
+#include "app/screenshot.h"
+#include "tuning/tuning.h"
+
+namespace qx {
+namespace {
+
+// 0 equal, 1 Werckmeister III in G with a B-flat transposition and German
+// names, 2 a 13-note non-octave scale (measured by degree), 3 a 1024-note
+// scale (the largest a .scl may hold: one pass over its degrees).
+TuningChoice ChoiceFor(int which) {
+    TuningChoice c;
+    if (which == 1) {
+        c.temperament = Temperament::Werckmeister3;
+        c.key = 7;
+        c.transpose = -2;
+        c.names = NameStyle::German;
+    } else if (which >= 2) {
+        const int n = which == 2 ? 13 : 1024;
+        const double period = which == 2 ? 1901.955 : 1200.0;
+        c.hasScale = true;
+        for (int i = 1; i <= n; ++i) c.scale.cents.push_back(i * period / n);
+    }
+    return c;
+}
+
+// TargetFor alone, over a sweep of notes.
+void BM_TuningTargetFor(benchmark::State& state) {
+    Tuning tuning;
+    tuning.Set(ChoiceFor(static_cast<int>(state.range(0))));
+    float note = 40.0f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tuning.TargetFor(note));
+        note = note > 90.0f ? 40.0f : note + 0.013f;
+    }
+}
+BENCHMARK(BM_TuningTargetFor)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+
+// One report through the view under each tuning: compare with Arg(0), the
+// default, which draws what the plain nearest note draws.
+void BM_TunerViewOnFrequencyTuned(benchmark::State& state) {
+    BuildTables();
+    Screenshot shot(commands::kGeneral, 440.0f, ChoiceFor(static_cast<int>(state.range(0))));
+    float hz = 220.0f;
+    for (auto _ : state) {
+        shot.View().OnFrequency(hz);
+        hz = hz > 222.0f ? 220.0f : hz + 0.01f;
+    }
+}
+BENCHMARK(BM_TunerViewOnFrequencyTuned)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+
+}  // namespace
+}  // namespace qx

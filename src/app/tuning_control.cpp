@@ -1,0 +1,281 @@
+// The "Tuning" drop-up: a main list of five choices, each opening the list of its values.
+#include "app/tuning_control.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/a4_reference.h"
+#include "app/settings_io.h"
+#include "app/tuning_options.h"
+#include "app/tuner_app.h"
+#include "host/app_window.h"
+#include "os/settings_store.h"
+#include "tuning/transposition.h"
+
+namespace qx {
+namespace {
+
+constexpr size_t kTuningFileMaxBytes = 512;  // five short "name=value" lines
+const char kTemperamentValue[] = "temperament";
+const char kKeyValue[] = "key";
+const char kTransposeValue[] = "transpose";
+const char kNamesValue[] = "names";
+const char kReferenceValue[] = "reference";
+const char* const kTuningValues[] = {kTemperamentValue, kKeyValue, kTransposeValue, kNamesValue, kReferenceValue};
+constexpr size_t kTuningValueCount = sizeof kTuningValues / sizeof kTuningValues[0];
+
+const int kTranspositions[] = {0, -2, -9, -7, -5, -3, 2};  // concert, Bb, Eb, F, G, A, D
+const float kReferences[] = {415.0f, 430.0f, 432.0f, 440.0f, 442.0f, 443.0f, 466.0f};
+const float kReferenceSteps[] = {-1.0f, -0.1f, 0.1f, 1.0f};
+
+// The readable file "tuning" beside the record, one "name=value" line per
+// remembered choice; a missing, unknown or damaged line keeps its default.
+struct TuningFile {
+    std::string values[kTuningValueCount];
+
+    static size_t Index(const char* name) {
+        for (size_t i = 0; i < kTuningValueCount; ++i) {
+            if (std::strcmp(kTuningValues[i], name) == 0) return i;
+        }
+        return kTuningValueCount;
+    }
+    const std::string& Get(const char* name) const { return values[Index(name)]; }
+    void Set(const char* name, const std::string& value) { values[Index(name)] = value; }
+
+    static TuningFile Load() {
+        TuningFile file;
+        std::string text;
+        if (SettingsStore().LoadText("", kTuningChoiceFile, text, kTuningFileMaxBytes) != 0) return file;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            start = end + 1;
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const size_t i = Index(line.substr(0, eq).c_str());
+            if (i < kTuningValueCount) file.values[i] = line.substr(eq + 1, 31);
+        }
+        return file;
+    }
+    int Save() const {
+        std::string text;
+        for (size_t i = 0; i < kTuningValueCount; ++i) {
+            if (!values[i].empty()) text += std::string(kTuningValues[i]) + "=" + values[i] + "\n";
+        }
+        return SettingsStore().Save("", kTuningChoiceFile, text.data(), text.size());
+    }
+};
+
+// Whole tenths of a hertz: the reference moves in 0.1 Hz steps.
+float RoundTenth(float hz) { return static_cast<float>(static_cast<long>(hz * 10.0f + 0.5f)) / 10.0f; }
+
+std::string Hz(float a4) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%.1f Hz", static_cast<double>(a4));
+    return text;
+}
+
+}  // namespace
+
+TuningChoice LoadTuningChoice() {
+    TuningChoice choice;
+    const TuningFile file = TuningFile::Load();
+    // Each value stands alone; a damaged one keeps its default.
+    TemperamentByName(file.Get(kTemperamentValue).c_str(), &choice.temperament);
+    PitchClassByName(file.Get(kKeyValue).c_str(), &choice.key);
+    TranspositionByName(file.Get(kTransposeValue).c_str(), &choice.transpose);
+    NameStyleByName(file.Get(kNamesValue).c_str(), &choice.names);
+    return choice;
+}
+
+int SaveTuningChoice(const TuningChoice& choice) {
+    TuningFile file = TuningFile::Load();  // keeps the reference
+    file.Set(kTemperamentValue, TemperamentName(choice.temperament));
+    file.Set(kKeyValue, PitchClassName(NameStyle::English, choice.key));
+    file.Set(kTransposeValue, std::to_string(choice.transpose));
+    file.Set(kNamesValue, NameStyleName(choice.names));
+    return file.Save();
+}
+
+float LoadReference(float recordA4) {
+    float a4 = 0.0f;
+    const std::string text = TuningFile::Load().Get(kReferenceValue);
+    if (text.empty() || !ParseReference(text.c_str(), &a4)) return 0.0f;
+    const float nearest = a4 < kA4Min ? kA4Min : a4 > kA4Max ? kA4Max : a4;
+    return nearest == recordA4 ? a4 : 0.0f;
+}
+
+int SaveReference(float a4) {
+    TuningFile file = TuningFile::Load();
+    if (A4InRange(a4) && file.Get(kReferenceValue).empty()) return 0;  // nothing beyond the record
+    char value[24];
+    std::snprintf(value, sizeof value, "%.1f", static_cast<double>(a4));
+    file.Set(kReferenceValue, value);
+    return file.Save();
+}
+
+TuningControl::TuningControl(AppWindow& window, TunerApp& app) : window_(window), app_(app) {}
+
+void TuningControl::Attach() {
+    MenuBar& menu = window_.Menu();
+    menu.InsertDropUp(DropUp{"Tuning", {}}, -1);
+    menuIndex_ = static_cast<int>(menu.DropUps().size()) - 1;
+    BuildItems();
+    window_.RepaintMenuBar();
+}
+
+void TuningControl::BuildItems() {
+    const TunerView& view = app_.tunerView;
+    const TuningChoice& c = view.tuning.Choice();
+    std::vector<MenuItem> items;
+    if (list_ != List::Main) {
+        items.push_back(MenuItem{"< Back", commands::kTuningBack, false});
+        items.push_back(MenuItem{});
+    }
+    char buffer[8];
+    switch (list_) {
+        case List::Main:
+            items.push_back(MenuItem{c.hasScale ? "Scale: " + (c.scale.description.empty() ? c.scalePath
+                                                                                           : c.scale.description)
+                                                : std::string("Temperament: ") + TemperamentTitle(c.temperament),
+                                     commands::kShowTemperaments, false});
+            items.push_back(MenuItem{std::string("Key: ") + KeyName(c.key, c.names), commands::kShowKeys, false});
+            items.push_back(MenuItem{std::string("Transpose: ") + TranspositionLabel(c.transpose, buffer),
+                                     commands::kShowTranspositions, false});
+            items.push_back(MenuItem{"A4: " + Hz(view.tracker.a4), commands::kShowReferences, false});
+            items.push_back(MenuItem{std::string("Names: ") + NameStyleTitle(c.names), commands::kShowNames, false});
+            break;
+        case List::Temperaments:
+            for (int i = 0; i < kTemperamentCount; ++i) {
+                const Temperament t = static_cast<Temperament>(i);
+                items.push_back(MenuItem{TemperamentTitle(t), commands::kTemperament + i,
+                                         !c.hasScale && c.temperament == t});
+            }
+            break;
+        case List::Keys:
+            for (int pc = 0; pc < 12; ++pc) {
+                items.push_back(MenuItem{KeyName(pc, c.names), commands::kKey + pc, c.key == pc});
+            }
+            break;
+        case List::Transpositions: {
+            const int n = static_cast<int>(sizeof kTranspositions / sizeof kTranspositions[0]);
+            for (int i = 0; i < n; ++i) {
+                const char* label = TranspositionLabel(kTranspositions[i], buffer);
+                items.push_back(MenuItem{i == 0 ? std::string(label) : std::string("In ") + label,
+                                         commands::kTransposition + i, c.transpose == kTranspositions[i]});
+            }
+            items.push_back(MenuItem{});
+            char now[32];
+            std::snprintf(now, sizeof now, "%+d", c.transpose);
+            items.push_back(MenuItem{std::string("Down a semitone (") + now + ")", commands::kTransposeDown, false});
+            items.push_back(MenuItem{std::string("Up a semitone (") + now + ")", commands::kTransposeUp, false});
+            break;
+        }
+        case List::References: {
+            const float a4 = view.tracker.a4;
+            const int n = static_cast<int>(sizeof kReferences / sizeof kReferences[0]);
+            for (int i = 0; i < n; ++i) {
+                items.push_back(MenuItem{Hz(kReferences[i]), commands::kReference + i, a4 == kReferences[i]});
+            }
+            items.push_back(MenuItem{});
+            for (int i = 0; i < 4; ++i) {
+                char label[40];
+                std::snprintf(label, sizeof label, "%+g Hz (%.1f)", static_cast<double>(kReferenceSteps[i]),
+                              static_cast<double>(a4));
+                items.push_back(MenuItem{label, commands::kReferenceStep + i, false});
+            }
+            break;
+        }
+        case List::Names:
+            for (int i = 0; i < kNameStyleCount; ++i) {
+                const NameStyle s = static_cast<NameStyle>(i);
+                items.push_back(MenuItem{NameStyleTitle(s), commands::kNames + i, c.names == s});
+            }
+            break;
+    }
+    window_.Menu().SetItems(menuIndex_, std::move(items));
+}
+
+void TuningControl::Show(List list, bool open) {
+    list_ = list;
+    BuildItems();
+    if (open) window_.Menu().Open(menuIndex_);
+    window_.RepaintMenuBar();
+}
+
+void TuningControl::Changed(const TuningChoice& choice) {
+    app_.tunerView.ApplyTuning(choice);
+    if (SaveTuningChoice(choice) != 0) std::fprintf(stderr, "quillorax: the tuning could not be saved\n");
+}
+
+void TuningControl::SetReference(float a4) {
+    if (a4 < kReferenceMin) a4 = kReferenceMin;
+    if (a4 > kReferenceMax) a4 = kReferenceMax;
+    app_.tunerView.SetReference(a4);
+    // Kept at shut-down with the record, as the slider's value is.
+}
+
+bool TuningControl::HandleCommand(int command) {
+    if (command < commands::kTuningFirst || command > commands::kTuningLast) return false;
+    TuningChoice choice = app_.tunerView.tuning.Choice();
+    const int transpositions = static_cast<int>(sizeof kTranspositions / sizeof kTranspositions[0]);
+    const int references = static_cast<int>(sizeof kReferences / sizeof kReferences[0]);
+    List next = List::Main;
+    bool keepOpen = false;
+    if (command == commands::kShowTemperaments) {
+        next = List::Temperaments;
+        keepOpen = true;
+    } else if (command == commands::kShowKeys) {
+        next = List::Keys;
+        keepOpen = true;
+    } else if (command == commands::kShowTranspositions) {
+        next = List::Transpositions;
+        keepOpen = true;
+    } else if (command == commands::kShowReferences) {
+        next = List::References;
+        keepOpen = true;
+    } else if (command == commands::kShowNames) {
+        next = List::Names;
+        keepOpen = true;
+    } else if (command == commands::kTuningBack) {
+        keepOpen = true;
+    } else if (command >= commands::kTemperament && command < commands::kTemperament + kTemperamentCount) {
+        choice.temperament = static_cast<Temperament>(command - commands::kTemperament);
+        choice.hasScale = choice.hasMapping = false;  // a temperament replaces a scale
+        choice.scalePath.clear();
+        Changed(choice);
+    } else if (command >= commands::kKey && command < commands::kKey + 12) {
+        choice.key = command - commands::kKey;
+        Changed(choice);
+    } else if (command >= commands::kTransposition && command < commands::kTransposition + transpositions) {
+        choice.transpose = kTranspositions[command - commands::kTransposition];
+        Changed(choice);
+    } else if (command == commands::kTransposeDown || command == commands::kTransposeUp) {
+        const int step = command == commands::kTransposeUp ? 1 : -1;
+        if (std::abs(choice.transpose + step) <= kTransposeLimit) choice.transpose += step;
+        Changed(choice);
+        next = List::Transpositions;
+        keepOpen = true;
+    } else if (command >= commands::kReference && command < commands::kReference + references) {
+        SetReference(kReferences[command - commands::kReference]);
+    } else if (command >= commands::kReferenceStep && command < commands::kReferenceStep + 4) {
+        SetReference(RoundTenth(app_.tunerView.tracker.a4 + kReferenceSteps[command - commands::kReferenceStep]));
+        next = List::References;
+        keepOpen = true;
+    } else if (command >= commands::kNames && command < commands::kNames + kNameStyleCount) {
+        choice.names = static_cast<NameStyle>(command - commands::kNames);
+        Changed(choice);
+    } else {
+        return true;  // a command of the range that no item sends
+    }
+    Show(next, keepOpen);
+    if (app_.ready) app_.display->Present(&app_.background, &app_.overlay);
+    return true;
+}
+
+}  // namespace qx

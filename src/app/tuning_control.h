@@ -1,0 +1,77 @@
+// The "Tuning" drop-up and the tuning choices remembered beside the settings record.
+#pragma once
+
+#include <string>
+
+#include "tuning/tuning.h"
+
+namespace qx {
+
+class AppWindow;
+struct TunerApp;
+
+namespace commands {
+constexpr int kTuningFirst = 41200;
+constexpr int kShowTemperaments = 41200;  // the main list's items open a second list
+constexpr int kShowKeys = 41201;
+constexpr int kShowTranspositions = 41202;
+constexpr int kShowReferences = 41203;
+constexpr int kShowNames = 41204;
+constexpr int kTuningBack = 41205;
+constexpr int kTemperament = 41210;     // + Temperament
+constexpr int kKey = 41230;             // + pitch class
+constexpr int kTransposition = 41250;   // + index into the instruments (concert first)
+constexpr int kTransposeDown = 41260;
+constexpr int kTransposeUp = 41261;
+constexpr int kReference = 41270;       // + index into the usual references
+constexpr int kReferenceStep = 41280;   // + 0..3: -1, -0.1, +0.1, +1 Hz
+constexpr int kNames = 41290;           // + NameStyle
+constexpr int kTuningLast = 41299;
+}  // namespace commands
+
+// The remembered tuning: the temperament, key, transposition and names as
+// readable lines of the file "tuning" beside the 104-byte record (so the
+// record stays as it was). A Scala scale is a command-line choice and is
+// not remembered.
+TuningChoice LoadTuningChoice();
+// 0, or the store's error code.
+int SaveTuningChoice(const TuningChoice& choice);
+
+// The reference beside the record: the record holds 430..450 Hz only, so a
+// wider one is written as the nearer end there and in full here. The value
+// (the line "reference=" of the same file) is taken only when the record still agrees with it (an older build that
+// moved the slider since wins); 0 when there is none to take.
+float LoadReference(float recordA4);
+// Writes the reference when it lies outside 430..450 Hz, or when one was
+// remembered before (so it follows the slider); 0 or the store's error code.
+int SaveReference(float a4);
+
+// TuningControl: adds the "Tuning" drop-up to the window's menu bar. Its
+// items name the current temperament (or scale), key, transposition,
+// reference and note names; choosing one shows the list of its values in
+// the same drop-up, with "Back" on top. A value takes effect at once
+// (cents, needle, readout and header follow the new target) and is saved;
+// the semitone and 0.1 Hz steps keep their list open for the next step.
+// User-interface thread only; HandleCommand allocates the item labels.
+class TuningControl {
+public:
+    TuningControl(AppWindow& window, TunerApp& app);
+
+    void Attach();
+    // True when `command` was one of the drop-up's and was handled.
+    bool HandleCommand(int command);
+
+private:
+    enum class List { Main, Temperaments, Keys, Transpositions, References, Names };
+    void BuildItems();
+    void Show(List list, bool open);
+    void Changed(const TuningChoice& choice);
+    void SetReference(float a4);
+
+    AppWindow& window_;
+    TunerApp& app_;
+    int menuIndex_ = -1;
+    List list_ = List::Main;
+};
+
+}  // namespace qx

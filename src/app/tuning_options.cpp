@@ -1,0 +1,131 @@
+// Parsing of the tuning options; the Scala files are read once the line is parsed.
+#include "app/tuning_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "os/printable_name.h"
+#include "tuning/transposition.h"
+
+namespace qx {
+namespace {
+
+std::string Quoted(const char* value) { return "'" + PrintableName(value) + "'"; }
+
+}  // namespace
+
+bool ParseReference(const char* text, float* a4) {
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(v)) return false;
+    if (v < kReferenceMin || v > kReferenceMax) return false;
+    *a4 = static_cast<float>(v);
+    return true;
+}
+
+int ParseTuningOption(int argc, char** argv, int& i, TuningOptions& options, std::string& error) {
+    const std::string arg = argv[i];
+    static const char* const kTaken[] = {"--temperament", "--key", "--scala", "--kbm",
+                                         "--transpose",   "--names", "--a4"};
+    bool mine = false;
+    for (const char* t : kTaken) mine = mine || arg == t;
+    if (!mine) return 0;
+    if (i + 1 >= argc) {
+        error = arg + " needs " +
+                (arg == "--temperament" ? std::string("one of ") + kTemperamentNames
+                 : arg == "--key"       ? std::string("a note name such as C, F# or Bb")
+                 : arg == "--scala"     ? std::string("a FILE.scl")
+                 : arg == "--kbm"       ? std::string("a FILE.kbm")
+                 : arg == "--transpose" ? std::string("Bb, Eb, F, G, A, D or semitones from -12 to 12")
+                 : arg == "--names"     ? std::string("one of ") + kNameStyleNames
+                                        : std::string("a frequency in Hz"));
+        return 2;
+    }
+    const char* value = argv[++i];
+    TuningChoice& c = options.choice;
+    if (arg == "--temperament") {
+        if (!TemperamentByName(value, &c.temperament)) {
+            error = std::string("--temperament must be one of ") + kTemperamentNames + ", not " + Quoted(value);
+            return 2;
+        }
+        options.temperamentGiven = true;
+    } else if (arg == "--key") {
+        if (!PitchClassByName(value, &c.key)) {
+            error = "--key must be a note name such as C, F#, Bb, H or Sol, not " + Quoted(value);
+            return 2;
+        }
+        options.keyGiven = true;
+    } else if (arg == "--transpose") {
+        if (!TranspositionByName(value, &c.transpose)) {
+            error = "--transpose must be Bb, Eb, F, G, A, D or semitones from -12 to 12, not " + Quoted(value);
+            return 2;
+        }
+        options.transposeGiven = true;
+    } else if (arg == "--names") {
+        if (!NameStyleByName(value, &c.names)) {
+            error = std::string("--names must be one of ") + kNameStyleNames + ", not " + Quoted(value);
+            return 2;
+        }
+        options.namesGiven = true;
+    } else if (arg == "--a4") {
+        if (!ParseReference(value, &options.a4)) {
+            error = "--a4 must be a frequency from 390 to 490 Hz, not " + Quoted(value);
+            return 2;
+        }
+    } else if (value[0] == '\0') {
+        error = arg + (arg == "--scala" ? " needs a FILE.scl" : " needs a FILE.kbm");
+        return 2;
+    } else if (arg == "--scala") {
+        options.scalaPath = value;
+    } else {
+        options.kbmPath = value;
+    }
+    return 1;
+}
+
+int FinishTuningOptions(TuningOptions& options, std::string& error) {
+    TuningChoice& c = options.choice;
+    if (!options.kbmPath.empty() && options.scalaPath.empty()) {
+        error = "--kbm maps the keys of a scale: give the scale with --scala";
+        return 2;
+    }
+    if (!options.scalaPath.empty() && options.temperamentGiven) {
+        error = "--temperament contradicts --scala, which gives the scale";
+        return 2;
+    }
+    if (!options.kbmPath.empty() && options.keyGiven) {
+        error = "--key contradicts --kbm, whose middle note is the scale's tonic";
+        return 2;
+    }
+    if (!options.kbmPath.empty() && options.a4 != 0.0f) {
+        error = "--a4 contradicts --kbm, whose reference note and frequency set the pitch";
+        return 2;
+    }
+    if (options.scalaPath.empty()) return 0;
+    ScalaScale scale;
+    if (!LoadScala(options.scalaPath, &scale, &error)) return 2;
+    KeyboardMapping mapping;
+    if (!options.kbmPath.empty()) {
+        if (!LoadKeyboardMapping(options.kbmPath, scale.Size(), &mapping, &error)) return 2;
+        const float a4 = Tuning::MappingReference(mapping);
+        if (!ReferenceInRange(a4)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%s: the reference makes A4 %.1f Hz, outside 390 to 490 Hz",
+                          options.kbmPath.c_str(), static_cast<double>(a4));
+            error = text;
+            return 2;
+        }
+        options.a4 = a4;
+        c.hasMapping = true;
+        c.mapping = mapping;
+    }
+    c.hasScale = true;
+    c.scale = std::move(scale);
+    c.scalePath = options.scalaPath;
+    return 0;
+}
+
+}  // namespace qx
