@@ -12,13 +12,13 @@
 
 #include "host/app_window.h"
 #include "host/menu_bar.h"
-#include "host/sdl_wave_in.h"
+#include "support/fake_capture_devices.h"
 #include "support/scratch_files.h"
 
 namespace qx {
 namespace {
 
-// A window without a display and a microphone that is never opened: the
+// A window without a display and capture devices a test lists: the
 // drop-up's items and commands are all this looks at.
 class InputItems : public ::testing::Test {
 protected:
@@ -34,13 +34,11 @@ protected:
 
     ScratchDir dir_;
     AppWindow window_;
-    SdlWaveIn microphone_;
-    std::vector<std::string> listed_;  // what the system lists now
-    int listings_ = 0;
-    InputControl input_{window_, microphone_.Gain(), &microphone_, false, [this] {
-                            ++listings_;
-                            return listed_;
-                        }};
+    GainStage gain_;
+    FakeCaptureDevices devices_;
+    std::vector<std::string>& listed_ = devices_.listed;
+    int& listings_ = devices_.listings;
+    InputControl input_{window_, gain_, &devices_, false};
 };
 
 // The list changes while the drop-up is open: the items stay as they were
@@ -68,12 +66,12 @@ TEST_F(InputItems, AChosenItemIsTheDeviceItShowedWhateverTheListIsNow) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(input_.HandleCommand(commands::kInputDevice + 1));
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(microphone_.PreferredDevice(), "USB Mic");
+    EXPECT_EQ(devices_.Preferred(), "USB Mic");
     EXPECT_EQ(LoadInputChoice().device, "USB Mic");
     ASSERT_FALSE(bar.IsOpen()) << "rebuilding after a choice closes it";
     EXPECT_EQ(Menu().items[1].label, "Webcam");
     EXPECT_TRUE(input_.HandleCommand(commands::kInputDevice + 2)) << "an item no longer there";
-    EXPECT_EQ(microphone_.PreferredDevice(), "USB Mic");
+    EXPECT_EQ(devices_.Preferred(), "USB Mic");
 }
 
 // Names longer than a menu item are cut at a character, never inside one,
