@@ -74,6 +74,28 @@ TEST_F(InputItems, AChosenItemIsTheDeviceItShowedWhateverTheListIsNow) {
     EXPECT_EQ(devices_.Preferred(), "USB Mic");
 }
 
+// A device is reopened only when another is chosen; a chosen device that
+// is missing when capture reopens, and a device that stops, are each said
+// once on stderr.
+TEST_F(InputItems, ReopensForAnotherDeviceAndSaysWhenOneIsMissingOrStops) {
+    listed_ = {"USB Mic"};
+    input_.Attach();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(input_.HandleCommand(commands::kInputDevice));  // "Default", already listening to it
+    EXPECT_TRUE(devices_.reopened.empty());
+    devices_.missing = true;  // unplugged between the listing and the choice
+    EXPECT_TRUE(input_.HandleCommand(commands::kInputDevice + 1));
+    EXPECT_EQ(devices_.reopened, std::vector<std::string>{"USB Mic"});
+    EXPECT_TRUE(Menu().items[1].checked) << "the item chosen stays checked";
+    devices_.lost = true;
+    input_.Tick();
+    input_.Tick();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quillorax: input device 'USB Mic' not found; listening to the default device\n"
+              "quillorax: input device 'USB Mic' stopped; listening to the default device when one is there\n");
+    EXPECT_EQ(LoadInputChoice().device, "USB Mic") << "kept for when it is back";
+}
+
 // Names longer than a menu item are cut at a character, never inside one,
 // and end in "..."; names that fit stay whole.
 TEST_F(InputItems, LongNamesAreCutBetweenCharacters) {
