@@ -1,5 +1,6 @@
 // Per-pitch drawing cost: the spiral marker, the cent needle and the readout
-// texts with the real fonts, as the tuner view draws them for every report.
+// texts with the real fonts, as the tuner view draws them for every report;
+// and the input level meter's repaint.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
