@@ -1,15 +1,18 @@
 // Per-pitch drawing cost: the spiral marker, the cent needle and the readout
-// texts with the real fonts, as the tuner view draws them for every report.
+// texts with the real fonts, as the tuner view draws them for every report;
+// and the input level meter's repaint.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "fixed/fixed_point.h"
+#include "host/menu_bar.h"
 #include "host/sdl_display_host.h"
 #include "render/blit_buf.h"
 #include "render/cent_meter.h"
 #include "render/display.h"
+#include "render/level_meter.h"
 #include "render/note_readout.h"
 #include "render/pitch_spiral.h"
 
@@ -57,6 +60,22 @@ void BM_MarkerNeedleReadout(benchmark::State& state) {
     display.Release();
 }
 BENCHMARK(BM_MarkerNeedleReadout)->Unit(benchmark::kMicrosecond);
+
+// The input level meter repainted in the menu bar's band, as it is
+// whenever its lit pixels or clip mark change: a falling level, clipping
+// now and then.
+void BM_LevelMeter(benchmark::State& state) {
+    std::vector<uint16_t> band(static_cast<size_t>(kWidth) * MenuBar::kHeight);
+    const SurfaceView view{band.data(), kWidth, MenuBar::kHeight};
+    int k = 0;
+    for (auto _ : state) {
+        const float db = -static_cast<float>(k % 60);
+        PaintLevelMeter(view, 150, 2, kLevelMeterWidth, MenuBar::kHeight - 4, db, k % 16 == 0);
+        ++k;
+        benchmark::DoNotOptimize(band.data());
+    }
+}
+BENCHMARK(BM_LevelMeter);
 
 }  // namespace
 }  // namespace qx

@@ -1,65 +1,39 @@
-// The "Input" drop-up, the level meter and the remembered input choice.
+// The "Input" drop-up and the level meter in the window's menu bar.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <string>
-#include <vector>
 
+#include "app/input_choice.h"
+#include "app/input_menu_model.h"
+#include "audio/capture_devices.h"
 #include "audio/gain_stage.h"
 
 namespace qx {
 
 class AppWindow;
-class SdlWaveIn;
 
-namespace commands {
-constexpr int kInputDevice = 41000;  // + index: 0 "Default", 1.. the listed devices
-constexpr int kInputDeviceLast = 41099;
-constexpr int kInputGain = 41100;    // + index into the gain items
-constexpr int kInputGainLast = 41119;
-}  // namespace commands
+// `quillorax --list-devices`: "Default", then the names `devices` lists,
+// one a line, escaped as messages are (--device takes a name as printed).
+void PrintCaptureDevices(const CaptureDevices& devices, std::FILE* out);
 
-// The input choices as they are remembered in the per-user store, in a
-// small readable file beside the 104-byte settings record (so the record
-// stays as it was), one "name=value" a line:
-//   device=<the device's name, empty for the default>
-//   gain=<auto, or dB>
-// Unknown lines are ignored and a damaged gain is auto.
-constexpr size_t kInputChoiceMaxBytes = 4096;
-struct InputChoice {
-    std::string device;
-    GainSetting gain;
-};
-InputChoice LoadInputChoice();
-// `quillorax --list-devices`: "Default", then the names SDL lists, one a line.
-void PrintCaptureDevices(std::FILE* out);
-// 0, or the store's error code.
-int SaveInputChoice(const InputChoice& choice);
-
-// InputControl: adds the "Input" drop-up to the window's menu bar (the
-// capture devices SDL lists, "Default" first, then the gains Auto, 0, +12,
-// +24 and +36 dB) and a level meter (the peak after gain, falling 20 dB/s,
-// with a red mark for a second after a clip). A choice made in the menu
-// takes effect at once (a device change restarts capture) and is saved.
+// InputControl: adds the "Input" drop-up to the window's menu bar (its
+// items as InputMenuModel builds them) and a level meter (the peak after
+// gain, falling 20 dB/s, with a red mark for a second after a clip). A
+// choice made in the menu takes effect at once (a device change restarts
+// capture) and is saved.
 // Tick, once per main-loop pass, updates the meter, reports once on stderr
 // when the microphone is lost (the capture watchdog then reopens the
 // default device when it appears), and reads the device list every two
 // seconds; the items are rebuilt from a changed list only while the
-// drop-up is closed, and a chosen item always means the device it showed.
-// `microphone` is null when a recording is the input: the drop-up then
-// holds the gains only. `classic`: no gain stage, so no gain items.
+// drop-up is closed.
+// `devices` is null when a recording is the input: the drop-up then holds
+// the gains only. `classic`: no gain stage, so no gain items.
 // Cost of Tick: one atomic exchange and a few comparisons; the device list
 // is read (and allocated) only every two seconds. User-interface thread only.
 class InputControl {
 public:
-    // The capture devices' names as the system lists them now.
-    using DeviceLister = std::function<std::vector<std::string>()>;
-
-    // `listDevices` empty: SDL's list (SdlWaveIn::CaptureDeviceNames).
-    InputControl(AppWindow& window, GainStage& gain, SdlWaveIn* microphone, bool classic,
-                 DeviceLister listDevices = {});
+    InputControl(AppWindow& window, GainStage& gain, CaptureDevices* devices, bool classic);
 
     // Builds the drop-up and the meter.
     void Attach();
@@ -77,21 +51,14 @@ public:
 
 private:
     void BuildItems();
-    void Restart();
-    void PaintMeter(uint16_t* pixels, int stride, int x, int y, int w, int h) const;
 
     AppWindow& window_;
     GainStage& gain_;
-    SdlWaveIn* microphone_;
-    bool classic_;
-    DeviceLister listDevices_;
+    CaptureDevices* devices_;
+    InputMenuModel model_;
     int menuIndex_ = -1;
-    std::vector<std::string> devices_;     // as last listed, without "Default"
-    std::vector<std::string> shown_;       // the list the device items were built from
-    std::vector<GainSetting> gains_;       // the gain items, in order
     uint32_t lastListMs_ = 0;
     uint32_t lastTickMs_ = 0;
-    bool listDirty_ = false;
     bool wasLost_ = false;
     float shownDb_ = -100.0f;
     uint32_t clipUntil_ = 0;  // tick count until which the clip mark shows; 0: none

@@ -8,6 +8,8 @@
 #include "app/input_control.h"
 #include "app/tuner_command.h"
 #include "host/library_messages.h"
+#include "host/sdl_capture_devices.h"
+#include "host/sdl_wave_in.h"
 
 namespace {
 
@@ -71,7 +73,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quillorax: --list-devices takes no other option (see quillorax --help)\n");
             return qx::kExitUsage;
         }
-        qx::PrintCaptureDevices(stdout);
+        qx::SdlWaveIn microphone;
+        qx::PrintCaptureDevices(qx::SdlCaptureDevices(microphone), stdout);
         return qx::kExitOk;
     }
     if (HasOption(argc, argv, "--analyze")) {

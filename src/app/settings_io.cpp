@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/input_control.h"
+#include "app/input_choice.h"
 #include "os/settings_store.h"
 
 namespace qx {

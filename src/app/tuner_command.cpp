@@ -18,6 +18,7 @@
 #include "host/app_window.h"
 #include "host/idle_timer.h"
 #include "host/library_messages.h"
+#include "host/sdl_capture_devices.h"
 #include "host/sdl_wave_in.h"
 #include "host/sdl_wave_out.h"
 #include "media/file_wave_in.h"
@@ -137,7 +138,9 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     // The analysis's later addition, as --analyze runs it; --classic has none.
     app.harmonicCheck = !options.classic;
 
-    InputControl inputControl(window, *gain, microphone.get(), options.classic);
+    std::unique_ptr<SdlCaptureDevices> devices;
+    if (microphone) devices = std::make_unique<SdlCaptureDevices>(*microphone);
+    InputControl inputControl(window, *gain, devices.get(), options.classic);
     inputControl.Attach();
     // The view as remembered (the command line's for this run only) and the
     // lock, before the first picture is drawn.

@@ -12,13 +12,13 @@
 
 #include "host/app_window.h"
 #include "host/menu_bar.h"
-#include "host/sdl_wave_in.h"
+#include "support/fake_capture_devices.h"
 #include "support/scratch_files.h"
 
 namespace qx {
 namespace {
 
-// A window without a display and a microphone that is never opened: the
+// A window without a display and capture devices a test lists: the
 // drop-up's items and commands are all this looks at.
 class InputItems : public ::testing::Test {
 protected:
@@ -34,13 +34,11 @@ protected:
 
     ScratchDir dir_;
     AppWindow window_;
-    SdlWaveIn microphone_;
-    std::vector<std::string> listed_;  // what the system lists now
-    int listings_ = 0;
-    InputControl input_{window_, microphone_.Gain(), &microphone_, false, [this] {
-                            ++listings_;
-                            return listed_;
-                        }};
+    GainStage gain_;
+    FakeCaptureDevices devices_;
+    std::vector<std::string>& listed_ = devices_.listed;
+    int& listings_ = devices_.listings;
+    InputControl input_{window_, gain_, &devices_, false};
 };
 
 // The list changes while the drop-up is open: the items stay as they were
@@ -68,12 +66,34 @@ TEST_F(InputItems, AChosenItemIsTheDeviceItShowedWhateverTheListIsNow) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(input_.HandleCommand(commands::kInputDevice + 1));
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(microphone_.PreferredDevice(), "USB Mic");
+    EXPECT_EQ(devices_.Preferred(), "USB Mic");
     EXPECT_EQ(LoadInputChoice().device, "USB Mic");
     ASSERT_FALSE(bar.IsOpen()) << "rebuilding after a choice closes it";
     EXPECT_EQ(Menu().items[1].label, "Webcam");
     EXPECT_TRUE(input_.HandleCommand(commands::kInputDevice + 2)) << "an item no longer there";
-    EXPECT_EQ(microphone_.PreferredDevice(), "USB Mic");
+    EXPECT_EQ(devices_.Preferred(), "USB Mic");
+}
+
+// A device is reopened only when another is chosen; a chosen device that
+// is missing when capture reopens, and a device that stops, are each said
+// once on stderr.
+TEST_F(InputItems, ReopensForAnotherDeviceAndSaysWhenOneIsMissingOrStops) {
+    listed_ = {"USB Mic"};
+    input_.Attach();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(input_.HandleCommand(commands::kInputDevice));  // "Default", already listening to it
+    EXPECT_TRUE(devices_.reopened.empty());
+    devices_.missing = true;  // unplugged between the listing and the choice
+    EXPECT_TRUE(input_.HandleCommand(commands::kInputDevice + 1));
+    EXPECT_EQ(devices_.reopened, std::vector<std::string>{"USB Mic"});
+    EXPECT_TRUE(Menu().items[1].checked) << "the item chosen stays checked";
+    devices_.lost = true;
+    input_.Tick();
+    input_.Tick();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quillorax: input device 'USB Mic' not found; listening to the default device\n"
+              "quillorax: input device 'USB Mic' stopped; listening to the default device when one is there\n");
+    EXPECT_EQ(LoadInputChoice().device, "USB Mic") << "kept for when it is back";
 }
 
 // Names longer than a menu item are cut at a character, never inside one,

@@ -26,7 +26,7 @@
 #include "app/commands.h"
 #include "app/diagnostics.h"
 #include "app/frame_pipeline.h"
-#include "app/input_control.h"
+#include "app/input_choice.h"
 #include "app/main_window.h"
 #include "app/settings_io.h"
 #include "app/view_choice.h"

@@ -15,6 +15,7 @@
 #include "gui/program.h"
 #include "host/app_window.h"
 #include "host/menu_bar.h"
+#include "host/sdl_capture_devices.h"
 #include "host/sdl_wave_in.h"
 #include "render/picture_geometry.h"
 #include "resources/rgb565.h"
@@ -109,7 +110,8 @@ TEST(InputControlInProcess, CommandsMeterAndALostDevice) {
     ASSERT_EQ(window.Open(1), 0);
     SdlWaveIn microphone;
     microphone.Gain().Set(GainSetting::Auto());
-    InputControl input(window, microphone.Gain(), &microphone, false);
+    SdlCaptureDevices devices(microphone);
+    InputControl input(window, microphone.Gain(), &devices, false);
     input.Attach();
     const DropUp& menu = window.Menu().DropUps().back();
     ASSERT_EQ(menu.title, "Input");

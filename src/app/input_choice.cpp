@@ -1,0 +1,54 @@
+// The input choice's readable file beside the settings record.
+#include "app/input_choice.h"
+
+#include <cstdio>
+
+#include "app/settings_io.h"
+#include "os/settings_store.h"
+
+namespace qx {
+namespace {
+
+constexpr size_t kGainValueSize = 16;  // "auto" or dB as text, zero-padded
+
+std::string GainText(const GainSetting& g) {
+    if (g.mode == GainSetting::Mode::Auto) return "auto";
+    if (g.mode == GainSetting::Mode::Off) return "off";
+    char text[kGainValueSize];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(g.db));
+    return text;
+}
+
+}  // namespace
+
+InputChoice LoadInputChoice() {
+    InputChoice choice;
+    std::string text;
+    if (SettingsStore().LoadText("", kInputChoiceFile, text, kInputChoiceMaxBytes) != 0) return choice;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.compare(0, 7, "device=") == 0) {
+            choice.device = line.substr(7);
+        } else if (line.compare(0, 5, "gain=") == 0) {
+            GainSetting parsed;
+            // "off" (the command line's --classic) is never stored; read as auto.
+            if (ParseGainSetting(line.substr(5).c_str(), parsed) && parsed.mode != GainSetting::Mode::Off) {
+                choice.gain = parsed;
+            }
+        }
+    }
+    return choice;
+}
+
+int SaveInputChoice(const InputChoice& choice) {
+    // A line break cannot be part of a value: a name is cut at one.
+    const std::string device = choice.device.substr(0, choice.device.find('\n'));
+    const std::string text = "device=" + device + "\ngain=" + GainText(choice.gain) + "\n";
+    return SettingsStore().Save("", kInputChoiceFile, text.data(), text.size());
+}
+
+}  // namespace qx

@@ -1,0 +1,28 @@
+// The remembered input choice: the capture device and the gain.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "audio/gain_stage.h"
+
+namespace qx {
+
+// The input choices as they are remembered in the per-user store, in a
+// small readable file beside the 104-byte settings record (so the record
+// stays as it was), one "name=value" a line:
+//   device=<the device's name, empty for the default>
+//   gain=<auto, or dB>
+// Unknown lines are ignored and a damaged gain is auto.
+constexpr size_t kInputChoiceMaxBytes = 4096;
+struct InputChoice {
+    std::string device;
+    GainSetting gain;
+};
+// What the store holds; the defaults (the default device, auto gain) when
+// nothing or nothing readable is there.
+InputChoice LoadInputChoice();
+// 0, or the store's error code (the file before stays whole).
+int SaveInputChoice(const InputChoice& choice);
+
+}  // namespace qx
