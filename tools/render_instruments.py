@@ -140,7 +140,7 @@ def render(bank, program, note, wav):
         cmd = ["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-g", "0.5", "-r", str(RATE), "-T", "wav",
                "-F", wav, FLUID_BANK, mid]
     else:
-        cmd = ["timidity", "-c", FREEPATS_CFG, "-Ow", "--output-mono", "-s", str(RATE), "-EFreverb=0",
+        cmd = ["timidity", "-c", FREEPATS_CFG, "-Ow", "--output-mono", "--preserve-silence", "-s", str(RATE), "-EFreverb=0",
                "-EFchorus=0", "-o", wav, mid]
     subprocess.run(cmd, check=True, capture_output=True)
     os.remove(mid)

@@ -28,6 +28,11 @@ constexpr float kRebuildShare = 0.6f;   // a candidate explaining less of the pe
 constexpr float kBlurred = 3.0f;        // bins: partials closer than this blur in pairs
 constexpr float kOnsetShare = 0.7f;     // a note's first series holds this share of the power ...
 constexpr int kOnsetPeaks = 8;          // ... or the spectrum this many peaks to check it by
+constexpr float kLagSpread = 0.02f;     // lags tried around a period, as a fraction of it
+constexpr float kMinTimeLag = 16.0f;    // samples: shorter lags repeat for smoothness alone
+constexpr float kLowerGain = 0.5f;      // a lower fundamental repeats at least twice as well
+constexpr float kNotPeriodic = 0.5f;    // a candidate repeating worse than this at its period ...
+constexpr float kDoubleGain = 0.6f;     // ... is halved when twice the period does this much better
 
 // Distance allowed between a peak and a harmonic of a fundamental of
 // `spacing` bins: the peak's own blur plus 0.8 % (vibrato), never more than
@@ -298,7 +303,7 @@ float HarmonicCheck::StretchedFirstPartial(float candidate) const {
 }
 
 SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, int n, float binWidth,
-                                 const PeakPicker& picker) {
+                                 const PeakPicker& picker, const Periodicity* window) {
     const bool onset = !heard_;
     heard_ = false;  // until a candidate survives
     const float before = lowered_;
@@ -319,6 +324,33 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     if (lower == candidate && before > 0.0f && before < kBlurred) {
         const float carried = Carried(candidate, before);
         if (carried > 0.0f) lower = carried;
+    }
+
+    // The samples have the last word on the octave: a tone repeats at its
+    // period and its multiples, not at a fraction of it.
+    bool doubtfulOnset = false;
+    if (window) {
+        const float lagC = 2.0f * static_cast<float>(n) / candidate;  // samples per period
+        const float dC = window->Difference(lagC, kLagSpread);
+        if (lower != candidate) {
+            // A lower fundamental the peaks call for must repeat plainly
+            // better than the candidate; partials of a strong octave that
+            // happen to fall on its places do not make it so.
+            const float dL = window->Difference(2.0f * static_cast<float>(n) / lower, kLagSpread);
+            if (!(dL < kLowerGain * dC)) lower = candidate;
+        } else if (lagC >= kMinTimeLag && dC > kNotPeriodic) {
+            // A candidate that does not repeat at its own period while the
+            // samples repeat at twice it is the octave of a fundamental the
+            // peaks hide (a low string whose first partials stand apart).
+            const float dD = window->Difference(2.0f * lagC, kLagSpread);
+            if (dD < kDoubleGain * dC) lower = 0.5f * candidate;
+        }
+        // A note's first candidate whose half period repeats better than
+        // its period is an octave low (the attack of a string lifts
+        // everything below it); it is withheld rather than reported.
+        if (onset && lower == candidate && 0.5f * lagC >= kMinTimeLag) {
+            doubtfulOnset = window->Difference(0.5f * lagC, kLagSpread) < dC;
+        }
     }
 
     // Noise: the chosen series a sliver of the power; or many peaks, the
@@ -344,7 +376,7 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     // it is withheld, which costs one spectrum (46 ms) of a report that is
     // often an octave wrong. The next spectrum is no longer an onset and is
     // reviewed as usual.
-    if (onset && count_ < kOnsetPeaks && pick.energy < kOnsetShare * power) {
+    if (doubtfulOnset || (onset && count_ < kOnsetPeaks && pick.energy < kOnsetShare * power)) {
         verdict_ = Verdict::Withheld;
         return SeriesPick{0.0f, 0.0f};
     }
