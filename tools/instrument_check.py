@@ -15,7 +15,9 @@ and 20 dB SNR):
   of them within 50 cents of another octave, in % of the readings;
 - wrong-octave notes: copies with more than 5 % of their steady readings
   (from 150 ms after the onset to the end) in another octave;
-- first bad: copies whose first reading is more than 50 cents off;
+- first bad: copies whose first reading is more than 50 cents off, and
+  1st oct: those whose first reading is in another octave (600 cents or
+  more off);
 - first-correct latency, median and 90th percentile: from the onset to the
   centre of the first window whose reading is within 50 cents;
 - jitter: median over copies of the standard deviation in cents of the
@@ -82,7 +84,8 @@ def judge(row, readings, step):
     onset, end, truth = row["onset"], row["end"], row["truth"]
     slots = max(1, math.floor(end / step) - math.ceil(onset / step) + 1)
     j = {"slots": slots, "n": 0, "gross": 0, "octave": 0, "cents": [], "steady n": 0, "steady octave": 0,
-         "steady cents": [], "first": None, "first bad": False}
+         "steady cents": [], "first": None, "first bad": False,
+         "first octave": False}
     seen = False
     for t, f in readings:
         if t < onset - 0.5 * step or t > end:
@@ -93,6 +96,7 @@ def judge(row, readings, step):
         if not seen:
             seen = True
             j["first bad"] = gross
+            j["first octave"] = round(c / 1200) != 0
         if t >= onset:
             j["n"] += 1
             j["gross"] += gross
@@ -132,6 +136,7 @@ def summary(judged):
         "octave": 100.0 * sum(j["octave"] for j in judged) / d,
         "wrong": sum(j["wrong octave"] for j in judged),
         "first bad": sum(j["first bad"] for j in judged),
+        "first octave": sum(j["first octave"] for j in judged),
         "never": sum(j["first"] is None for j in judged),
         "lat50": 1000 * pct(firsts, 0.5), "lat90": 1000 * pct(firsts, 0.9),
         "jitter": statistics.median(jitters) if jitters else float("nan"),
@@ -139,12 +144,12 @@ def summary(judged):
 
 
 HEAD = (f"{'':14s} {'notes':>5s} {'read%':>6s} {'med¢':>6s} {'p95¢':>6s} {'gross%':>7s} {'oct%':>6s} "
-        f"{'wrongoct':>8s} {'1stbad':>6s} {'never':>5s} {'lat50':>6s} {'lat90':>6s} {'jitter¢':>8s}")
+        f"{'wrongoct':>8s} {'1stbad':>6s} {'1stoct':>6s} {'never':>5s} {'lat50':>6s} {'lat90':>6s} {'jitter¢':>8s}")
 
 
 def line(name, notes, s):
     return (f"{name:14s} {notes:5d} {s['read']:6.1f} {s['median']:6.2f} {s['p95']:6.2f} {s['gross']:7.2f} "
-            f"{s['octave']:6.2f} {s['wrong']:8d} {s['first bad']:6d} {s['never']:5d} {s['lat50']:6.0f} "
+            f"{s['octave']:6.2f} {s['wrong']:8d} {s['first bad']:6d} {s['first octave']:6d} {s['never']:5d} {s['lat50']:6.0f} "
             f"{s['lat90']:6.0f} {s['jitter']:8.3f}")
 
 

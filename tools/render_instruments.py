@@ -37,7 +37,7 @@ import wave
 from concurrent.futures import ThreadPoolExecutor
 
 RATE = 22050
-LEAD = 0.2   # s of silence before the note
+LEAD = 1.0   # s of silence before the note: the tuner listens before a note starts
 HOLD = 1.5   # s the key is held
 TAIL = 0.5   # s rendered after the release
 FLUID_BANK = "/usr/share/sounds/sf2/FluidR3_GM.sf2"

@@ -32,6 +32,10 @@ constexpr float kLagSpread = 0.02f;     // lags tried around a period, as a frac
 constexpr float kMinTimeLag = 16.0f;    // samples: shorter lags repeat for smoothness alone
 constexpr float kLowerGain = 0.5f;      // a lower fundamental repeats at least twice as well
 constexpr float kNotPeriodic = 0.5f;    // a candidate repeating worse than this at its period ...
+constexpr float kOnsetSlack = 0.05f;    // a first candidate's half period repeating nearly as well
+constexpr float kOnsetPeriodic = 0.3f;  // a first candidate repeats at least this well at its period
+constexpr int kOnsetDivisor = 4;        // ... and not as well at a half, third or quarter of it
+constexpr int kOnsetDoubts = 2;         // spectra withheld in a row for such doubts, at most
 constexpr float kDoubleGain = 0.6f;     // ... is halved when twice the period does this much better
 
 // Distance allowed between a peak and a harmonic of a fundamental of
@@ -304,7 +308,9 @@ float HarmonicCheck::StretchedFirstPartial(float candidate) const {
 
 SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, int n, float binWidth,
                                  const PeakPicker& picker, const Periodicity* window) {
-    const bool onset = !heard_;
+    const int doubts = doubts_;
+    doubts_ = 0;
+    const bool onset = !heard_ || (doubts > 0 && doubts < kOnsetDoubts);
     heard_ = false;  // until a candidate survives
     const float before = lowered_;
     lowered_ = 0.0f;  // until a candidate is lowered
@@ -345,11 +351,22 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
             const float dD = window->Difference(2.0f * lagC, kLagSpread);
             if (dD < kDoubleGain * dC) lower = 0.5f * candidate;
         }
-        // A note's first candidate whose half period repeats better than
-        // its period is an octave low (the attack of a string lifts
-        // everything below it); it is withheld rather than reported.
-        if (onset && lower == candidate && 0.5f * lagC >= kMinTimeLag) {
-            doubtfulOnset = window->Difference(0.5f * lagC, kLagSpread) < dC;
+        // A note's first reading is the one a player judges the octave by,
+        // and its window is half empty. Its candidate is withheld (for at
+        // most kOnsetDoubts spectra) unless the samples back it: they
+        // repeat well at its period, not plainly better at twice it, and
+        // not nearly as well at a half, third or quarter of it (the attack
+        // of a string or a reed often lifts a partial below the note).
+        if (onset) {
+            const float lagF = 2.0f * static_cast<float>(n) / lower;
+            const float dF = lower == candidate ? dC : window->Difference(lagF, kLagSpread);
+            doubtfulOnset =
+                dF > kOnsetPeriodic || window->Difference(2.0f * lagF, kLagSpread) < kLowerGain * dF;
+            for (int k = 2; k <= kOnsetDivisor && !doubtfulOnset; ++k) {
+                const float part = lagF / static_cast<float>(k);
+                if (part < kMinTimeLag) break;
+                doubtfulOnset = window->Difference(part, kLagSpread) < dF + kOnsetSlack;
+            }
         }
     }
 
@@ -377,6 +394,7 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     // often an octave wrong. The next spectrum is no longer an onset and is
     // reviewed as usual.
     if (doubtfulOnset || (onset && count_ < kOnsetPeaks && pick.energy < kOnsetShare * power)) {
+        if (doubtfulOnset) doubts_ = doubts + 1;
         verdict_ = Verdict::Withheld;
         return SeriesPick{0.0f, 0.0f};
     }

@@ -74,6 +74,7 @@ private:
     float totalWeight_ = 0.0f;
     Verdict verdict_ = Verdict::Kept;
     bool heard_ = false;     // the last spectrum held a candidate
+    int doubts_ = 0;         // onset spectra withheld in a row on the samples' doubt
     float lowered_ = 0.0f;   // what the last spectrum was lowered to, bins; 0 if it was not
 };
 

@@ -9,7 +9,8 @@ namespace {
 constexpr float kSpread = 0.02f;    // lags tried around a period, as a fraction of it
 constexpr float kOwnSlack = 2.0f;   // a period repeats within this factor of its double ...
 constexpr float kOwnFloor = 0.05f;  // ... plus this (noise and decay blur both alike)
-constexpr float kMinLag = 16.0f;    // samples: a shorter lag repeats for the signal's smoothness alone
+constexpr float kShortLag = 16.0f;  // samples: below, a faint fundamental's octave repeats nearly as well ...
+constexpr float kShortFloor = 0.01f; // ... so the allowance is smaller
 
 }  // namespace
 
@@ -40,10 +41,9 @@ float Periodicity::At(int lag) const {
 }
 
 bool Periodicity::Repeats(float lag) const {
-    if (lag < kMinLag) return false;
     const float twice = Difference(2.0f * lag, kSpread);
     if (!(twice < 2.0f)) return false;
-    return Difference(lag, kSpread) < kOwnSlack * twice + kOwnFloor;
+    return Difference(lag, kSpread) < kOwnSlack * twice + (lag < kShortLag ? kShortFloor : kOwnFloor);
 }
 
 float Periodicity::Difference(float lag, float spread) const {

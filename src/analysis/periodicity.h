@@ -37,9 +37,10 @@ public:
     // Whether `lag` is a period of the window in its own right: it repeats
     // nearly as well as twice the lag does (a tone repeats at every
     // multiple of its period; at half of it only when its odd harmonics are
-    // faint). False when twice the lag does not fit the window, and for lags
-    // under 16 samples (690 Hz at 11025 Hz), which a smooth signal repeats
-    // at whatever its period.
+    // faint). False when twice the lag does not fit the window. Under 16
+    // samples (above 690 Hz at 11025 Hz) the allowance is tighter: there
+    // the partials are few and one faint fundamental makes its octave
+    // repeat nearly as well.
     bool Repeats(float lag) const;
 
     // d at one whole lag (1 .. n - kMinOverlap); 2 outside.
