@@ -337,14 +337,23 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     bool doubtfulOnset = false;
     if (window) {
         const float lagC = 2.0f * static_cast<float>(n) / candidate;  // samples per period
-        const float dC = window->Difference(lagC, kLagSpread);
+        float dC = -1.0f;  // found when first needed
+        const auto candidateDifference = [&] {
+            if (dC < 0.0f) dC = window->Difference(lagC, kLagSpread);
+            return dC;
+        };
         if (lower != candidate) {
             // A lower fundamental the peaks call for must repeat plainly
             // better than the candidate; partials of a strong octave that
             // happen to fall on its places do not make it so.
             const float dL = window->Difference(2.0f * static_cast<float>(n) / lower, kLagSpread);
-            if (!(dL < kLowerGain * dC)) lower = candidate;
-        } else if (lagC >= kMinTimeLag && dC > kNotPeriodic) {
+            if (!(dL < kLowerGain * candidateDifference())) lower = candidate;
+        } else if (lagC >= kMinTimeLag && window->At(static_cast<int>(lagC + 0.5f)) > kNotPeriodic &&
+                   candidateDifference() > kNotPeriodic) {
+            // (The nearest whole lag first: the floor of the dip lies no
+            // higher, so a plain tone costs one pass over the samples. The
+            // peaks cannot tell these cases: a low string's fundamental and
+            // odd partials may stand below the picker's threshold.)
             // A candidate that does not repeat at its own period while the
             // samples repeat at twice it is the octave of a fundamental the
             // peaks hide (a low string whose first partials stand apart).
@@ -359,7 +368,7 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
         // of a string or a reed often lifts a partial below the note).
         if (onset) {
             const float lagF = 2.0f * static_cast<float>(n) / lower;
-            const float dF = lower == candidate ? dC : window->Difference(lagF, kLagSpread);
+            const float dF = lower == candidate ? candidateDifference() : window->Difference(lagF, kLagSpread);
             doubtfulOnset =
                 dF > kOnsetPeriodic || window->Difference(2.0f * lagF, kLagSpread) < kLowerGain * dF;
             for (int k = 2; k <= kOnsetDivisor && !doubtfulOnset; ++k) {

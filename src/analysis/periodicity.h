@@ -15,23 +15,27 @@ namespace qx {
 // is a period in its own right. The spectrum cannot tell a weak
 // fundamental from a strong octave that happens to be accompanied by
 // noise peaks; this can.
-// Load() takes the window once (its energy prefix sums); Difference() then
-// costs one pass of n - lag multiplications per whole lag it tries. Storage
+// Load() names the window; the first lag asked for copies it to floats and
+// sums its energy; then At() costs
+// one pass of n products, Difference() one per whole lag it tries. Storage
 // for a window of up to kMaxLen samples is part of the object: nothing is
 // allocated. Not thread-safe.
 class Periodicity {
 public:
     static constexpr int kMaxLen = 1024;
     static constexpr int kMinOverlap = 256;  // fewer compared samples tell nothing
+    static constexpr int kMaxReach = 8;      // whole lags tried either side, at most
 
-    // The window to judge: n samples (at most kMaxLen), kept by pointer until
-    // the next Load.
+    // The window to judge: n samples (at most kMaxLen), which must stay
+    // unchanged until the next Load. Nothing is computed until a lag is
+    // asked for.
     void Load(const int16_t* samples, int n);
 
     // The smallest d over whole lags within `spread` (a fraction, at least
-    // one sample either side) of `lag`, refined to a fraction of a sample by
-    // a parabola through the lowest three; 2 when `lag` leaves fewer than
-    // kMinOverlap samples to compare or the window is silent.
+    // one sample and at most kMaxReach either side) of `lag`, refined to a
+    // fraction of a sample by a parabola through the lowest three; 2 when
+    // `lag` leaves fewer than kMinOverlap samples to compare or the window
+    // is silent.
     float Difference(float lag, float spread) const;
 
     // Whether `lag` is a period of the window in its own right: it repeats
@@ -47,9 +51,13 @@ public:
     float At(int lag) const;
 
 private:
-    const int16_t* x_ = nullptr;
+    void Prepare() const;
+
+    const int16_t* samples_ = nullptr;
     int n_ = 0;
-    double energy_[kMaxLen + 1] = {};  // energy_[i] = sum of x[j]^2 for j < i
+    mutable bool ready_ = false;      // x_ and total_ hold the window's
+    mutable float x_[kMaxLen] = {};   // the samples, as floats
+    mutable double total_ = 0.0;      // their energy
 };
 
 }  // namespace qx
