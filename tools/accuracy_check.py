@@ -14,6 +14,10 @@ Usage: tools/accuracy_check.py [path/to/quillorax] [--seconds S] [--keep DIR]
 With --levels it runs the level check of tools/level_check.py instead.
        tools/accuracy_check.py [path/to/quillorax] --classes
 With --classes it runs the tone classes of tools/tone_classes.py instead.
+       tools/accuracy_check.py [path/to/quillorax] --instruments [DIR]
+With --instruments it judges the default analysis, --classic and Praat on
+the recorded instrument notes that tools/render_instruments.py renders into
+DIR (default /tmp/qx_instruments), per family (tools/instrument_check.py).
 Only the Python standard library is used; the output is reproducible.
 """
 import argparse
@@ -104,7 +108,15 @@ def main():
     ap.add_argument("--classes", action="store_true",
                     help="instead: reed, stiff-string, weak-fundamental, high and vowel tones with and without"
                          " the harmonic check (tools/tone_classes.py)")
+    ap.add_argument("--instruments", nargs="?", const="/tmp/qx_instruments", metavar="DIR",
+                    help="instead: the family table on recorded instrument notes rendered into DIR by"
+                         " tools/render_instruments.py (tools/instrument_check.py)")
     args = ap.parse_args()
+    if args.instruments:
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import instrument_check
+        instrument_check.run_instruments(args.binary, args.instruments)
+        return
     if args.classes:
         sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
         import tone_classes

@@ -36,16 +36,16 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
     std::memcpy(halfBuf_.get() + kHalfFrame, frame, kHalfFrame * sizeof(int16_t));
     DualSpectrum(kFftLog2, kFftDivisor, frame, halfBuf_.get(), GaussWindow(), powerA_.get(),
                  powerB_.get());
-    std::memcpy(halfBuf_.get(), frame + kHalfFrame, kHalfFrame * sizeof(int16_t));
 
     // The older spectrum first.
     struct Pass {
         const int32_t* power;
         float* spectrum;
         SpectrumSlot slot;
+        const int16_t* samples;
     };
-    const Pass passes[2] = {{powerB_.get(), floatB_.get(), SpectrumSlot::B},
-                            {powerA_.get(), floatA_.get(), SpectrumSlot::A}};
+    const Pass passes[2] = {{powerB_.get(), floatB_.get(), SpectrumSlot::B, halfBuf_.get()},
+                            {powerA_.get(), floatA_.get(), SpectrumSlot::A, frame}};
     for (const Pass& pass : passes) {
         ToFloat(pass.power, pass.spectrum);
         const float rate = static_cast<float>(sampleRate_);
@@ -53,7 +53,15 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
         PitchResult r;
         if (checkOn_) {
             SeriesPick pick = estimator_.Propose(pass.spectrum, kFrameLen, binWidth);
-            pick = check_.Review(pick, pass.spectrum, kHalfFrame, binWidth, estimator_.Picker());
+            window_.Load(pass.samples, kFrameLen);
+            pick = check_.Review(pick, pass.spectrum, kHalfFrame, binWidth, estimator_.Picker(), &window_);
+            // The octave fold keeps a note that was first heard an octave
+            // low there for as long as it sounds; a candidate whose own
+            // period the samples show is no octave of the tracked pitch.
+            if (pick.frequency > 0.0f && estimator_.WouldFold(pick.frequency, singing) &&
+                window_.Repeats(rate / pick.frequency)) {
+                estimator_.Release();
+            }
             r = PitchResult{estimator_.Decide(pick.frequency, pick.energy, singing),
                             estimator_.State().outputFreq};
         } else {
@@ -61,6 +69,8 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
         }
         if (r.found && listener) listener->OnPitch(r.frequency, pass.slot);
     }
+    // Ready for the next frame: the second half of this one starts its companion.
+    std::memcpy(halfBuf_.get(), frame + kHalfFrame, kHalfFrame * sizeof(int16_t));
 }
 
 }  // namespace qx

@@ -41,8 +41,10 @@ public:
                            int sampleRate = kSampleRate);
 
     // With the check on, every candidate is reviewed by a HarmonicCheck
-    // (lower fundamentals, stretched partials, noise) before the estimator
-    // decides; off (the default), the classic chain runs exactly.
+    // (lower fundamentals, stretched partials, noise, the octave in the
+    // samples) before the estimator decides, and a candidate whose own
+    // period the samples show is not folded onto a tracked pitch an octave
+    // below it; off (the default), the classic chain runs exactly.
     void EnableHarmonicCheck(bool on) { checkOn_ = on; }
     bool HarmonicCheckEnabled() const { return checkOn_; }
     const HarmonicCheck& Check() const { return check_; }
@@ -59,6 +61,7 @@ private:
     int sampleRate_;
     bool checkOn_ = false;
     HarmonicCheck check_;
+    Periodicity window_;  // the samples of the spectrum under review
     std::unique_ptr<int16_t[]> halfBuf_;   // companion frame, Q15, zero at start
     std::unique_ptr<int32_t[]> powerA_;    // power of the current frame
     std::unique_ptr<int32_t[]> powerB_;    // power of the companion frame

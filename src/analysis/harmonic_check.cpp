@@ -28,6 +28,15 @@ constexpr float kRebuildShare = 0.6f;   // a candidate explaining less of the pe
 constexpr float kBlurred = 3.0f;        // bins: partials closer than this blur in pairs
 constexpr float kOnsetShare = 0.7f;     // a note's first series holds this share of the power ...
 constexpr int kOnsetPeaks = 8;          // ... or the spectrum this many peaks to check it by
+constexpr float kLagSpread = 0.02f;     // lags tried around a period, as a fraction of it
+constexpr float kMinTimeLag = 16.0f;    // samples: shorter lags repeat for smoothness alone
+constexpr float kLowerGain = 0.5f;      // a lower fundamental repeats at least twice as well
+constexpr float kNotPeriodic = 0.5f;    // a candidate repeating worse than this at its period ...
+constexpr float kOnsetSlack = 0.05f;    // a first candidate's half period repeating nearly as well
+constexpr float kOnsetPeriodic = 0.3f;  // a first candidate repeats at least this well at its period
+constexpr int kOnsetDivisor = 4;        // ... and not as well at a half, third or quarter of it
+constexpr int kOnsetDoubts = 2;         // spectra withheld in a row for such doubts, at most
+constexpr float kDoubleGain = 0.6f;     // ... is halved when twice the period does this much better
 
 // Distance allowed between a peak and a harmonic of a fundamental of
 // `spacing` bins: the peak's own blur plus 0.8 % (vibrato), never more than
@@ -298,8 +307,10 @@ float HarmonicCheck::StretchedFirstPartial(float candidate) const {
 }
 
 SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, int n, float binWidth,
-                                 const PeakPicker& picker) {
-    const bool onset = !heard_;
+                                 const PeakPicker& picker, const Periodicity* window) {
+    const int doubts = doubts_;
+    doubts_ = 0;
+    const bool onset = !heard_ || (doubts > 0 && doubts < kOnsetDoubts);
     heard_ = false;  // until a candidate survives
     const float before = lowered_;
     lowered_ = 0.0f;  // until a candidate is lowered
@@ -319,6 +330,53 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     if (lower == candidate && before > 0.0f && before < kBlurred) {
         const float carried = Carried(candidate, before);
         if (carried > 0.0f) lower = carried;
+    }
+
+    // The samples have the last word on the octave: a tone repeats at its
+    // period and its multiples, not at a fraction of it.
+    bool doubtfulOnset = false;
+    if (window) {
+        const float lagC = 2.0f * static_cast<float>(n) / candidate;  // samples per period
+        float dC = -1.0f;  // found when first needed
+        const auto candidateDifference = [&] {
+            if (dC < 0.0f) dC = window->Difference(lagC, kLagSpread);
+            return dC;
+        };
+        if (lower != candidate) {
+            // A lower fundamental the peaks call for must repeat plainly
+            // better than the candidate; partials of a strong octave that
+            // happen to fall on its places do not make it so.
+            const float dL = window->Difference(2.0f * static_cast<float>(n) / lower, kLagSpread);
+            if (!(dL < kLowerGain * candidateDifference())) lower = candidate;
+        } else if (lagC >= kMinTimeLag && window->At(static_cast<int>(lagC + 0.5f)) > kNotPeriodic &&
+                   candidateDifference() > kNotPeriodic) {
+            // (The nearest whole lag first: the floor of the dip lies no
+            // higher, so a plain tone costs one pass over the samples. The
+            // peaks cannot tell these cases: a low string's fundamental and
+            // odd partials may stand below the picker's threshold.)
+            // A candidate that does not repeat at its own period while the
+            // samples repeat at twice it is the octave of a fundamental the
+            // peaks hide (a low string whose first partials stand apart).
+            const float dD = window->Difference(2.0f * lagC, kLagSpread);
+            if (dD < kDoubleGain * dC) lower = 0.5f * candidate;
+        }
+        // A note's first reading is the one a player judges the octave by,
+        // and its window is half empty. Its candidate is withheld (for at
+        // most kOnsetDoubts spectra) unless the samples back it: they
+        // repeat well at its period, not plainly better at twice it, and
+        // not nearly as well at a half, third or quarter of it (the attack
+        // of a string or a reed often lifts a partial below the note).
+        if (onset) {
+            const float lagF = 2.0f * static_cast<float>(n) / lower;
+            const float dF = lower == candidate ? candidateDifference() : window->Difference(lagF, kLagSpread);
+            doubtfulOnset =
+                dF > kOnsetPeriodic || window->Difference(2.0f * lagF, kLagSpread) < kLowerGain * dF;
+            for (int k = 2; k <= kOnsetDivisor && !doubtfulOnset; ++k) {
+                const float part = lagF / static_cast<float>(k);
+                if (part < kMinTimeLag) break;
+                doubtfulOnset = window->Difference(part, kLagSpread) < dF + kOnsetSlack;
+            }
+        }
     }
 
     // Noise: the chosen series a sliver of the power; or many peaks, the
@@ -344,7 +402,8 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     // it is withheld, which costs one spectrum (46 ms) of a report that is
     // often an octave wrong. The next spectrum is no longer an onset and is
     // reviewed as usual.
-    if (onset && count_ < kOnsetPeaks && pick.energy < kOnsetShare * power) {
+    if (doubtfulOnset || (onset && count_ < kOnsetPeaks && pick.energy < kOnsetShare * power)) {
+        if (doubtfulOnset) doubts_ = doubts + 1;
         verdict_ = Verdict::Withheld;
         return SeriesPick{0.0f, 0.0f};
     }

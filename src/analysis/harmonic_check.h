@@ -2,6 +2,7 @@
 #pragma once
 
 #include "analysis/peak_picker.h"
+#include "analysis/periodicity.h"
 
 namespace qx {
 
@@ -24,10 +25,17 @@ namespace qx {
 // - A doubtful onset: the first candidate after a spectrum without one,
 //   whose series holds too little of the power to be checked, is withheld
 //   (its report comes one spectrum later, from a spectrum that can be).
+// - The samples' word on the octave, when the window the spectrum came from
+//   is given: a lower fundamental stands only if the samples repeat at its
+//   period plainly better than at the candidate's; a candidate that does
+//   not repeat at its own period while they repeat at twice it is halved;
+//   a note's first candidate whose half period repeats better than its
+//   period is withheld.
 // Otherwise the candidate passes unchanged, bit for bit. Cost: a few passes
 // over the peaks the picker found (at most kMaxPeaks, the lowest); nothing
-// allocated. Remembers only whether the last spectrum held a candidate and
-// what it was lowered to.
+// allocated; with the window, one to three short runs of the time-domain
+// difference (Periodicity). Remembers only whether the last spectrum held a
+// candidate and what it was lowered to.
 // Leaves to the caller: calling it right after the picker ran on `spectrum`
 // (it reads the picker's peaks and mean), once per spectrum in time order;
 // not thread-safe.
@@ -35,8 +43,10 @@ class HarmonicCheck {
 public:
     static constexpr int kMaxPeaks = 48;
 
+    // `window`, when given, holds the samples the spectrum was taken from
+    // (loaded); a lower fundamental must then also show in them.
     SeriesPick Review(const SeriesPick& pick, const float* spectrum, int n, float binWidth,
-                      const PeakPicker& picker);
+                      const PeakPicker& picker, const Periodicity* window = nullptr);
 
     // What the last Review did, for tests and measurement.
     enum class Verdict { Kept, Lowered, Stretched, Withdrawn, Withheld };
@@ -64,6 +74,7 @@ private:
     float totalWeight_ = 0.0f;
     Verdict verdict_ = Verdict::Kept;
     bool heard_ = false;     // the last spectrum held a candidate
+    int doubts_ = 0;         // onset spectra withheld in a row on the samples' doubt
     float lowered_ = 0.0f;   // what the last spectrum was lowered to, bins; 0 if it was not
 };
 

@@ -26,6 +26,12 @@ PitchResult PitchEstimator::DetectPitch(float* spectrum, int n, float binWidth, 
     return PitchResult{found, s_.outputFreq};
 }
 
+bool PitchEstimator::WouldFold(float f, bool singing) const {
+    const Params& p = singing ? kSinging : kInstrument;
+    return p.octaveFold && (s_.state == S::Locked || s_.state == S::Contested) &&
+           f < (p.ratioHigh + 1.0f) * s_.trackedFreq && f > (p.ratioLow + 1.0f) * s_.trackedFreq;
+}
+
 bool PitchEstimator::Decide(float f, float e, bool singing) {
     bool found = false;
     if (!(f > 0.0f) || !(e > 0.0f)) {

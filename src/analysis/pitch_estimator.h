@@ -44,6 +44,16 @@ public:
     // One candidate: frequency f (Hz, 0 for none) with energy e.
     bool Decide(float f, float e, bool singing);
 
+    // True when Decide would take `f` for an octave above the tracked pitch
+    // and halve it (not when singing).
+    bool WouldFold(float f, bool singing) const;
+
+    // Lets go of the tracked pitch, as a spectrum without a candidate would
+    // (the state becomes Idle), without counting a spectrum: the next
+    // candidate is judged afresh. For a caller that knows better than the
+    // octave fold; the designed chain never calls it.
+    void Release() { s_.state = PitchEstimatorState::Idle; }
+
     const PitchEstimatorState& State() const { return s_; }
     const PeakPicker& Picker() const { return picker_; }
 

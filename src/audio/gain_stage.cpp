@@ -20,6 +20,7 @@ constexpr float kOpenAtOnce = 8.0f;     // or above floor + 18 dB in the last 4 
 constexpr float kFixedCeiling = 29205.0f;  // -1 dBFS: where a fixed gain gives way
 constexpr int kForgetSteps = 35;        // 0.2 s closed: the next note starts afresh
 constexpr float kNoCap = 3.4e38f;
+constexpr float kHold = 1.0592537f;     // 0.5 dB: smaller automatic moves are not made
 
 // Per-step factor for a change of `dbPerSecond`.
 float StepFactor(float dbPerSecond, int sampleRate) {
@@ -257,10 +258,15 @@ void GainStage::EndStep() {
     const float peak = static_cast<float>(stepPeak_);
     env_ = closedSteps_ >= kForgetSteps ? peak : std::max(peak, env_ * envFall_);
 
-    // The step ends on the gain it reached, limiter included.
+    // The step ends on the gain it reached, limiter included. An automatic
+    // gain moves only when it has to move by more than kHold: a steady
+    // note's envelope ripples from step to step, and a gain that followed
+    // it would modulate the note the analysis sees.
     gain_ = std::min(next_, limit_);
     limit_ = kNoCap;
-    next_ = Decide();
+    const float g = Decide();
+    const bool small = g < gain_ * kHold && g * kHold > gain_;
+    next_ = setting_.mode == GainSetting::Mode::Auto && small ? gain_ : g;
     pos_ = 0;
     stepPeak_ = stepSum_ = 0;
 }

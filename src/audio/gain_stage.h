@@ -44,6 +44,8 @@ struct InputLevel {
 //   falling 20 dB/s, so it follows a decaying string) to kTargetPeak,
 //   the level the analysis reads best at, and never above kMaxGain. After
 //   a pause the envelope starts afresh, so each note gets its own gain.
+//   It moves only by more than 0.5 dB at a time, so that a steady note's
+//   gain stays constant instead of following its envelope's ripple.
 // - Fixed: the chosen gain, lowered only where it would pass -1 dBFS.
 // - A gate keeps noise where it is: the input's mean level is compared
 //   with a noise floor learnt while the gate is closed (the floor falls

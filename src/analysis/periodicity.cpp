@@ -1,0 +1,105 @@
+// Normalised time-domain difference of a window at chosen lags.
+#include "analysis/periodicity.h"
+
+#include <cmath>
+
+namespace qx {
+namespace {
+
+constexpr float kSpread = 0.02f;    // lags tried around a period, as a fraction of it
+constexpr float kOwnSlack = 2.0f;   // a period repeats within this factor of its double ...
+constexpr float kOwnFloor = 0.05f;  // ... plus this (noise and decay blur both alike)
+constexpr float kShortLag = 16.0f;  // samples: below, a faint fundamental's octave repeats nearly as well ...
+constexpr float kShortFloor = 0.01f; // ... so the allowance is smaller
+constexpr int kLanes = 16;          // independent sums: several vector registers, so the adds overlap
+
+// On x86-64 an AVX2 copy is built beside the baseline one and chosen at
+// load time, as for the gain stage's loops (sanitized builds keep the
+// baseline only); the lanes make the result the same in both.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define QX_DOT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QX_DOT_CLONES
+#endif
+
+// The sum of a[j] * b[j] for j < m, in lanes of partial sums: each lane
+// adds every kLanes-th product, so the compiler keeps them in vector
+// registers and the adds overlap; the order of the additions is fixed, so
+// the result does not depend on the machine.
+QX_DOT_CLONES
+double Dot(const float* a, const float* b, int m) {
+    float lanes[kLanes] = {};
+    const int whole = m - m % kLanes;
+    for (int j = 0; j < whole; j += kLanes) {
+        for (int k = 0; k < kLanes; ++k) lanes[k] += a[j + k] * b[j + k];
+    }
+    for (int j = whole; j < m; ++j) lanes[0] += a[j] * b[j];
+    double sum = 0.0;
+    for (int k = 0; k < kLanes; ++k) sum += lanes[k];
+    return sum;
+}
+
+}  // namespace
+
+void Periodicity::Load(const int16_t* samples, int n) {
+    samples_ = samples;
+    n_ = n < kMaxLen ? n : kMaxLen;
+    ready_ = false;
+}
+
+void Periodicity::Prepare() const {
+    for (int i = 0; i < n_; ++i) x_[i] = static_cast<float>(samples_[i]);
+    total_ = Dot(x_, x_, n_);
+    ready_ = true;
+}
+
+float Periodicity::At(int lag) const {
+    if (lag < 1 || n_ - lag < kMinOverlap) return 2.0f;
+    if (!ready_) Prepare();
+    const int m = n_ - lag;
+    const double cross = Dot(x_, x_ + lag, m);
+    // The energies of the two stretches compared: all but the last `lag`
+    // samples, and all but the first.
+    const double both = (total_ - Dot(x_ + m, x_ + m, lag)) + (total_ - Dot(x_, x_, lag));
+    if (!(both > 1.0)) return 2.0f;  // silence, to rounding
+    return static_cast<float>(1.0 - 2.0 * cross / both);
+}
+
+bool Periodicity::Repeats(float lag) const {
+    const float twice = Difference(2.0f * lag, kSpread);
+    if (!(twice < 2.0f)) return false;
+    return Difference(lag, kSpread) < kOwnSlack * twice + (lag < kShortLag ? kShortFloor : kOwnFloor);
+}
+
+float Periodicity::Difference(float lag, float spread) const {
+    if (!(lag > 0.0f)) return 2.0f;
+    int reach = static_cast<int>(lag * spread + 0.5f);
+    if (reach < 1) reach = 1;
+    if (reach > kMaxReach) reach = kMaxReach;
+    const int centre = static_cast<int>(lag + 0.5f);
+    // d at every whole lag of the range and one beyond each end, for the
+    // parabola. (Rich tones make d ripple at the period of their highest
+    // partials, so the floor is looked for over the whole range.)
+    float d[2 * kMaxReach + 3];
+    const int first = centre - reach - 1;
+    const int count = 2 * reach + 3;
+    for (int i = 0; i < count; ++i) d[i] = At(first + i);
+    int best = 0;
+    for (int i = 1; i + 1 < count; ++i) {
+        if (d[i] < 2.0f && (best == 0 || d[i] < d[best])) best = i;
+    }
+    if (best == 0) return 2.0f;
+    // The dip is close to a parabola around its floor.
+    const float l = d[best - 1], r = d[best + 1], mid = d[best];
+    if (l < 2.0f && r < 2.0f) {
+        const float curve = l + r - 2.0f * mid;
+        if (curve > 0.0f) {
+            const float floor = mid - 0.125f * (r - l) * (r - l) / curve;
+            return floor > 0.0f ? floor : 0.0f;
+        }
+    }
+    return mid;
+}
+
+}  // namespace qx

@@ -1,0 +1,63 @@
+// How well one analysed window repeats itself at a given lag, in the time domain.
+#pragma once
+
+#include <cstdint>
+
+namespace qx {
+
+// Periodicity: the normalised difference of a window of samples against
+// itself `lag` samples later,
+//   d(lag) = sum (x[j] - x[j + lag])^2 / sum (x[j]^2 + x[j + lag]^2),  j < n - lag,
+// which is 0 for a signal that repeats exactly at that lag, about 1 for
+// samples that have nothing to do with each other and up to 2 for a signal
+// that inverts. A tone repeats at its period and at every multiple of it,
+// but not at a fraction of it: a lag that repeats as well as its multiple
+// is a period in its own right. The spectrum cannot tell a weak
+// fundamental from a strong octave that happens to be accompanied by
+// noise peaks; this can.
+// Load() names the window; the first lag asked for copies it to floats and
+// sums its energy; then At() costs
+// one pass of n products, Difference() one per whole lag it tries. Storage
+// for a window of up to kMaxLen samples is part of the object: nothing is
+// allocated. Not thread-safe.
+class Periodicity {
+public:
+    static constexpr int kMaxLen = 1024;
+    static constexpr int kMinOverlap = 256;  // fewer compared samples tell nothing
+    static constexpr int kMaxReach = 8;      // whole lags tried either side, at most
+
+    // The window to judge: n samples (at most kMaxLen), which must stay
+    // unchanged until the next Load. Nothing is computed until a lag is
+    // asked for.
+    void Load(const int16_t* samples, int n);
+
+    // The smallest d over whole lags within `spread` (a fraction, at least
+    // one sample and at most kMaxReach either side) of `lag`, refined to a
+    // fraction of a sample by a parabola through the lowest three; 2 when
+    // `lag` leaves fewer than kMinOverlap samples to compare or the window
+    // is silent.
+    float Difference(float lag, float spread) const;
+
+    // Whether `lag` is a period of the window in its own right: it repeats
+    // nearly as well as twice the lag does (a tone repeats at every
+    // multiple of its period; at half of it only when its odd harmonics are
+    // faint). False when twice the lag does not fit the window. Under 16
+    // samples (above 690 Hz at 11025 Hz) the allowance is tighter: there
+    // the partials are few and one faint fundamental makes its octave
+    // repeat nearly as well.
+    bool Repeats(float lag) const;
+
+    // d at one whole lag (1 .. n - kMinOverlap); 2 outside.
+    float At(int lag) const;
+
+private:
+    void Prepare() const;
+
+    const int16_t* samples_ = nullptr;
+    int n_ = 0;
+    mutable bool ready_ = false;      // x_ and total_ hold the window's
+    mutable float x_[kMaxLen] = {};   // the samples, as floats
+    mutable double total_ = 0.0;      // their energy
+};
+
+}  // namespace qx

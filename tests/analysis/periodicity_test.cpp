@@ -1,0 +1,74 @@
+// Periodicity: the time-domain difference at a lag, and which lags are periods.
+#include "analysis/periodicity.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace qx {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// 1024 samples of partials h with amplitudes a[h - 1] of a tone of `period` samples.
+std::vector<int16_t> Tone(double period, const std::vector<double>& a) {
+    std::vector<int16_t> x(Periodicity::kMaxLen);
+    for (size_t i = 0; i < x.size(); ++i) {
+        double v = 0.0;
+        for (size_t h = 1; h <= a.size(); ++h) v += a[h - 1] * std::sin(kTwoPi * h * i / period + h);
+        x[i] = static_cast<int16_t>(std::lrint(8000.0 * v));
+    }
+    return x;
+}
+
+TEST(PeriodicityTest, DifferenceAtPeriodsAndFractions) {
+    // A period of 100.4 samples (109.8 Hz at 11025 Hz): not a whole lag.
+    const std::vector<int16_t> x = Tone(100.4, {1.0, 0.5, 0.3});
+    Periodicity p;
+    p.Load(x.data(), static_cast<int>(x.size()));
+    struct Case {
+        float lag;
+        float low, high;
+    } cases[] = {
+        {100.4f, 0.0f, 0.002f},  // its period, between two whole lags
+        {200.8f, 0.0f, 0.002f},  // twice it
+        {50.2f, 1.0f, 2.0f},     // half of it: the fundamental and third partial invert
+        {75.0f, 0.3f, 2.0f},     // no relation
+    };
+    for (const Case& c : cases) {
+        const float d = p.Difference(c.lag, 0.02f);
+        EXPECT_GE(d, c.low) << c.lag;
+        EXPECT_LE(d, c.high) << c.lag;
+    }
+}
+
+TEST(PeriodicityTest, APeriodIsOnlyAPeriodWhenItsOwnHalfDoesNotRepeat) {
+    Periodicity p;
+    // Strong octave, weak fundamental and third partial: 100 samples is
+    // the period, 50 is not.
+    const std::vector<int16_t> weak = Tone(100.0, {0.15, 1.0, 0.15, 0.6});
+    p.Load(weak.data(), static_cast<int>(weak.size()));
+    EXPECT_TRUE(p.Repeats(100.0f));
+    EXPECT_FALSE(p.Repeats(50.0f));
+    // Even partials only: the period is 50 samples after all.
+    const std::vector<int16_t> even = Tone(100.0, {0.0, 1.0, 0.0, 0.6});
+    p.Load(even.data(), static_cast<int>(even.size()));
+    EXPECT_TRUE(p.Repeats(50.0f));
+}
+
+TEST(PeriodicityTest, NoEvidenceFromSilenceOrTooLongALag) {
+    std::vector<int16_t> silence(Periodicity::kMaxLen, 0);
+    Periodicity p;
+    p.Load(silence.data(), static_cast<int>(silence.size()));
+    EXPECT_EQ(p.Difference(100.0f, 0.02f), 2.0f);
+    EXPECT_FALSE(p.Repeats(100.0f));
+
+    const std::vector<int16_t> x = Tone(400.0, {1.0});
+    p.Load(x.data(), static_cast<int>(x.size()));
+    EXPECT_EQ(p.At(Periodicity::kMaxLen - Periodicity::kMinOverlap + 1), 2.0f);
+    EXPECT_FALSE(p.Repeats(400.0f));  // twice 400 leaves too little to compare
+}
+
+}  // namespace
+}  // namespace qx

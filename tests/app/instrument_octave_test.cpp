@@ -1,0 +1,87 @@
+// `quillorax --analyze` on excerpts of recorded instrument notes that were
+// once read in the wrong octave for the whole note.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+#include "support/scratch_files.h"
+
+namespace {
+
+constexpr double kOnset = 1.0;   // s: each excerpt is 1 s of silence, then the note
+constexpr double kSteady = 0.15; // s after the onset from which the note is held
+
+struct Reading {
+    double time;
+    double cents;  // from the note's true frequency
+};
+
+std::vector<Reading> Readings(const std::string& tsv, double truth) {
+    std::vector<Reading> readings;
+    std::stringstream lines(tsv);
+    std::string line;
+    std::getline(lines, line);  // header
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::stringstream fields(line);
+        double t = 0.0, f = 0.0;
+        fields >> t >> f;
+        readings.push_back({t, 1200.0 * std::log2(f / truth)});
+    }
+    return readings;
+}
+
+struct Note {
+    const char* file;
+    double hz;           // true frequency (Praat's, within a few cents of the key)
+    bool firstIsRight;   // the first reading already in the right octave
+};
+
+// Each once read in the wrong octave from (nearly) its first reading to
+// its end by the default analysis: lowered on partials that a strong octave
+// put on a lower fundamental's places (bass, guitar, voice), held an octave
+// low by the fold after a low first reading (saxophones, flutes), or read
+// only with the gain, wrongly (the quiet guitar).
+const Note kNotes[] = {
+    {"acoustic-bass-d2.flac", 73.4191, true},
+    {"steel-guitar-b3.flac", 247.1018, true},
+    {"tenor-sax-e4.flac", 329.9185, false},
+    {"tenor-sax-ds5.flac", 622.7973, false},
+    {"flute-gs5.flac", 832.0550, false},
+    {"nylon-guitar-as4-quiet.flac", 466.0019, true},
+    {"flute-ds5.flac", 623.0302, true},
+    {"finger-bass-b0.flac", 30.7540, true},
+    {"voice-a2.flac", 109.8119, true},
+};
+
+TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
+    qx::ScratchDir dir;
+    for (const Note& note : kNotes) {
+        SCOPED_TRACE(note.file);
+        const std::string path = std::string(QX_TEST_DATA_DIR) + "/instruments/" + note.file;
+        const qx::Outcome r = qx::RunBinary(dir, "--analyze " + qx::Quoted(path));
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::vector<Reading> readings = Readings(r.out, note.hz);
+        std::vector<double> off;  // |cents| of the held part's readings
+        for (const Reading& reading : readings) {
+            if (reading.time < kOnset + kSteady) continue;
+            off.push_back(std::fabs(reading.cents));
+            EXPECT_LT(off.back(), 600.0) << "another octave at " << reading.time << " s";
+        }
+        ASSERT_GE(off.size(), 8u);  // of the 10 spectra centred in the held part
+        std::sort(off.begin(), off.end());
+        EXPECT_LT(off[off.size() / 2], 50.0);  // B0's partials blur: single readings stray further
+        ASSERT_FALSE(readings.empty());
+        if (note.firstIsRight) {
+            EXPECT_LT(std::fabs(readings.front().cents), 600.0) << "first reading at " << readings.front().time;
+        }
+    }
+}
+
+}  // namespace

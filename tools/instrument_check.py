@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Instrument check of `quillorax --analyze` on recorded instrument notes.
+
+Reads the set that tools/render_instruments.py writes (DIR/notes.tsv and
+Praat's pitch tracks) and judges three chains on the same notes: the
+default analysis, --classic, and Praat's autocorrelation. Per instrument
+family and overall, over every copy of each note (-1, -20, -40 dBFS peak
+and 20 dB SNR):
+- notes: distinct notes (each in four copies);
+- read %: share of the sounding time with a reading (of the readings a
+  chain can give while the note sounds: one per 46.4 ms spectrum for
+  Quillorax, one per 10 ms frame for Praat);
+- median and p95 |error| in cents of the readings within 50 cents;
+- gross % and octave %: readings more than 50 cents off the note, and those
+  of them within 50 cents of another octave, in % of the readings;
+- wrong-octave notes: copies with more than 5 % of their steady readings
+  (from 150 ms after the onset to the end) in another octave;
+- first bad: copies whose first reading is more than 50 cents off, and
+  1st oct: those whose first reading is in another octave (600 cents or
+  more off);
+- first-correct latency, median and 90th percentile: from the onset to the
+  centre of the first window whose reading is within 50 cents;
+- jitter: median over copies of the standard deviation in cents of the
+  steady readings within 50 cents.
+Then the share read and the errors per level, and the wrong-octave copies.
+
+Usage: tools/instrument_check.py [DIR] [--binary build/quillorax] [--only SUBSTRING]
+or through tools/accuracy_check.py --instruments [DIR]. Only the Python
+standard library is used.
+"""
+import argparse
+import math
+import os
+import statistics
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+SPECTRUM_STEP = 512 / 11025.0  # s between Quillorax's readings
+PRAAT_STEP = 0.01              # s between Praat's frames
+STEADY = 0.15                  # s after the onset from which a note is held
+WRONG_SHARE = 0.05             # of a copy's steady readings in another octave
+CHAINS = [("default", []), ("classic", ["--classic"]), ("praat", None)]
+
+
+def load(directory, only=None):
+    rows = []
+    with open(os.path.join(directory, "notes.tsv")) as f:
+        header = f.readline().rstrip("\n").split("\t")
+        for line in f:
+            r = dict(zip(header, line.rstrip("\n").split("\t")))
+            if only and only not in r["path"]:
+                continue
+            if r.get("status", "ok") != "ok":
+                continue  # the reference and the key disagree by octaves (see disagreements.txt)
+            for k in ("truth", "onset", "end"):
+                r[k] = float(r[k])
+            r["note"] = int(r["note"])
+            rows.append(r)
+    return rows
+
+
+def analyse(binary, path, options):
+    out = subprocess.run([binary, "--analyze", path] + options, check=True, capture_output=True,
+                         text=True).stdout
+    result = []
+    for line in out.splitlines()[1:]:
+        if line and not line.startswith("#"):
+            t, f = line.split("\t")[:2]
+            result.append((float(t), float(f)))
+    return result
+
+
+def praat(directory, path):
+    txt = os.path.join(directory, "praat", os.path.basename(path)[:-4] + ".txt")
+    if not os.path.exists(txt):
+        return []
+    with open(txt) as f:
+        return [tuple(map(float, line.split("\t"))) for line in f if line.strip()]
+
+
+def judge(row, readings, step):
+    """Per-copy figures for one chain's readings."""
+    onset, end, truth = row["onset"], row["end"], row["truth"]
+    slots = max(1, math.floor(end / step) - math.ceil(onset / step) + 1)
+    j = {"slots": slots, "n": 0, "gross": 0, "octave": 0, "cents": [], "steady n": 0, "steady octave": 0,
+         "steady cents": [], "first": None, "first bad": False,
+         "first octave": False}
+    seen = False
+    for t, f in readings:
+        if t < onset - 0.5 * step or t > end:
+            continue
+        c = 1200 * math.log2(f / truth)
+        gross = abs(c) > 50
+        octave = gross and round(c / 1200) != 0 and abs(c - 1200 * round(c / 1200)) < 50
+        if not seen:
+            seen = True
+            j["first bad"] = gross
+            j["first octave"] = round(c / 1200) != 0
+        if t >= onset:
+            j["n"] += 1
+            j["gross"] += gross
+            j["octave"] += octave
+            if not gross:
+                j["cents"].append(abs(c))
+        if j["first"] is None and not gross:
+            j["first"] = max(0.0, t - onset)
+        if t >= onset + STEADY:
+            j["steady n"] += 1
+            j["steady octave"] += octave
+            if not gross:
+                j["steady cents"].append(c)
+    j["n"] = min(j["n"], slots)
+    j["wrong octave"] = j["steady n"] > 0 and j["steady octave"] > WRONG_SHARE * j["steady n"]
+    j["jitter"] = statistics.pstdev(j["steady cents"]) if len(j["steady cents"]) > 1 else None
+    return j
+
+
+def pct(xs, p):
+    if not xs:
+        return float("nan")
+    xs = sorted(xs)
+    return xs[min(len(xs) - 1, int(p * (len(xs) - 1) + 0.5))]
+
+
+def summary(judged):
+    n = sum(j["n"] for j in judged)
+    cents = [c for j in judged for c in j["cents"]]
+    firsts = [j["first"] for j in judged if j["first"] is not None]
+    jitters = [j["jitter"] for j in judged if j["jitter"] is not None]
+    d = max(1, n)
+    return {
+        "read": 100.0 * n / max(1, sum(j["slots"] for j in judged)),
+        "median": pct(cents, 0.5), "p95": pct(cents, 0.95),
+        "gross": 100.0 * sum(j["gross"] for j in judged) / d,
+        "octave": 100.0 * sum(j["octave"] for j in judged) / d,
+        "wrong": sum(j["wrong octave"] for j in judged),
+        "first bad": sum(j["first bad"] for j in judged),
+        "first octave": sum(j["first octave"] for j in judged),
+        "never": sum(j["first"] is None for j in judged),
+        "lat50": 1000 * pct(firsts, 0.5), "lat90": 1000 * pct(firsts, 0.9),
+        "jitter": statistics.median(jitters) if jitters else float("nan"),
+    }
+
+
+HEAD = (f"{'':14s} {'notes':>5s} {'read%':>6s} {'med¢':>6s} {'p95¢':>6s} {'gross%':>7s} {'oct%':>6s} "
+        f"{'wrongoct':>8s} {'1stbad':>6s} {'1stoct':>6s} {'never':>5s} {'lat50':>6s} {'lat90':>6s} {'jitter¢':>8s}")
+
+
+def line(name, notes, s):
+    return (f"{name:14s} {notes:5d} {s['read']:6.1f} {s['median']:6.2f} {s['p95']:6.2f} {s['gross']:7.2f} "
+            f"{s['octave']:6.2f} {s['wrong']:8d} {s['first bad']:6d} {s['first octave']:6d} {s['never']:5d} {s['lat50']:6.0f} "
+            f"{s['lat90']:6.0f} {s['jitter']:8.3f}")
+
+
+def run_instruments(binary, directory, only=None, jobs=2):
+    rows = load(directory, only)
+    if not rows:
+        sys.exit(f"no notes in {directory}/notes.tsv: render them with tools/render_instruments.py")
+    results = {}
+
+    def one(row):
+        out = {}
+        for label, options in CHAINS:
+            if options is None:
+                out[label] = judge(row, praat(directory, row["path"]), PRAAT_STEP)
+            else:
+                out[label] = judge(row, analyse(binary, row["path"], options), SPECTRUM_STEP)
+        return row["path"], out
+
+    with ThreadPoolExecutor(jobs) as pool:
+        for i, (path, out) in enumerate(pool.map(one, rows)):
+            results[path] = out
+            print(f"\r{i + 1} of {len(rows)}", end="", file=sys.stderr, flush=True)
+    print(file=sys.stderr)
+
+    families = sorted({r["family"] for r in rows})
+    levels = sorted({r["level"] for r in rows})
+    notes = lambda rs: len({(r["bank"], r["program"], r["note"]) for r in rs})
+    for label, _ in CHAINS:
+        print(f"\n{label}: per family, every copy (levels {', '.join(levels)})")
+        print(HEAD)
+        for fam in families + ["all"]:
+            rs = [r for r in rows if fam == "all" or r["family"] == fam]
+            print(line(fam, notes(rs), summary([results[r["path"]][label] for r in rs])))
+        for level in levels:
+            rs = [r for r in rows if r["level"] == level]
+            print(line(level, notes(rs), summary([results[r["path"]][label] for r in rs])))
+    print("\nwrong-octave copies (share of steady readings in another octave):")
+    for label, _ in CHAINS:
+        bad = [(r, results[r["path"]][label]) for r in rows if results[r["path"]][label]["wrong octave"]]
+        names = [f"{os.path.basename(r['path'])[:-4]} {100.0 * j['steady octave'] / j['steady n']:.0f}%"
+                 for r, j in bad]
+        print(f"  {label} ({len(bad)}): " + ", ".join(names))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("dir", nargs="?", default="/tmp/qx_instruments")
+    ap.add_argument("--binary", default="build/quillorax")
+    ap.add_argument("--only", help="only the files whose path holds this")
+    ap.add_argument("--jobs", type=int, default=2)
+    args = ap.parse_args()
+    run_instruments(args.binary, args.dir, args.only, args.jobs)
+
+
+if __name__ == "__main__":
+    main()
