@@ -128,7 +128,7 @@ Target Tuning::TargetFor(float note) const {
     t.note = static_cast<int>(std::floor(static_cast<double>(t.targetNote) + 0.5));
     t.degree = best;
     // best < kScalaMaxPitches: at most four digits.
-    std::snprintf(t.name, sizeof t.name, "%d", best % 10000);
+    std::snprintf(t.name, sizeof t.name, "%u", static_cast<unsigned>(best) % 10000u);
     t.octave = FloorDiv(tonicMidi_, 12) - 1 + periods;
     return t;
 }
