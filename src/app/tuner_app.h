@@ -7,6 +7,7 @@
 #include "render/phase_scope.h"
 #include "audio/synth.h"
 #include "render/blit_buf.h"
+#include "base/status.h"
 #include "render/display.h"
 #include "tuner/settings.h"
 #include "tuner/tuner_view.h"
@@ -77,7 +78,6 @@ struct TunerApp {
 
 constexpr int kOutLen = 4410;      // synthesizer block: 200 ms at 22050 Hz
 constexpr int kOutputRate = 22050;
-constexpr int kErrNoMemory = 5;
 
 // The single presenter and the single application object, built by static
 // initialisation in this order.
