@@ -74,7 +74,7 @@ int LitPixels(float db, int width) {
 InputChoice LoadInputChoice() {
     InputChoice choice;
     std::string text;
-    if (SettingsStore().LoadText("", kInputChoiceFile, text, kInputChoiceMaxBytes) != 0) return choice;
+    if (!SettingsStore().LoadText("", kInputChoiceFile, text, kInputChoiceMaxBytes).IsOk()) return choice;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -103,7 +103,7 @@ void PrintCaptureDevices(std::FILE* out) {
     }
 }
 
-int SaveInputChoice(const InputChoice& choice) {
+Status SaveInputChoice(const InputChoice& choice) {
     // A line break cannot be part of a value: a name is cut at one.
     const std::string device = choice.device.substr(0, choice.device.find('\n'));
     const std::string text = "device=" + device + "\ngain=" + GainText(choice.gain) + "\n";
@@ -188,7 +188,7 @@ bool InputControl::HandleCommand(int command) {
     } else {
         return false;
     }
-    if (SaveInputChoice(choice) != 0) {
+    if (!SaveInputChoice(choice).IsOk()) {
         std::fprintf(stderr, "quillorax: the input choice could not be saved\n");
     }
     BuildItems();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/gain_stage.h"
+#include "base/status.h"
 
 namespace qx {
 
@@ -35,8 +36,8 @@ struct InputChoice {
 InputChoice LoadInputChoice();
 // `quillorax --list-devices`: "Default", then the names SDL lists, one a line.
 void PrintCaptureDevices(std::FILE* out);
-// 0, or the store's error code.
-int SaveInputChoice(const InputChoice& choice);
+// Ok, or the store's errno (the previous value then stays).
+Status SaveInputChoice(const InputChoice& choice);
 
 // InputControl: adds the "Input" drop-up to the window's menu bar (the
 // capture devices SDL lists, "Default" first, then the gains Auto, 0, +12,

@@ -2,7 +2,6 @@
 #include "app/tuner_app.h"
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -37,12 +36,12 @@ TunerApp::TunerApp(Display& presenter)
 namespace {
 
 // One line on stderr, and a box while the window is still on the screen.
-void ReportNotSaved(int code) {
+void ReportNotSaved(const Status& failure) {
     const std::string path = PrintableName(SettingsFilePath());
     char line[512];
     std::snprintf(line, sizeof line,
                   "cannot save the settings to %s: %s; the previous file is kept",
-                  path.c_str(), std::strerror(code));
+                  path.c_str(), failure.Message().c_str());
     std::fprintf(stderr, "quillorax: %s\n", line);
     std::fflush(stderr);
     const AppWindow* window = MainWindow();
@@ -95,14 +94,14 @@ void ReleaseBuffers(TunerApp& app) {
 
 int StartUp(TunerApp& app, int width, int height) {
     // A missing or unreadable record stays zero; the view supplies defaults.
-    LoadSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber,
-                 &app.settingsReadError);
-    if (app.settingsReadError != 0) {
+    const Status loaded = LoadSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    app.settingsReadError = loaded.Code();
+    if (!loaded.IsOk()) {
         // Defaults over a file that is only unreadable would lose it for good.
         std::fprintf(stderr,
                      "quillorax: cannot read the settings in %s: %s; the file is kept as it is "
                      "and this session's settings will not be saved\n",
-                     PrintableName(SettingsFilePath()).c_str(), std::strerror(app.settingsReadError));
+                     PrintableName(SettingsFilePath()).c_str(), loaded.Message().c_str());
         std::fflush(stderr);
     }
     app.outLen = kOutLen;
@@ -169,8 +168,8 @@ void ShutDown(TunerApp& app) {
 void SaveSettingsNow(TunerApp& app) {
     if (app.settingsReadError != 0) return;  // said at start-up
     app.tunerView.StoreSettings(app.settings);
-    const int code = SaveSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
-    if (code != 0) ReportNotSaved(code);
+    const Status saved = SaveSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    if (!saved.IsOk()) ReportNotSaved(saved);
 }
 
 }  // namespace qx

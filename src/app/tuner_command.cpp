@@ -58,24 +58,6 @@ void SaveIfTheLoopWasCutShort() {
     std::_Exit(1);
 }
 
-// One line on stderr for a start that found the lock taken and could not
-// hand over to the instance that holds it; the exit code.
-int SayLockIsHeld(SingleInstance::Result result, const SingleInstance& instance) {
-    const std::string lock = PrintableName(instance.LockPath());
-    if (result == SingleInstance::Result::kForeignLock) {
-        std::fprintf(stderr,
-                     "quillorax: the lock file %s belongs to another user; remove it or set "
-                     "XDG_RUNTIME_DIR\n",
-                     lock.c_str());
-    } else {
-        std::fprintf(stderr,
-                     "quillorax: another Quillorax holds the lock %s but does not answer "
-                     "(stopped or busy); not starting a second one\n",
-                     lock.c_str());
-    }
-    return 1;
-}
-
 }  // namespace
 
 int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
@@ -87,9 +69,10 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     GainStage* gain = nullptr;
     if (!options.input.empty()) {
         file = std::make_unique<FileWaveIn>();
-        if (!file->Load(options.input.c_str(), Sndin::kSampleRate)) {
-            std::fprintf(stderr, "quillorax: %s\n", file->Error().c_str());
-            return 1;
+        const Status loaded = file->Load(options.input.c_str(), Sndin::kSampleRate);
+        if (!loaded.IsOk()) {
+            std::fprintf(stderr, "quillorax: %s\n", loaded.Message().c_str());
+            return kExitFile;
         }
         input = file.get();
         gain = &file->Gain();
@@ -102,10 +85,13 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     InstallExitSignals();
     SingleInstance instance;
     const SingleInstance::Result held = instance.Acquire();
-    if (held == SingleInstance::Result::kRaised) return 0;  // the first one came forward
-    if (held != SingleInstance::Result::kFirst) return SayLockIsHeld(held, instance);
+    if (held == SingleInstance::Result::kRaised) return kExitOk;  // the first one came forward
+    if (held != SingleInstance::Result::kFirst) {
+        std::fprintf(stderr, "quillorax: %s\n", instance.Error().Message().c_str());
+        return instance.Error().Code();
+    }
     // Only the instance that holds the lock touches the store.
-    if (TidySettingsStore() != 0) {
+    if (!TidySettingsStore().IsOk()) {
         std::fprintf(stderr, "quillorax: the settings of an earlier version could not be moved to %s\n",
                      PrintableName(SettingsFilePath()).c_str());
     }
@@ -117,9 +103,10 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     if (microphone) microphone->PreferDevice(options.deviceGiven ? options.device : remembered.device);
 
     AppWindow window;
-    if (window.Open(options.scale) != 0) {
-        std::fprintf(stderr, "quillorax: cannot open the window: %s\n", window.Error().c_str());
-        return 1;
+    const Status opened = window.Open(options.scale);
+    if (!opened.IsOk()) {
+        std::fprintf(stderr, "quillorax: cannot open the window: %s\n", opened.Message().c_str());
+        return kExitFile;
     }
     TunerApp& app = gTunerApp;
     SdlWaveOut speaker;
@@ -159,7 +146,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
                      : failed == kErrNoMemory     ? "not enough memory"
                                                   : "no graphics surface",
                      failed, why.empty() ? "" : "; ", PrintableName(why).c_str());
-        return 0;
+        return kExitOk;
     }
     inputControl.ReportFallback();
     static const bool registered = std::atexit(SaveIfTheLoopWasCutShort) == 0;

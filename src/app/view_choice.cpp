@@ -32,13 +32,13 @@ const char* ViewName(ViewMode mode) { return mode == ViewMode::Strobe ? "strobe"
 ViewMode LoadViewChoice() {
     std::string text;
     ViewMode mode = ViewMode::Spiral;
-    if (SettingsStore().LoadText("", kViewChoiceFile, text, kViewFileMaxBytes) != 0) return mode;
+    if (!SettingsStore().LoadText("", kViewChoiceFile, text, kViewFileMaxBytes).IsOk()) return mode;
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     ParseViewName(text.c_str(), &mode);
     return mode;
 }
 
-int SaveViewChoice(ViewMode mode) {
+Status SaveViewChoice(ViewMode mode) {
     const std::string text = std::string(ViewName(mode)) + "\n";
     return SettingsStore().Save("", kViewChoiceFile, text.data(), text.size());
 }
