@@ -71,10 +71,11 @@ int LitPixels(float db, int width) {
 
 }  // namespace
 
-InputChoice LoadInputChoice() {
+InputChoice LoadInputChoice(Status* failure) {
     InputChoice choice;
     std::string text;
-    if (!SettingsStore().LoadText("", kInputChoiceFile, text, kInputChoiceMaxBytes).IsOk()) return choice;
+    const Status loaded = LoadChoiceText(kInputChoiceFile, text, kInputChoiceMaxBytes);
+    if (failure != nullptr) *failure = loaded;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);

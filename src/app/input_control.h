@@ -33,7 +33,9 @@ struct InputChoice {
     std::string device;
     GainSetting gain;
 };
-InputChoice LoadInputChoice();
+// A choice that cannot be read is the default one; `failure`, when given,
+// then says why (LoadChoiceText), for the caller to tell the user.
+InputChoice LoadInputChoice(Status* failure = nullptr);
 // `quillorax --list-devices`: "Default", then the names SDL lists, one a line.
 void PrintCaptureDevices(std::FILE* out);
 // Ok, or the store's errno (the previous value then stays).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/input_control.h"
+#include "os/printable_name.h"
 #include "os/settings_store.h"
 
 namespace qx {
@@ -75,6 +76,16 @@ Status SaveSettings(const Settings& record, size_t size, const char* keyName, lo
     const SettingsStore store;
     if (store.Root().empty()) return Status::FromErrno(ENOENT);
     return store.Save("", RecordFile(keyName, valueNumber).c_str(), &record, size);
+}
+
+Status LoadChoiceText(const char* file, std::string& text, size_t maxBytes) {
+    text.clear();
+    const SettingsStore store;
+    const Status loaded = store.LoadText("", file, text, maxBytes);
+    if (loaded.IsOk()) return loaded;
+    text.clear();
+    if (loaded.Code() == SettingsStore::kAbsent) return Status();
+    return Status(loaded.Code(), PrintableName(store.ValuePath("", file)) + ": " + loaded.Message());
 }
 
 const char* SettingsFilePath() {

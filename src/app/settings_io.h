@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "base/status.h"
 #include "tuner/settings.h"
@@ -29,6 +30,13 @@ Status LoadSettings(Settings& record, size_t size, const char* keyName, long val
 // Writes the record atomically: Ok, or the store's errno, with the
 // previous value then untouched. Shows nothing.
 Status SaveSettings(const Settings& record, size_t size, const char* keyName, long valueNumber);
+
+// A small readable value beside the record (`file`: kInputChoiceFile or
+// kViewChoiceFile), at most `maxBytes`, into `text`. Ok when it was read,
+// and when there is none or it is too long (`text` then counts for
+// nothing); otherwise the errno of a file that is there but cannot be
+// read, with the message "<path>: <reason>".
+Status LoadChoiceText(const char* file, std::string& text, size_t maxBytes);
 
 // The file that holds the record, for messages.
 const char* SettingsFilePath();

@@ -58,6 +58,13 @@ void SaveIfTheLoopWasCutShort() {
     std::_Exit(1);
 }
 
+// A remembered choice that is there but cannot be read: the default is
+// used, and the user hears why once.
+void SayUnreadChoice(const Status& failure) {
+    if (failure.IsOk()) return;
+    std::fprintf(stderr, "quillorax: cannot read %s; the default is used\n", failure.Message().c_str());
+}
+
 }  // namespace
 
 int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
@@ -98,7 +105,9 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
 
     // The same gain stage as --analyze uses; --classic has none. The device
     // and the gain are the remembered ones unless the command line says.
-    const InputChoice remembered = LoadInputChoice();
+    Status unread;
+    const InputChoice remembered = LoadInputChoice(&unread);
+    SayUnreadChoice(unread);
     gain->Set(options.classic ? GainSetting::Off() : options.gainGiven ? options.gain : remembered.gain);
     if (microphone) microphone->PreferDevice(options.deviceGiven ? options.device : remembered.device);
 
@@ -127,7 +136,12 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     inputControl.Attach();
     // The view as remembered (the command line's for this run only) and the
     // lock, before the first picture is drawn.
-    app.tunerView.mode = options.viewGiven ? options.view : LoadViewChoice();
+    if (options.viewGiven) {
+        app.tunerView.mode = options.view;
+    } else {
+        app.tunerView.mode = LoadViewChoice(&unread);
+        SayUnreadChoice(unread);
+    }
     app.tunerView.lockedNote = options.lockedNote;
     AddViewItems(window.Menu(), app.tunerView.mode, options.lockedNote != kNoLock);
     window.RepaintMenuBar();

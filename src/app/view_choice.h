@@ -14,8 +14,10 @@ const char* ViewName(ViewMode mode);
 
 // The view remembered in the per-user store beside the settings record, as
 // a small readable value of its own ("spiral" or "strobe"), so the 104-byte
-// record stays as it was. A missing or damaged value is the spiral.
-ViewMode LoadViewChoice();
+// record stays as it was. A missing or damaged value is the spiral, and so
+// is one that cannot be read: `failure`, when given, then says why
+// (LoadChoiceText); the caller tells the user.
+ViewMode LoadViewChoice(Status* failure = nullptr);
 // Ok, or the store's errno (the previous value then stays).
 Status SaveViewChoice(ViewMode mode);
 

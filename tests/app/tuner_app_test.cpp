@@ -532,6 +532,33 @@ TEST_F(AppTest, DamagedSettingsFallBackAndAreRewrittenCleanly) {
     Start();
 }
 
+// A remembered input or view that is there but cannot be read gives the
+// default and says why, naming the file; a missing one is no failure.
+TEST(SettingsIo, AnUnreadableChoiceGivesTheDefaultAndSaysWhy) {
+    ScratchDir config;
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    const std::string root = config.Path() + "/quillorax";
+    Status input, view;
+    EXPECT_EQ(LoadInputChoice(&input).device, "");
+    EXPECT_EQ(LoadViewChoice(&view), ViewMode::Spiral);
+    EXPECT_TRUE(input.IsOk() && view.IsOk()) << "nothing stored yet";
+
+    ASSERT_TRUE(SaveInputChoice(InputChoice{"USB Mic", GainSetting::Fixed(12.0f)}).IsOk());
+    ASSERT_TRUE(SaveViewChoice(ViewMode::Strobe).IsOk());
+    // A directory in place of each file: there, but not readable as one.
+    for (const char* name : {kInputChoiceFile, kViewChoiceFile}) {
+        std::filesystem::remove(root + "/" + name);
+        std::filesystem::create_directory(root + "/" + name);
+    }
+    EXPECT_EQ(LoadInputChoice(&input).device, "");
+    EXPECT_EQ(LoadViewChoice(&view), ViewMode::Spiral);
+    for (const auto& [status, name] : {std::pair{input, kInputChoiceFile}, std::pair{view, kViewChoiceFile}}) {
+        EXPECT_NE(status.Code(), 0) << name;
+        EXPECT_EQ(status.Message().rfind(root + "/" + name + ": ", 0), 0u) << status.Message();
+        EXPECT_EQ(status.Message().find('\n'), std::string::npos);
+    }
+}
+
 // What an earlier version stored under SOFTWARE/Tarvel moves once to the
 // files of this one, and the folders go; a first start creates nothing
 // until it saves.
