@@ -14,12 +14,17 @@ namespace qx {
 // name and without a trailing newline. The module that fails reports
 // nothing itself: the caller that knows whether a terminal or a box is
 // listening says it, once, adding its own context ("cannot open the
-// window: " + message). Outcomes that are not failures (another instance
-// was raised, a viewer is already running, a value is absent) stay enums
-// or plain results. The codes below are the only ones a Status carries
+// window: " + message). A failure found on a module's own thread, which
+// has no caller to return to, goes to the report its owner installed
+// (Sndin::SetErrorReport, FileWaveIn::ReportFailuresTo). Outcomes that are
+// not failures (another instance was raised, a viewer is already running)
+// stay enums; the settings store's kAbsent ("no value yet") is the one
+// code that a caller never reports. The codes below are the only ones a Status carries
 // besides those it passes through unchanged: a device's result code
 // (kWaveIn*, kWaveOut*) and an errno value, with strerror's text as the
-// message.
+// message. A Status that is Ok holds no text and costs nothing to make or
+// copy; a failure allocates its message, so one is made only where
+// something failed, never per analysed frame.
 
 // Exit codes of the command line.
 constexpr int kExitOk = 0;
