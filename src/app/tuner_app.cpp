@@ -92,7 +92,7 @@ void ReleaseBuffers(TunerApp& app) {
     app.analyzer = nullptr;
 }
 
-int StartUp(TunerApp& app, int width, int height) {
+Status StartUp(TunerApp& app, int width, int height) {
     // A missing or unreadable record stays zero; the view supplies defaults.
     const Status loaded = LoadSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
     app.settingsReadError = loaded.Code();
@@ -109,25 +109,25 @@ int StartUp(TunerApp& app, int width, int height) {
     if (code != 0) {
         ReportError("Cannot allocate enough memory.\n\nPlease quit some program and try again",
                     code);
-        return code;
+        return Status(code, "not enough memory");
     }
     code = Sndin::Open(Sndin::kSampleRate, Sndin::kBufferSamples, Sndin::kBufferCount);
     if (code != 0) {
         ReportError("Audio Input not available.\n\nQuillorax cannot start without Audio input.",
                     code);
-        return code;
+        return Status(code, "no audio input (microphone) is available");
     }
     code = app.display->Init(width, height);
     if (code != 0) {
         ReportError("Graphics: \n\nCannot allocate graphic resource.", code);
         app.display->Release();
         Sndin::Close();
-        return code;
+        return Status(code, "no graphics surface");
     }
     InitModules(app, width, height);
     app.ready = 1;
     app.display->Present(&app.background, &app.overlay);
-    return 0;
+    return Status();
 }
 
 void InitModules(TunerApp& app, int width, int height) {

@@ -85,8 +85,10 @@ extern Display gDisplay;
 extern TunerApp gTunerApp;
 
 // Settings, buffers, capture, display, then InitModules; sets `ready` and
-// presents the first picture. 0, or the failing step's code after its box.
-int StartUp(TunerApp& app, int width, int height);
+// presents the first picture. Ok, or, after the failing step's box, its
+// code (kErrNoMemory, kNoCapture, kErrNoGraphics) and a few words for the
+// terminal's line.
+Status StartUp(TunerApp& app, int width, int height);
 // Every buffer or none: 0, or 5 with all pointers null again.
 int AllocBuffers(TunerApp& app, int width, int height);
 // Output, tables, synthesizer, layers, view and scope; zeroes the counters.

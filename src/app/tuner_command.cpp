@@ -148,18 +148,15 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
 
     const int width = window.PictureWidth();
     const int height = window.PictureHeight();
-    const int failed = StartUp(app, width, height);
-    if (failed != 0) {
+    const Status started = StartUp(app, width, height);
+    if (!started.IsOk()) {
         // Reported in its box; a terminal hears it too. The
         // settings stay as stored.
         ReleaseBuffers(app);
         // The sound library's last word, which it was kept from printing, says why.
-        const std::string why = failed == Sndin::kNoCapture ? LastLibraryMessage() : std::string();
-        std::fprintf(stderr, "quillorax: cannot start: %s (code %d%s%s)\n",
-                     failed == Sndin::kNoCapture ? "no audio input (microphone) is available"
-                     : failed == kErrNoMemory     ? "not enough memory"
-                                                  : "no graphics surface",
-                     failed, why.empty() ? "" : "; ", PrintableName(why).c_str());
+        const std::string why = started.Code() == kNoCapture ? LastLibraryMessage() : std::string();
+        std::fprintf(stderr, "quillorax: cannot start: %s (code %d%s%s)\n", started.Message().c_str(),
+                     started.Code(), why.empty() ? "" : "; ", PrintableName(why).c_str());
         return kExitOk;
     }
     inputControl.ReportFallback();

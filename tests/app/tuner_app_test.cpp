@@ -101,7 +101,7 @@ protected:
     void Start() {
         app_ = std::make_unique<TunerApp>(display_);
         AttachMainWindow(nullptr, app_.get());
-        ASSERT_EQ(StartUp(*app_, kPictureWidth, kPictureHeight), 0);
+        ASSERT_TRUE(StartUp(*app_, kPictureWidth, kPictureHeight).IsOk());
     }
     void Stop() {
         if (!app_) return;
