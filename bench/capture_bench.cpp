@@ -93,7 +93,7 @@ std::string WriteRecording(int seconds) {
 void BM_CaptureRecordingRealTime(benchmark::State& state) {
     const std::string path = WriteRecording(2);
     FileWaveIn file;
-    if (!file.Load(path.c_str(), Sndin::kSampleRate)) state.SkipWithError(file.Error().c_str());
+    if (!file.Load(path.c_str(), Sndin::kSampleRate).IsOk()) state.SkipWithError(file.Error().Message().c_str());
     Sndin::UseWaveIn(&file);
     if (Sndin::Open(Sndin::kSampleRate, Sndin::kBufferSamples, Sndin::kBufferCount) != 0) {
         state.SkipWithError("capture did not start");

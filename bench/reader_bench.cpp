@@ -56,8 +56,8 @@ void BM_ReadTenSeconds(benchmark::State& state) {
     int64_t samples = 0;
     for (auto _ : state) {
         AudioFileReader reader;
-        if (!reader.Open(path.c_str(), kSampleRate, ahead)) {
-            state.SkipWithError(reader.Error().c_str());
+        if (!reader.Open(path.c_str(), kSampleRate, ahead).IsOk()) {
+            state.SkipWithError(reader.Error().Message().c_str());
             break;
         }
         while (reader.Read(frame.data(), kFrameLen) == kFrameLen) benchmark::DoNotOptimize(frame.data());

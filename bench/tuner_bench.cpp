@@ -78,7 +78,7 @@ void BM_WritePngFileScreen(benchmark::State& state) {
         (std::filesystem::temp_directory_path() / ("qx_bench_" + std::to_string(std::random_device{}()) + ".png"))
             .string();
     for (auto _ : state) {
-        if (!WritePngFile(path.c_str(), shot.Pixels(), kPictureWidth, kPictureHeight)) {
+        if (!WritePngFile(path.c_str(), shot.Pixels(), kPictureWidth, kPictureHeight).IsOk()) {
             state.SkipWithError("write failed");
             break;
         }

@@ -31,7 +31,7 @@ void BM_PollMessageIdle(benchmark::State& state) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     qx::AppWindow window;
-    if (window.Open(1) != 0) {
+    if (!window.Open(1).IsOk()) {
         state.SkipWithError("no window");
         return;
     }

@@ -81,6 +81,13 @@ private:
     int64_t frameStart_ = 0;
 };
 
+// A failure that ends the command: its line on `err`, then the exit code
+// of a file failure.
+int Say(const Status& failure, std::FILE* err) {
+    std::fprintf(err, "quillorax: %s\n", failure.Message().c_str());
+    return kExitFile;
+}
+
 }  // namespace
 
 int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string& error) {
@@ -184,15 +191,12 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
 int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     AudioFileReader reader;
     // Decoding runs ahead on another core while this one analyses.
-    if (!reader.Open(options.path.c_str(), kSampleRate, /*decodeAhead=*/true)) {
-        std::fprintf(err, "quillorax: %s\n", reader.Error().c_str());
-        return kExitFile;
-    }
+    const Status opened = reader.Open(options.path.c_str(), kSampleRate, /*decodeAhead=*/true);
+    if (!opened.IsOk()) return Say(opened, err);
     const bool shooting = !options.screenshot.empty();
-    std::string shotError;
-    if (shooting && !CheckPngTarget(options.screenshot.c_str(), &shotError)) {
-        std::fprintf(err, "quillorax: %s\n", shotError.c_str());
-        return kExitFile;
+    if (shooting) {
+        const Status target = CheckPngTarget(options.screenshot.c_str());
+        if (!target.IsOk()) return Say(target, err);
     }
     BuildTables();
     FrameAnalyzer analyzer;
@@ -240,13 +244,10 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     }
     // A file that cannot be decoded to its end is no result: the readings
     // up to the fault stand above, the reason and the place follow.
-    if (reader.Failed()) {
-        std::fprintf(err, "quillorax: %s\n", reader.Error().c_str());
-        return kExitFile;
-    }
-    if (shot && !shot->Write(options.screenshot.c_str(), &shotError)) {
-        std::fprintf(err, "quillorax: %s\n", shotError.c_str());
-        return kExitFile;
+    if (reader.Failed()) return Say(reader.Error(), err);
+    if (shot) {
+        const Status written = shot->Write(options.screenshot.c_str());
+        if (!written.IsOk()) return Say(written, err);
     }
     return kExitOk;
 }

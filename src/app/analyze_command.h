@@ -10,6 +10,7 @@
 #include "analysis/a4_reference.h"
 #include "app/tuning_options.h"
 #include "audio/gain_stage.h"
+#include "base/status.h"
 #include "tuner/note_target.h"
 #include "tuner/presets.h"
 #include "tuner/tuner_view.h"
@@ -29,10 +30,6 @@ struct AnalyzeOptions {
     int lockedNote = kNoLock;               // --lock NOTE: note and cents measured from it
     bool strobe = false;                    // --strobe: a column with the strobe's offset
 };
-
-constexpr int kExitOk = 0;
-constexpr int kExitFile = 1;   // unreadable or non-audio file, write failure
-constexpr int kExitUsage = 2;  // bad command line
 
 // Parses the whole command line (argv[0] is the program). Returns kExitOk,
 // or kExitUsage with a one-line reason in `error`.

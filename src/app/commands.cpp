@@ -20,7 +20,7 @@ void ChooseView(TunerView& view, ViewMode mode) {
     view.SetMode(mode);
     CheckToolButton(commands::kViewSpiral, mode == ViewMode::Spiral);
     CheckToolButton(commands::kViewStrobe, mode == ViewMode::Strobe);
-    if (SaveViewChoice(mode) != 0) std::fprintf(stderr, "quillorax: the view could not be saved\n");
+    if (!SaveViewChoice(mode).IsOk()) std::fprintf(stderr, "quillorax: the view could not be saved\n");
 }
 
 }  // namespace

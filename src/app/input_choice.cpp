@@ -21,10 +21,11 @@ std::string GainText(const GainSetting& g) {
 
 }  // namespace
 
-InputChoice LoadInputChoice() {
+InputChoice LoadInputChoice(Status* failure) {
     InputChoice choice;
     std::string text;
-    if (SettingsStore().LoadText("", kInputChoiceFile, text, kInputChoiceMaxBytes) != 0) return choice;
+    const Status loaded = LoadChoiceText(kInputChoiceFile, text, kInputChoiceMaxBytes);
+    if (failure != nullptr) *failure = loaded;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -44,7 +45,7 @@ InputChoice LoadInputChoice() {
     return choice;
 }
 
-int SaveInputChoice(const InputChoice& choice) {
+Status SaveInputChoice(const InputChoice& choice) {
     // A line break cannot be part of a value: a name is cut at one.
     const std::string device = choice.device.substr(0, choice.device.find('\n'));
     const std::string text = "device=" + device + "\ngain=" + GainText(choice.gain) + "\n";

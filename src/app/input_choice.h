@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/gain_stage.h"
+#include "base/status.h"
 
 namespace qx {
 
@@ -20,9 +21,11 @@ struct InputChoice {
     GainSetting gain;
 };
 // What the store holds; the defaults (the default device, auto gain) when
-// nothing or nothing readable is there.
-InputChoice LoadInputChoice();
-// 0, or the store's error code (the file before stays whole).
-int SaveInputChoice(const InputChoice& choice);
+// nothing or nothing readable is there. A choice that cannot be read is the
+// default one; `failure`, when given, then says why (LoadChoiceText), for
+// the caller to tell the user.
+InputChoice LoadInputChoice(Status* failure = nullptr);
+// Ok, or the store's errno (the file before stays whole).
+Status SaveInputChoice(const InputChoice& choice);
 
 }  // namespace qx

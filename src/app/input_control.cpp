@@ -72,7 +72,7 @@ bool InputControl::HandleCommand(int command) {
         gain_.Set(chosen.gain);
         choice.gain = chosen.gain;
     }
-    if (SaveInputChoice(choice) != 0) {
+    if (!SaveInputChoice(choice).IsOk()) {
         std::fprintf(stderr, "quillorax: the input choice could not be saved\n");
     }
     BuildItems();

@@ -8,6 +8,7 @@
 #include "app/input_menu_model.h"
 #include "audio/capture_devices.h"
 #include "audio/gain_stage.h"
+#include "base/status.h"
 
 namespace qx {
 

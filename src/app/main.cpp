@@ -1,4 +1,5 @@
 // Entry point of the quillorax executable: options, then the chosen mode.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,16 +55,24 @@ bool HasOption(int argc, char** argv, const char* option) {
     return false;
 }
 
+// What went to stdout must have arrived: a full disk is a write failure,
+// said once, not a success with nothing written.
+int Flushed(int code) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+    std::fprintf(stderr, "quillorax: cannot write to standard output: %s\n", std::strerror(errno));
+    return qx::kExitFile;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("quillorax %s\n", QX_VERSION);
-        return qx::kExitOk;
+        return Flushed(qx::kExitOk);
     }
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
-        return qx::kExitOk;
+        return Flushed(qx::kExitOk);
     }
     // Before SDL loads the sound and display libraries: their own messages
     // would reach the terminal ahead of the program's one line.
@@ -75,7 +84,7 @@ int main(int argc, char** argv) {
         }
         qx::SdlWaveIn microphone;
         qx::PrintCaptureDevices(qx::SdlCaptureDevices(microphone), stdout);
-        return qx::kExitOk;
+        return Flushed(qx::kExitOk);
     }
     if (HasOption(argc, argv, "--analyze")) {
         qx::AnalyzeOptions options;

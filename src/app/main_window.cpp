@@ -9,7 +9,6 @@
 #include "host/about_box.h"
 #include "host/app_window.h"
 #include "os/help_viewer.h"
-#include "os/printable_name.h"
 #include "resources/menu_resource.h"
 
 namespace qx {
@@ -47,12 +46,7 @@ void OpenManual() {
         return;
     }
     said = true;
-    if (result == HelpViewer::Result::kNoViewer) {
-        std::fprintf(stderr, "quillorax: cannot open the manual: %s is not installed (the manual is %s)\n",
-                     HelpViewer::kViewer, PrintableName(gHelpViewer->ManualPath()).c_str());
-    } else {
-        std::fprintf(stderr, "quillorax: cannot open the manual: no copy of it was found\n");
-    }
+    std::fprintf(stderr, "quillorax: cannot open the manual: %s\n", gHelpViewer->Error().Message().c_str());
     std::fflush(stderr);
 }
 

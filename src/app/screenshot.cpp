@@ -64,8 +64,8 @@ void Screenshot::EndFrame() {
     if (reported_) display_.Present(&background_, &overlay_);
 }
 
-bool Screenshot::Write(const char* path, std::string* error) {
-    return WritePngFile(path, display_.Surface(), kPictureWidth, kPictureHeight, error);
+Status Screenshot::Write(const char* path) {
+    return WritePngFile(path, display_.Surface(), kPictureWidth, kPictureHeight);
 }
 
 }  // namespace qx

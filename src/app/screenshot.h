@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/frame_analyzer.h"
+#include "base/status.h"
 #include "render/phase_scope.h"
 #include "host/sdl_display_host.h"
 #include "render/blit_buf.h"
@@ -43,8 +44,8 @@ public:
     void OnPitch(float frequency, SpectrumSlot slot) override;
     // After the frame's analysis: merges the layers when something was reported.
     void EndFrame();
-    // Writes the merged picture as a PNG, whole or not at all.
-    bool Write(const char* path, std::string* error);
+    // Writes the merged picture as a PNG, whole or not at all (WritePngFile).
+    Status Write(const char* path);
 
     const TunerView& View() const { return view_; }
     TunerView& View() { return view_; }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/input_choice.h"
+#include "os/printable_name.h"
 #include "os/settings_store.h"
 
 namespace qx {
@@ -33,11 +34,11 @@ std::string RecordFile(const char* keyName, long valueNumber) {
 }
 
 // The earlier input choice, when there was one, becomes the readable file.
-int MoveEarlierInputChoice(const SettingsStore& store) {
+Status MoveEarlierInputChoice(const SettingsStore& store) {
     char device[kEarlierDeviceSize] = {};
     char gain[kEarlierGainSize] = {};
-    const bool hasDevice = store.Load(kEarlierKey, kEarlierDevice, device, sizeof device) == 0;
-    const bool hasGain = store.Load(kEarlierKey, kEarlierGain, gain, sizeof gain) == 0;
+    const bool hasDevice = store.Load(kEarlierKey, kEarlierDevice, device, sizeof device).IsOk();
+    const bool hasGain = store.Load(kEarlierKey, kEarlierGain, gain, sizeof gain).IsOk();
     if (hasDevice || hasGain) {
         device[sizeof device - 1] = '\0';
         gain[sizeof gain - 1] = '\0';
@@ -47,36 +48,44 @@ int MoveEarlierInputChoice(const SettingsStore& store) {
         if (ParseGainSetting(gain, parsed) && parsed.mode != GainSetting::Mode::Off) choice.gain = parsed;
         std::string existing;
         // A choice already in the new place is newer than the earlier one.
-        if (store.LoadText("", kInputChoiceFile, existing, kInputChoiceMaxBytes) == SettingsStore::kAbsent) {
-            const int code = SaveInputChoice(choice);
-            if (code != 0) return code;
+        if (store.LoadText("", kInputChoiceFile, existing, kInputChoiceMaxBytes).Code() == SettingsStore::kAbsent) {
+            Status saved = SaveInputChoice(choice);
+            if (!saved.IsOk()) return saved;
         }
     }
     store.Remove(kEarlierKey, kEarlierDevice);
     store.Remove(kEarlierKey, kEarlierGain);
-    return 0;
+    return Status();
 }
 
 }  // namespace
 
-int LoadSettings(Settings& record, size_t size, const char* keyName, long valueNumber, int* readError) {
+Status LoadSettings(Settings& record, size_t size, const char* keyName, long valueNumber) {
     if (size > sizeof record) size = sizeof record;
     std::memset(&record, 0, size);
-    if (readError != nullptr) *readError = 0;
     const SettingsStore store;
-    if (store.Root().empty()) return 1;
+    if (store.Root().empty()) return Status();  // the save will say it
     // What the store could not read leaves the record zero: every field then
     // takes its default when the view loads it.
-    const int result = store.Load("", RecordFile(keyName, valueNumber).c_str(), &record, size);
-    if (result > 0 && readError != nullptr) *readError = result;
-    return 0;
+    Status loaded = store.Load("", RecordFile(keyName, valueNumber).c_str(), &record, size);
+    return loaded.Code() > 0 ? loaded : Status();
 }
 
-int SaveSettings(const Settings& record, size_t size, const char* keyName, long valueNumber) {
+Status SaveSettings(const Settings& record, size_t size, const char* keyName, long valueNumber) {
     if (size > sizeof record) size = sizeof record;
     const SettingsStore store;
-    if (store.Root().empty()) return ENOENT;
+    if (store.Root().empty()) return Status::FromErrno(ENOENT);
     return store.Save("", RecordFile(keyName, valueNumber).c_str(), &record, size);
+}
+
+Status LoadChoiceText(const char* file, std::string& text, size_t maxBytes) {
+    text.clear();
+    const SettingsStore store;
+    const Status loaded = store.LoadText("", file, text, maxBytes);
+    if (loaded.IsOk()) return loaded;
+    text.clear();
+    if (loaded.Code() == SettingsStore::kAbsent) return Status();
+    return Status(loaded.Code(), PrintableName(store.ValuePath("", file)) + ": " + loaded.Message());
 }
 
 const char* SettingsFilePath() {
@@ -85,14 +94,14 @@ const char* SettingsFilePath() {
     return path.c_str();
 }
 
-int TidySettingsStore() {
+Status TidySettingsStore() {
     const SettingsStore store;
-    if (store.Root().empty()) return 0;
+    if (store.Root().empty()) return Status();
     store.RemoveStaleTemporaries("", {kSettingsFile, kInputChoiceFile, kViewChoiceFile, kTuningChoiceFile});
     store.RemoveStaleTemporaries(kEarlierKey, {kEarlierRecord, kEarlierDevice, kEarlierGain});
-    const int input = MoveEarlierInputChoice(store);
-    const int record = store.Move(kEarlierKey, kEarlierRecord, "", kSettingsFile);
-    return record != 0 ? record : input;
+    Status input = MoveEarlierInputChoice(store);
+    Status record = store.Move(kEarlierKey, kEarlierRecord, "", kSettingsFile);
+    return record.IsOk() ? input : record;
 }
 
 }  // namespace qx

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
+#include "base/status.h"
 #include "tuner/settings.h"
 
 namespace qx {
@@ -22,17 +24,22 @@ constexpr const char kViewChoiceFile[] = "view";
 constexpr const char kTuningChoiceFile[] = "tuning";
 
 // Zero-fills the record, then reads value "257" of key "SOFTWARE\<keyName>"
-// into it; a missing value, or one of any other size, leaves it zero. 0 when
-// the store could be reached, 1 when not (no home directory). When
-// `readError` is given it receives 0, or the errno of a record file that is
-// there but could not be read: that file must be kept, not saved over.
-// Shows nothing.
-int LoadSettings(Settings& record, size_t size, const char* keyName, long valueNumber,
-                 int* readError = nullptr);
+// into it; a missing value, or one of any other size, leaves it zero and is
+// Ok, as is a store that cannot be reached (no home directory: the save
+// says so). Otherwise the errno of a record file that is there but could
+// not be read: that file must be kept, not saved over. Shows nothing.
+Status LoadSettings(Settings& record, size_t size, const char* keyName, long valueNumber);
 
-// Writes the record atomically: 0, or the store's error code, with the
+// Writes the record atomically: Ok, or the store's errno, with the
 // previous value then untouched. Shows nothing.
-int SaveSettings(const Settings& record, size_t size, const char* keyName, long valueNumber);
+Status SaveSettings(const Settings& record, size_t size, const char* keyName, long valueNumber);
+
+// A small readable value beside the record (`file`: kInputChoiceFile or
+// kViewChoiceFile), at most `maxBytes`, into `text`. Ok when it was read,
+// and when there is none or it is too long (`text` then counts for
+// nothing); otherwise the errno of a file that is there but cannot be
+// read, with the message "<path>: <reason>".
+Status LoadChoiceText(const char* file, std::string& text, size_t maxBytes);
 
 // The file that holds the record, for messages.
 const char* SettingsFilePath();
@@ -41,8 +48,8 @@ const char* SettingsFilePath();
 // "257" and the input choice's "InputDevice" and "InputGain") to the files
 // above, once, and removes the folders it leaves empty; then removes
 // temporary files that interrupted saves left. Call while holding the
-// single-instance lock, before anything is loaded. 0, or the errno of a
+// single-instance lock, before anything is loaded. Ok, or the errno of a
 // move that failed (the old file then stays where it was).
-int TidySettingsStore();
+Status TidySettingsStore();
 
 }  // namespace qx

@@ -2,7 +2,6 @@
 #include "app/tuner_app.h"
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -38,12 +37,12 @@ TunerApp::TunerApp(Display& presenter)
 namespace {
 
 // One line on stderr, and a box while the window is still on the screen.
-void ReportNotSaved(int code) {
+void ReportNotSaved(const Status& failure) {
     const std::string path = PrintableName(SettingsFilePath());
     char line[512];
     std::snprintf(line, sizeof line,
                   "cannot save the settings to %s: %s; the previous file is kept",
-                  path.c_str(), std::strerror(code));
+                  path.c_str(), failure.Message().c_str());
     std::fprintf(stderr, "quillorax: %s\n", line);
     std::fflush(stderr);
     const AppWindow* window = MainWindow();
@@ -94,16 +93,16 @@ void ReleaseBuffers(TunerApp& app) {
     app.analyzer = nullptr;
 }
 
-int StartUp(TunerApp& app, int width, int height) {
+Status StartUp(TunerApp& app, int width, int height) {
     // A missing or unreadable record stays zero; the view supplies defaults.
-    LoadSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber,
-                 &app.settingsReadError);
-    if (app.settingsReadError != 0) {
+    const Status loaded = LoadSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    app.settingsReadError = loaded.Code();
+    if (!loaded.IsOk()) {
         // Defaults over a file that is only unreadable would lose it for good.
         std::fprintf(stderr,
                      "quillorax: cannot read the settings in %s: %s; the file is kept as it is "
                      "and this session's settings will not be saved\n",
-                     PrintableName(SettingsFilePath()).c_str(), std::strerror(app.settingsReadError));
+                     PrintableName(SettingsFilePath()).c_str(), loaded.Message().c_str());
         std::fflush(stderr);
     }
     // A reference beyond the record's range is kept beside it.
@@ -113,25 +112,25 @@ int StartUp(TunerApp& app, int width, int height) {
     if (code != 0) {
         ReportError("Cannot allocate enough memory.\n\nPlease quit some program and try again",
                     code);
-        return code;
+        return Status(code, "not enough memory");
     }
     code = Sndin::Open(Sndin::kSampleRate, Sndin::kBufferSamples, Sndin::kBufferCount);
     if (code != 0) {
         ReportError("Audio Input not available.\n\nQuillorax cannot start without Audio input.",
                     code);
-        return code;
+        return Status(code, "no audio input (microphone) is available");
     }
     code = app.display->Init(width, height);
     if (code != 0) {
         ReportError("Graphics: \n\nCannot allocate graphic resource.", code);
         app.display->Release();
         Sndin::Close();
-        return code;
+        return Status(code, "no graphics surface");
     }
     InitModules(app, width, height);
     app.ready = 1;
     app.display->Present(&app.background, &app.overlay);
-    return 0;
+    return Status();
 }
 
 void InitModules(TunerApp& app, int width, int height) {
@@ -173,9 +172,9 @@ void ShutDown(TunerApp& app) {
 void SaveSettingsNow(TunerApp& app) {
     if (app.settingsReadError != 0) return;  // said at start-up
     app.tunerView.StoreSettings(app.settings);
-    const int code = SaveSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
-    if (code != 0) {
-        ReportNotSaved(code);
+    const Status saved = SaveSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    if (!saved.IsOk()) {
+        ReportNotSaved(saved);
         return;
     }
     SaveReference(app.tunerView.tracker.a4);

@@ -7,6 +7,7 @@
 #include "render/phase_scope.h"
 #include "audio/synth.h"
 #include "render/blit_buf.h"
+#include "base/status.h"
 #include "render/display.h"
 #include "tuner/settings.h"
 #include "tuner/tuner_view.h"
@@ -78,7 +79,6 @@ struct TunerApp {
 
 constexpr int kOutLen = 4410;      // synthesizer block: 200 ms at 22050 Hz
 constexpr int kOutputRate = 22050;
-constexpr int kErrNoMemory = 5;
 
 // The single presenter and the single application object, built by static
 // initialisation in this order.
@@ -86,8 +86,10 @@ extern Display gDisplay;
 extern TunerApp gTunerApp;
 
 // Settings, buffers, capture, display, then InitModules; sets `ready` and
-// presents the first picture. 0, or the failing step's code after its box.
-int StartUp(TunerApp& app, int width, int height);
+// presents the first picture. Ok, or, after the failing step's box, its
+// code (kErrNoMemory, kNoCapture, kErrNoGraphics) and a few words for the
+// terminal's line.
+Status StartUp(TunerApp& app, int width, int height);
 // Every buffer or none: 0, or 5 with all pointers null again.
 int AllocBuffers(TunerApp& app, int width, int height);
 // Output, tables, synthesizer, layers, view and scope; zeroes the counters.

@@ -60,22 +60,11 @@ void SaveIfTheLoopWasCutShort() {
     std::_Exit(1);
 }
 
-// One line on stderr for a start that found the lock taken and could not
-// hand over to the instance that holds it; the exit code.
-int SayLockIsHeld(SingleInstance::Result result, const SingleInstance& instance) {
-    const std::string lock = PrintableName(instance.LockPath());
-    if (result == SingleInstance::Result::kForeignLock) {
-        std::fprintf(stderr,
-                     "quillorax: the lock file %s belongs to another user; remove it or set "
-                     "XDG_RUNTIME_DIR\n",
-                     lock.c_str());
-    } else {
-        std::fprintf(stderr,
-                     "quillorax: another Quillorax holds the lock %s but does not answer "
-                     "(stopped or busy); not starting a second one\n",
-                     lock.c_str());
-    }
-    return 1;
+// A remembered choice that is there but cannot be read: the default is
+// used, and the user hears why once.
+void SayUnreadChoice(const Status& failure) {
+    if (failure.IsOk()) return;
+    std::fprintf(stderr, "quillorax: cannot read %s; the default is used\n", failure.Message().c_str());
 }
 
 }  // namespace
@@ -89,9 +78,10 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     GainStage* gain = nullptr;
     if (!options.input.empty()) {
         file = std::make_unique<FileWaveIn>();
-        if (!file->Load(options.input.c_str(), Sndin::kSampleRate)) {
-            std::fprintf(stderr, "quillorax: %s\n", file->Error().c_str());
-            return 1;
+        const Status loaded = file->Load(options.input.c_str(), Sndin::kSampleRate);
+        if (!loaded.IsOk()) {
+            std::fprintf(stderr, "quillorax: %s\n", loaded.Message().c_str());
+            return kExitFile;
         }
         input = file.get();
         gain = &file->Gain();
@@ -104,24 +94,30 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     InstallExitSignals();
     SingleInstance instance;
     const SingleInstance::Result held = instance.Acquire();
-    if (held == SingleInstance::Result::kRaised) return 0;  // the first one came forward
-    if (held != SingleInstance::Result::kFirst) return SayLockIsHeld(held, instance);
+    if (held == SingleInstance::Result::kRaised) return kExitOk;  // the first one came forward
+    if (held != SingleInstance::Result::kFirst) {
+        std::fprintf(stderr, "quillorax: %s\n", instance.Error().Message().c_str());
+        return instance.Error().Code();
+    }
     // Only the instance that holds the lock touches the store.
-    if (TidySettingsStore() != 0) {
+    if (!TidySettingsStore().IsOk()) {
         std::fprintf(stderr, "quillorax: the settings of an earlier version could not be moved to %s\n",
                      PrintableName(SettingsFilePath()).c_str());
     }
 
     // The same gain stage as --analyze uses; --classic has none. The device
     // and the gain are the remembered ones unless the command line says.
-    const InputChoice remembered = LoadInputChoice();
+    Status unread;
+    const InputChoice remembered = LoadInputChoice(&unread);
+    SayUnreadChoice(unread);
     gain->Set(options.classic ? GainSetting::Off() : options.gainGiven ? options.gain : remembered.gain);
     if (microphone) microphone->PreferDevice(options.deviceGiven ? options.device : remembered.device);
 
     AppWindow window;
-    if (window.Open(options.scale) != 0) {
-        std::fprintf(stderr, "quillorax: cannot open the window: %s\n", window.Error().c_str());
-        return 1;
+    const Status opened = window.Open(options.scale);
+    if (!opened.IsOk()) {
+        std::fprintf(stderr, "quillorax: cannot open the window: %s\n", opened.Message().c_str());
+        return kExitFile;
     }
     TunerApp& app = gTunerApp;
     SdlWaveOut speaker;
@@ -144,14 +140,20 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     inputControl.Attach();
     // The view as remembered (the command line's for this run only) and the
     // lock, before the first picture is drawn.
-    app.tunerView.mode = options.viewGiven ? options.view : LoadViewChoice();
+    if (options.viewGiven) {
+        app.tunerView.mode = options.view;
+    } else {
+        app.tunerView.mode = LoadViewChoice(&unread);
+        SayUnreadChoice(unread);
+    }
     app.tunerView.lockedNote = options.lockedNote;
     AddViewItems(window.Menu(), app.tunerView.mode, options.lockedNote != kNoLock);
     window.RepaintMenuBar();
 
     // The remembered tuning, with what the command line gives in its place.
     const TuningOptions& given = options.tuning;
-    TuningChoice tuning = LoadTuningChoice();
+    TuningChoice tuning = LoadTuningChoice(&unread);
+    SayUnreadChoice(unread);
     if (given.temperamentGiven) tuning.temperament = given.choice.temperament;
     if (given.keyGiven) tuning.key = given.choice.key;
     if (given.transposeGiven) tuning.transpose = given.choice.transpose;
@@ -169,19 +171,16 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
 
     const int width = window.PictureWidth();
     const int height = window.PictureHeight();
-    const int failed = StartUp(app, width, height);
-    if (failed != 0) {
+    const Status started = StartUp(app, width, height);
+    if (!started.IsOk()) {
         // Reported in its box; a terminal hears it too. The
         // settings stay as stored.
         ReleaseBuffers(app);
         // The sound library's last word, which it was kept from printing, says why.
-        const std::string why = failed == Sndin::kNoCapture ? LastLibraryMessage() : std::string();
-        std::fprintf(stderr, "quillorax: cannot start: %s (code %d%s%s)\n",
-                     failed == Sndin::kNoCapture ? "no audio input (microphone) is available"
-                     : failed == kErrNoMemory     ? "not enough memory"
-                                                  : "no graphics surface",
-                     failed, why.empty() ? "" : "; ", PrintableName(why).c_str());
-        return 0;
+        const std::string why = started.Code() == kNoCapture ? LastLibraryMessage() : std::string();
+        std::fprintf(stderr, "quillorax: cannot start: %s (code %d%s%s)\n", started.Message().c_str(),
+                     started.Code(), why.empty() ? "" : "; ", PrintableName(why).c_str());
+        return kExitOk;
     }
     inputControl.ReportFallback();
     tuningControl.Attach();  // its items show the reference StartUp set

@@ -45,10 +45,11 @@ struct TuningFile {
     const std::string& Get(const char* name) const { return values[Index(name)]; }
     void Set(const char* name, const std::string& value) { values[Index(name)] = value; }
 
-    static TuningFile Load() {
+    static TuningFile Load(Status* failure = nullptr) {
         TuningFile file;
         std::string text;
-        if (SettingsStore().LoadText("", kTuningChoiceFile, text, kTuningFileMaxBytes) != 0) return file;
+        const Status loaded = LoadChoiceText(kTuningChoiceFile, text, kTuningFileMaxBytes);
+        if (failure != nullptr) *failure = loaded;
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
@@ -62,7 +63,7 @@ struct TuningFile {
         }
         return file;
     }
-    int Save() const {
+    Status Save() const {
         std::string text;
         for (size_t i = 0; i < kTuningValueCount; ++i) {
             if (!values[i].empty()) text += std::string(kTuningValues[i]) + "=" + values[i] + "\n";
@@ -82,9 +83,9 @@ std::string Hz(float a4) {
 
 }  // namespace
 
-TuningChoice LoadTuningChoice() {
+TuningChoice LoadTuningChoice(Status* failure) {
     TuningChoice choice;
-    const TuningFile file = TuningFile::Load();
+    const TuningFile file = TuningFile::Load(failure);
     // Each value stands alone; a damaged one keeps its default.
     TemperamentByName(file.Get(kTemperamentValue).c_str(), &choice.temperament);
     PitchClassByName(file.Get(kKeyValue).c_str(), &choice.key);
@@ -93,7 +94,7 @@ TuningChoice LoadTuningChoice() {
     return choice;
 }
 
-int SaveTuningChoice(const TuningChoice& choice) {
+Status SaveTuningChoice(const TuningChoice& choice) {
     TuningFile file = TuningFile::Load();  // keeps the reference
     file.Set(kTemperamentValue, TemperamentName(choice.temperament));
     file.Set(kKeyValue, PitchClassName(NameStyle::English, choice.key));
@@ -110,9 +111,9 @@ float LoadReference(float recordA4) {
     return nearest == recordA4 ? a4 : 0.0f;
 }
 
-int SaveReference(float a4) {
+Status SaveReference(float a4) {
     TuningFile file = TuningFile::Load();
-    if (A4InRange(a4) && file.Get(kReferenceValue).empty()) return 0;  // nothing beyond the record
+    if (A4InRange(a4) && file.Get(kReferenceValue).empty()) return Status();  // nothing beyond the record
     char value[24];
     std::snprintf(value, sizeof value, "%.1f", static_cast<double>(a4));
     file.Set(kReferenceValue, value);
@@ -210,7 +211,8 @@ void TuningControl::Show(List list, bool open) {
 
 void TuningControl::Changed(const TuningChoice& choice) {
     app_.tunerView.ApplyTuning(choice);
-    if (SaveTuningChoice(choice) != 0) std::fprintf(stderr, "quillorax: the tuning could not be saved\n");
+    const Status saved = SaveTuningChoice(choice);
+    if (!saved.IsOk()) std::fprintf(stderr, "quillorax: the tuning could not be saved: %s\n", saved.Message().c_str());
 }
 
 void TuningControl::SetReference(float a4) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/status.h"
 #include "tuning/tuning.h"
 
 namespace qx {
@@ -33,9 +34,11 @@ constexpr int kTuningLast = 41299;
 // readable lines of the file "tuning" beside the 104-byte record (so the
 // record stays as it was). A Scala scale is a command-line choice and is
 // not remembered.
-TuningChoice LoadTuningChoice();
-// 0, or the store's error code.
-int SaveTuningChoice(const TuningChoice& choice);
+// A file that is there but cannot be read gives the default; `failure`,
+// when given, then says why (LoadChoiceText), for the caller to tell.
+TuningChoice LoadTuningChoice(Status* failure = nullptr);
+// Ok, or the store's errno (the file before stays whole).
+Status SaveTuningChoice(const TuningChoice& choice);
 
 // The reference beside the record: the record holds 430..450 Hz only, so a
 // wider one is written as the nearer end there and in full here. The value
@@ -44,7 +47,7 @@ int SaveTuningChoice(const TuningChoice& choice);
 float LoadReference(float recordA4);
 // Writes the reference when it lies outside 430..450 Hz, or when one was
 // remembered before (so it follows the slider); 0 or the store's error code.
-int SaveReference(float a4);
+Status SaveReference(float a4);
 
 // TuningControl: adds the "Tuning" drop-up to the window's menu bar. Its
 // items name the current temperament (or scale), key, transposition,

@@ -29,16 +29,17 @@ bool ParseViewName(const char* text, ViewMode* mode) {
 
 const char* ViewName(ViewMode mode) { return mode == ViewMode::Strobe ? "strobe" : "spiral"; }
 
-ViewMode LoadViewChoice() {
+ViewMode LoadViewChoice(Status* failure) {
     std::string text;
     ViewMode mode = ViewMode::Spiral;
-    if (SettingsStore().LoadText("", kViewChoiceFile, text, kViewFileMaxBytes) != 0) return mode;
+    const Status loaded = LoadChoiceText(kViewChoiceFile, text, kViewFileMaxBytes);
+    if (failure != nullptr) *failure = loaded;
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     ParseViewName(text.c_str(), &mode);
     return mode;
 }
 
-int SaveViewChoice(ViewMode mode) {
+Status SaveViewChoice(ViewMode mode) {
     const std::string text = std::string(ViewName(mode)) + "\n";
     return SettingsStore().Save("", kViewChoiceFile, text.data(), text.size());
 }

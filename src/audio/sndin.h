@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "audio/wave_in.h"
+#include "base/status.h"
 
 namespace qx {
 
@@ -24,7 +25,7 @@ constexpr int kSampleRate = 11025;
 constexpr int kBufferSamples = 367;  // 734 bytes, about 33.3 ms
 constexpr int kBufferCount = 30;     // a ring of 11010 samples, just under a second
 constexpr int kResumePauseMs = 500;
-constexpr int kNoCapture = 7;        // Open's result when capture is unavailable
+using ::qx::kNoCapture;             // Open's result when capture is unavailable
 constexpr std::size_t kStatsSize = 96;
 
 // The host device that Open and Resume use (not owned; it must outlive

@@ -95,23 +95,19 @@ int AppWindow::PictureWidth() const { return kPictureWidth; }
 int AppWindow::PictureHeight() const { return kPictureHeight; }
 DisplayHost* AppWindow::Host() { return host_.get(); }
 
-int AppWindow::Open(int scale) {
-    if (IsOpen()) return 0;
-    error_.clear();
-    const int result = screen_->Open("Quillorax", kPictureWidth, kPictureHeight, scale);
-    if (result != 0) {
-        error_ = screen_->Error();
-        return result;
-    }
+Status AppWindow::Open(int scale) {
+    if (IsOpen()) return Status();
+    Status screen = screen_->Open("Quillorax", kPictureWidth, kPictureHeight, scale);
+    if (!screen.IsOk()) return screen;
     SetWindowIcon(screen_->Window());
     SDL_Renderer* renderer = screen_->Renderer();
     textures_.reset(new MenuTextures);
     textures_->bar = SdlScreen::CreatePictureTexture(renderer, kPictureWidth, MenuBar::kHeight);
     textures_->panel = SdlScreen::CreatePictureTexture(renderer, kPictureWidth, kPictureHeight);
     if (textures_->bar == nullptr || textures_->panel == nullptr) {
-        error_ = std::string("cannot create the menu bar (") + SDL_GetError() + ")";
+        const std::string reason = std::string("cannot create the menu bar (") + SDL_GetError() + ")";
         Close();
-        return 2;
+        return Status(kErrNoGraphics, reason);
     }
     textures_->barPixels.assign(static_cast<size_t>(kPictureWidth) * MenuBar::kHeight, 0);
     textures_->panelPixels.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
@@ -151,7 +147,7 @@ int AppWindow::Open(int scale) {
     paint.h = kPictureHeight;
     Queue(paint);
     screen_->Redraw();
-    return 0;
+    return Status();
 }
 
 void AppWindow::Close() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "host/menu_bar.h"
 #include "host/window_message.h"
 #include "render/display_host.h"
@@ -57,11 +58,11 @@ public:
 
     // Opens the window at `scale` (0: default fit) and queues create,
     // activate 1 and a paint of the whole picture. Also makes it the owner
-    // of message boxes. 0, or 2 when SDL cannot give a window, renderer or
-    // texture (then nothing stays open, and Error() gives the reason, SDL's
-    // included, for the caller's one line). Opening an open window returns 0.
-    int Open(int scale);
-    const std::string& Error() const { return error_; }
+    // of message boxes. Ok, or kErrNoGraphics when SDL cannot give a
+    // window, renderer or texture (then nothing stays open, and the message
+    // gives the reason, SDL's included, for the caller's one line). Opening
+    // an open window is Ok.
+    Status Open(int scale);
     // Closes everything at once, with no message. Safe when not open.
     void Close();
     bool IsOpen() const;
@@ -130,7 +131,6 @@ private:
     bool closeSent_ = false;  // a close went out and the window still exists
     bool signalClosed_ = false;  // the close for an ending signal went out
     bool menuDirty_ = true;   // the menu textures must be painted again
-    std::string error_;       // why Open failed
 };
 
 }  // namespace qx

@@ -17,7 +17,10 @@ public:
 
     void SetScreen(SdlScreen* screen) { screen_ = screen; }
 
-    void Open() override { text_.Open(); }
+    // Opens the fonts. A face that is missing is said once on stderr for
+    // this host, however often it is opened (the window's menu bar and the
+    // presenter both open it).
+    void Open() override;
     void Close() override { text_.Close(); }
     void ShowRect(const SurfaceView& surface, int x, int y, int w, int h) override {
         if (screen_ != nullptr) screen_->Show(surface, x, y, w, h);
@@ -32,6 +35,7 @@ public:
 private:
     TtfText text_;
     SdlScreen* screen_;
+    bool textFailureSaid_ = false;
 };
 
 }  // namespace qx

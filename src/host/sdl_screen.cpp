@@ -51,18 +51,11 @@ int SdlScreen::FitScale(int usableW, int usableH, int clientW, int clientH) {
     return std::max(2, std::min(byWidth, byHeight));
 }
 
-int SdlScreen::Open(const char* title, int width, int height, int scale) {
-    if (IsOpen()) return 0;
-    error_.clear();
-    if (width <= 0 || height <= 0) {
-        error_ = "empty picture";
-        return 2;
-    }
+Status SdlScreen::Open(const char* title, int width, int height, int scale) {
+    if (IsOpen()) return Status();
+    if (width <= 0 || height <= 0) return Status(kErrNoGraphics, "empty picture");
     PreferPlainFramebuffer();
-    if (!StartVideo()) {
-        error_ = std::string("no display (") + SDL_GetError() + ")";
-        return 2;
-    }
+    if (!StartVideo()) return Status(kErrNoGraphics, std::string("no display (") + SDL_GetError() + ")");
     videoStarted_ = true;
     const int clientH = height + kMenuBarHeight;
     if (scale <= 0) {
@@ -85,14 +78,14 @@ int SdlScreen::Open(const char* title, int width, int height, int scale) {
     }
     if (texture_ == nullptr) {
         // Said once, by the caller, with the rest of its line.
-        error_ = SDL_GetError();
-        if (error_.empty()) error_ = "unknown reason";
+        std::string reason = SDL_GetError();
+        if (reason.empty()) reason = "unknown reason";
         Close();
-        return 2;
+        return Status(kErrNoGraphics, reason);
     }
     width_ = width;
     height_ = height;
-    return 0;
+    return Status();
 }
 
 void SdlScreen::Close() {

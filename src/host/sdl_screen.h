@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "base/status.h"
 #include "render/display_host.h"
 
 struct SDL_Window;
@@ -41,12 +42,11 @@ public:
 
     // Opens the window for a picture of width x height at a whole-number
     // `scale`; 0 picks the largest that fits comfortably on the display, at
-    // least 2. Returns 0, or 2 when the window, renderer or texture cannot
-    // be created (then nothing stays open and Error() says why, in a few
-    // words with SDL's reason; nothing is written anywhere). Opening an
-    // open screen returns 0.
-    int Open(const char* title, int width, int height, int scale);
-    const std::string& Error() const { return error_; }
+    // least 2. Ok, or kErrNoGraphics when the window, renderer or texture
+    // cannot be created (then nothing stays open and the message says why,
+    // in a few words with SDL's reason; nothing is written anywhere).
+    // Opening an open screen is Ok.
+    Status Open(const char* title, int width, int height, int scale);
     void Close();
     bool IsOpen() const { return texture_ != nullptr; }
 
@@ -84,7 +84,6 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool videoStarted_ = false;
-    std::string error_;
 };
 
 }  // namespace qx

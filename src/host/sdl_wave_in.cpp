@@ -34,12 +34,18 @@ int SdlWaveIn::CallbackSamples(uint32_t rate) {
     return 256 * static_cast<int>(std::max<uint32_t>(1, rate / 11025));
 }
 
-void SdlWaveIn::SaveError() { std::snprintf(error_, sizeof error_, "%s", SDL_GetError()); }
+int SdlWaveIn::Fail(int code, const char* reason) {
+    errorCode_ = code;
+    std::snprintf(error_, sizeof error_, "%s", reason != nullptr && reason[0] != '\0' ? reason : "unknown reason");
+    return code;
+}
+
+Status SdlWaveIn::LastError() const { return errorCode_ == 0 ? Status() : Status(errorCode_, error_); }
 
 bool SdlWaveIn::AudioUp() {
     if (audioUp_) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        SaveError();
+        Fail(kWaveInNoDriver, SDL_GetError());
         return false;
     }
     audioUp_ = true;
@@ -63,14 +69,15 @@ unsigned SdlWaveIn::DeviceCount() {
 int SdlWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
     if ((format.bitsPerSample != 16 && format.bitsPerSample != 8) ||
         (format.channels != 1 && format.channels != 2)) {
-        return kWaveInBadFormat;
+        return Fail(kWaveInBadFormat, "only 8- or 16-bit mono or stereo");
     }
+    errorCode_ = 0;
     error_[0] = '\0';
     if (!AudioUp()) return kWaveInNoDriver;
     const char* name = nullptr;
     if (device > 0) {
         name = SDL_GetAudioDeviceName(static_cast<int>(device) - 1, 1);
-        if (!name) return kWaveInNoDevice;
+        if (!name) return Fail(kWaveInNoDevice, SDL_GetError());
     } else {
         // Device 0: the preferred device while SDL lists it, else the default.
         usedDefault_ = false;
@@ -98,10 +105,7 @@ int SdlWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
     // No allowed changes: SDL converts from the device's format to ours.
     // The device opens paused; StartSource lets it run.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 1, &want, &have, 0);
-    if (id == 0) {
-        SaveError();
-        return kWaveInNoDevice;
-    }
+    if (id == 0) return Fail(kWaveInNoDevice, SDL_GetError());
     device_ = id;
     return 0;
 }

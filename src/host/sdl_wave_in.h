@@ -8,6 +8,7 @@
 
 #include "audio/gain_stage.h"
 #include "audio/wave_in_base.h"
+#include "base/status.h"
 
 namespace qx {
 
@@ -42,8 +43,9 @@ public:
 
     uint32_t DeviceId() const { return device_.load(); }  // 0 when closed
     bool Lost() const { return lost_.load(); }
-    // SDL's reason for the last failed open ("" if none).
-    const char* LastError() const { return error_; }
+    // Why the last open failed: the device code it returned and SDL's
+    // reason; Ok after an open that succeeded or before any.
+    Status LastError() const;
 
     // The gain between the device and the buffers (16-bit mono streams):
     // set from any thread; its level is that of the samples delivered. It
@@ -75,7 +77,7 @@ private:
     static void Callback(void* self, uint8_t* stream, int len);
     bool AudioUp();
     void AudioDown();
-    void SaveError();
+    int Fail(int code, const char* reason);  // keeps the failure; returns `code`
 
     bool audioUp_ = false;              // we hold one reference to SDL's audio subsystem
     std::atomic<uint32_t> device_{0};   // SDL_AudioDeviceID; 0 when closed
@@ -84,6 +86,7 @@ private:
     bool gainApplies_ = false;  // the open stream is 16-bit mono
     std::string preferred_;     // device 0's name; "" for the default
     bool usedDefault_ = false;  // the preferred device was missing at the last open
+    int errorCode_ = 0;  // the last failed open's code, 0 if none
     char error_[160] = {};
 };
 

@@ -9,18 +9,21 @@
 
 namespace qx {
 
-void SdlWaveOut::SaveError() {
-    std::snprintf(error_, sizeof error_, "%s", SDL_GetError());
+int SdlWaveOut::Fail(int code) {
+    errorCode_ = code;
+    const char* reason = SDL_GetError();
+    std::snprintf(error_, sizeof error_, "%s", reason != nullptr && reason[0] != '\0' ? reason : "unknown reason");
+    return code;
 }
+
+Status SdlWaveOut::LastError() const { return errorCode_ == 0 ? Status() : Status(errorCode_, error_); }
 
 int SdlWaveOut::Open(int sampleRate, WaveOutDone done, void* instance) {
     if (device_ != 0) return kWaveOutAllocated;
     if (sampleRate < 1 || done == nullptr) return kWaveOutInvalidParam;
+    errorCode_ = 0;
     error_[0] = '\0';
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        SaveError();
-        return kWaveOutNoDriver;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(kWaveOutNoDriver);
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         done_ = done;
@@ -38,7 +41,7 @@ int SdlWaveOut::Open(int sampleRate, WaveOutDone done, void* instance) {
     // No allowed changes: SDL converts from our format to the device's.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        SaveError();
+        Fail(kWaveOutNoDriver);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return kWaveOutNoDriver;
     }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "audio/wave_out.h"
+#include "base/status.h"
 
 namespace qx {
 
@@ -31,8 +32,9 @@ public:
     void Reset() override;
     void Close() override;
 
-    // SDL's reason for the last failed Open ("" if none).
-    const char* LastError() const { return error_; }
+    // Why the last Open failed: the code it returned (kWaveOutNoDriver)
+    // and SDL's reason; Ok after an Open that succeeded or before any.
+    Status LastError() const;
 
     static constexpr int kCallbackSamples = 512;  // SDL's period: 23 ms at 22050 Hz
     static constexpr int kQueueCapacity = 8;
@@ -40,7 +42,7 @@ public:
 private:
     static void Callback(void* self, uint8_t* stream, int len);
     void Fill(int16_t* out, int samples);
-    void SaveError();
+    int Fail(int code);  // keeps the failure with SDL's reason; returns `code`
 
     std::recursive_mutex mutex_;  // the queue; held across each completion
     uint32_t device_ = 0;         // SDL_AudioDeviceID; 0 when closed
@@ -50,6 +52,7 @@ private:
     int head_ = 0;
     int count_ = 0;
     int position_ = 0;            // samples of the head buffer already played
+    int errorCode_ = 0;  // the last failed Open's code, 0 if none
     char error_[160] = {};
 };
 

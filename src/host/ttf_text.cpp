@@ -6,7 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 
 #include "resources/rgb565.h"
 
@@ -164,24 +164,20 @@ bool TtfText::Build(Face* face, const char* const* patterns, int maxLineHeight) 
     return false;
 }
 
-bool TtfText::Open() {
-    if (IsOpen(TextFont::kDisplay) && IsOpen(TextFont::kDefault)) return true;
+Status TtfText::Open() {
+    if (IsOpen(TextFont::kDisplay) && IsOpen(TextFont::kDefault)) return Status();
     if (TTF_Init() != 0) {
-        std::fprintf(stderr, "quillorax: cannot start SDL_ttf (%s); texts will not be drawn\n",
-                     TTF_GetError());
-        return false;
+        return Status(kErrNoGraphics,
+                      std::string("cannot start SDL_ttf (") + TTF_GetError() + "); texts will not be drawn");
     }
     if (!IsOpen(TextFont::kDisplay)) Build(&display_, kDisplayPatterns, kDisplayLineHeight);
     if (!IsOpen(TextFont::kDefault)) Build(&default_, kDefaultPatterns, kDefaultLineHeight);
     TTF_Quit();
-    const bool ready = IsOpen(TextFont::kDisplay) && IsOpen(TextFont::kDefault);
-    if (!ready) {
-        std::fprintf(stderr, "quillorax: no usable %s font found through fontconfig; "
-                             "those texts will not be drawn\n",
-                     IsOpen(TextFont::kDisplay) ? "regular sans" :
-                     IsOpen(TextFont::kDefault) ? "bold sans" : "sans");
-    }
-    return ready;
+    if (IsOpen(TextFont::kDisplay) && IsOpen(TextFont::kDefault)) return Status();
+    const char* missing = IsOpen(TextFont::kDisplay) ? "regular sans" :
+                          IsOpen(TextFont::kDefault) ? "bold sans" : "sans";
+    return Status(ENOENT, std::string("no usable ") + missing +
+                              " font found through fontconfig; those texts will not be drawn");
 }
 
 void TtfText::Close() {

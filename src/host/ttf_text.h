@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/status.h"
 #include "render/display_host.h"
 
 namespace qx {
@@ -21,7 +22,7 @@ namespace qx {
 //
 // Cost: Open() a few milliseconds; Draw() about one multiply-add per channel
 // of every covered pixel. A face that cannot be found draws nothing, and
-// Open() says so once on stderr. Not thread-safe.
+// Open() says why; it writes nothing. Not thread-safe.
 class TtfText {
 public:
     static constexpr int kDisplayLineHeight = 20;
@@ -32,8 +33,11 @@ public:
     TtfText(const TtfText&) = delete;
     TtfText& operator=(const TtfText&) = delete;
 
-    // True when both faces are ready. Opening twice keeps the first faces.
-    bool Open();
+    // Ok when both faces are ready; otherwise why not, in one line (ENOENT
+    // for a face fontconfig does not find, kErrNoGraphics when SDL_ttf does
+    // not start). Opening twice keeps the first faces and tries again for
+    // the missing ones.
+    Status Open();
     void Close();
     bool IsOpen(TextFont font) const { return Get(font).lineHeight > 0; }
 

@@ -371,9 +371,14 @@ struct AudioFileReader::Impl {
 AudioFileReader::AudioFileReader() = default;
 AudioFileReader::~AudioFileReader() = default;
 
-bool AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead) {
+Status AudioFileReader::Refuse(const std::string& reason) {
+    error_ = Status(kExitFile, reason);
+    return error_;
+}
+
+Status AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead) {
     Close();
-    error_.clear();
+    error_ = Status();
     failed_ = false;
     const std::string name = PrintableName(path);
 
@@ -381,14 +386,12 @@ bool AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead) {
     // and so that a directory is told apart from a damaged file.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error_ = name + ": " + std::strerror(errno);
-        return false;
+        return Refuse(name + ": " + std::strerror(errno));
     }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        error_ = name + ": is a directory";
-        return false;
+        return Refuse(name + ": is a directory");
     }
 
     auto impl = std::make_unique<Impl>();
@@ -408,13 +411,11 @@ bool AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead) {
         if (S_ISREG(st.st_mode) && reason.find("not a regular file") != std::string::npos) {
             reason = "no decodable audio data";
         }
-        error_ = name + ": not an audio file (" + reason + ")";
-        return false;
+        return Refuse(name + ": not an audio file (" + reason + ")");
     }
     const SF_INFO& info = impl->info;
     if (info.channels <= 0 || info.samplerate <= 0) {
-        error_ = name + ": audio file without channels or sample rate";
-        return false;
+        return Refuse(name + ": audio file without channels or sample rate");
     }
     impl->ratio = static_cast<double>(outputRate) / static_cast<double>(info.samplerate);
     impl->shorts = info.samplerate == outputRate && info.channels == 1 &&
@@ -449,20 +450,18 @@ bool AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead) {
         soxr_error_t error = nullptr;
         impl->resampler = soxr_create(info.samplerate, outputRate, 1, &error, &io, &quality, &runtime);
         if (!impl->resampler) {
-            error_ = name + ": unsupported sample rate " + std::to_string(info.samplerate) + " Hz (" +
-                     Reason(error) + ")";
-            return false;
+            return Refuse(name + ": unsupported sample rate " + std::to_string(info.samplerate) + " Hz (" +
+                     Reason(error) + ")");
         }
     }
     try {
         impl->StartDecoders();
     } catch (const std::system_error& e) {
-        error_ = name + ": cannot start decoding (" + e.what() + ")";
-        return false;
+        return Refuse(name + ": cannot start decoding (" + e.what() + ")");
     }
     impl_ = std::move(impl);
     name_ = name;
-    return true;
+    return Status();
 }
 
 void AudioFileReader::Close() { impl_.reset(); }
@@ -502,7 +501,7 @@ int AudioFileReader::Read(int16_t* out, int count) {
         char at[32];
         std::snprintf(at, sizeof at, "%.3f",
                       static_cast<double>(r.stoppedAt) / static_cast<double>(r.info.samplerate));
-        error_ = name_ + ": cannot decode past " + at + " s (" + r.failure + ")";
+        error_ = Status(kExitFile, name_ + ": cannot decode past " + at + " s (" + r.failure + ")");
     }
     return done;
 }

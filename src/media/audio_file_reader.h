@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/status.h"
+
 namespace qx {
 
 // AudioFileReader: decodes any file libsndfile reads, mixes its channels to
@@ -17,7 +19,7 @@ namespace qx {
 // Memory is a few decode blocks and the converter's buffers, whatever the
 // file's length; after the first reads, Read allocates nothing. The
 // decoder libraries never write to stderr: every reason comes through
-// Error(). Not thread-safe: one caller at a time.
+// Error(), a Status with code kExitFile. Not thread-safe: one caller at a time.
 // Leaves to the caller: framing, pacing and what to do at the end of data.
 class AudioFileReader {
 public:
@@ -26,8 +28,8 @@ public:
     AudioFileReader(const AudioFileReader&) = delete;
     AudioFileReader& operator=(const AudioFileReader&) = delete;
 
-    // Opens `path` for reading at `outputRate` Hz. On failure returns false
-    // and Error() holds a one-line reason that starts with the path, e.g.
+    // Opens `path` for reading at `outputRate` Hz. On failure the Status
+    // (also kept as Error()) has a one-line reason that starts with the path, e.g.
     // "x.txt: not an audio file (Format not recognised.)". Control
     // characters in the path are escaped there (PrintableName). With
     // `decodeAhead`, a thread decodes up to eight blocks of 16384 frames
@@ -35,7 +37,7 @@ public:
     // turns every 2^20 frames (one seek per turn), since decoding FLAC costs
     // more than converting and analysing it. Not for 16-bit mono files at
     // the output rate, which need no work beyond reading.
-    bool Open(const char* path, int outputRate, bool decodeAhead = false);
+    Status Open(const char* path, int outputRate, bool decodeAhead = false);
     void Close();
     bool IsOpen() const;
 
@@ -51,7 +53,8 @@ public:
     // that failed stays failed.
     bool Rewind();
 
-    const std::string& Error() const { return error_; }
+    // Why Open or Read failed; Ok otherwise.
+    const Status& Error() const { return error_; }
     int SourceRate() const;
     int SourceChannels() const;
     // Length of the output in samples as far as the header tells (0 if unknown).
@@ -61,7 +64,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string name_;  // the path as messages show it
-    std::string error_;
+    Status Refuse(const std::string& reason);  // keeps and returns an Open failure
+
+    Status error_;
     bool failed_ = false;
 };
 

@@ -20,8 +20,8 @@ FileWaveIn::~FileWaveIn() {
     Close();
 }
 
-bool FileWaveIn::Load(const char* path, int sampleRate) {
-    if (IsOpen()) return false;
+Status FileWaveIn::Load(const char* path, int sampleRate) {
+    if (IsOpen()) return Status(kWaveInAllocated, "the device is open: close it before loading");
     rate_ = sampleRate;
     startUs_ = -1;
     played_ = 0;
@@ -43,7 +43,7 @@ int FileWaveIn::Take(int count) {
         ended_ = true;
         played_ += got;
         failed_.store(true, std::memory_order_release);
-        if (report_) std::fprintf(report_, "quillorax: %s\n", reader_.Error().c_str());
+        if (report_) std::fprintf(report_, "quillorax: %s\n", reader_.Error().Message().c_str());
         return got;
     }
     if (got < count) {

@@ -36,11 +36,11 @@ public:
     ~FileWaveIn() override;
 
     // Opens the recording now, so that a file that cannot be read is known
-    // before capture starts. False, with Error() a one-line reason that
-    // starts with the path, when it cannot be read.
-    bool Load(const char* path, int sampleRate);
+    // before capture starts. Otherwise the Status (also kept as Error())
+    // has a one-line reason that starts with the path.
+    Status Load(const char* path, int sampleRate);
     // The reason after a failed Load, or once Failed() is true.
-    const std::string& Error() const { return reader_.Error(); }
+    const Status& Error() const { return reader_.Error(); }
     // True once the recording stopped at a decoding fault (any thread may poll).
     bool Failed() const { return failed_.load(std::memory_order_acquire); }
     // Where the fault's line goes ("quillorax: " and Error()); null for

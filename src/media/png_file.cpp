@@ -74,9 +74,8 @@ bool Encode(std::FILE* file, const uint16_t* pixels, int width, int height, uint
     return true;
 }
 
-void SetError(std::string* error, const std::string& text) {
-    if (error != nullptr) *error = text;
-}
+// A failure to put the picture at a path: one line, the exit code of a write failure.
+Status Failure(const std::string& text) { return Status(kExitFile, text); }
 
 // Makes the rename itself durable; a directory that cannot be synced (some
 // file systems refuse) still holds the complete file.
@@ -92,50 +91,47 @@ void SyncDirectoryOf(const std::string& path) {
 // The picture replaces only a regular file, never what a name points
 // through or to: a symbolic link, a device, a FIFO, a socket or a
 // directory is refused (a rename over /dev/full, say, would remove the
-// device). False with the reason when `path` names such a thing.
-bool IsReplaceable(const char* path, std::string* error) {
+// device). The reason when `path` names such a thing.
+Status CheckReplaceable(const char* path) {
     struct stat st {};
-    if (::lstat(path, &st) != 0 || S_ISREG(st.st_mode)) return true;
+    if (::lstat(path, &st) != 0 || S_ISREG(st.st_mode)) return Status();
     const char* what = S_ISDIR(st.st_mode)   ? "Is a directory"
                        : S_ISLNK(st.st_mode) ? "is a symbolic link, not a regular file"
                        : S_ISFIFO(st.st_mode) ? "is a FIFO, not a regular file"
                        : S_ISSOCK(st.st_mode) ? "is a socket, not a regular file"
                                               : "is a device, not a regular file";
-    SetError(error, "cannot write " + PrintableName(path) + ": " + what);
-    return false;
+    return Failure("cannot write " + PrintableName(path) + ": " + what);
 }
 
 }  // namespace
 
-bool CheckPngTarget(const char* path, std::string* error) {
+Status CheckPngTarget(const char* path) {
     if (path == nullptr || *path == '\0') {
-        SetError(error, "no file name for the picture");
-        return false;
+        return Failure("no file name for the picture");
     }
-    if (!IsReplaceable(path, error)) return false;
+    Status replaceable = CheckReplaceable(path);
+    if (!replaceable.IsOk()) return replaceable;
     std::string temp = std::string(path) + ".XXXXXX";
     const int fd = ::mkstemp(&temp[0]);
     if (fd < 0) {
-        SetError(error, "cannot write " + PrintableName(path) + ": " + std::strerror(errno));
-        return false;
+        return Failure("cannot write " + PrintableName(path) + ": " + std::strerror(errno));
     }
     ::close(fd);
     ::unlink(temp.c_str());
-    return true;
+    return Status();
 }
 
-bool WritePngFile(const char* path, const uint16_t* pixels, int width, int height, std::string* error) {
+Status WritePngFile(const char* path, const uint16_t* pixels, int width, int height) {
     if (path == nullptr || pixels == nullptr || width <= 0 || height <= 0 ||
         width > (1 << 20) || height > (1 << 20)) {
-        SetError(error, "no picture to write");
-        return false;
+        return Failure("no picture to write");
     }
-    if (!IsReplaceable(path, error)) return false;
+    Status replaceable = CheckReplaceable(path);
+    if (!replaceable.IsOk()) return replaceable;
     std::string temp = std::string(path) + ".XXXXXX";
     const int fd = ::mkstemp(&temp[0]);
     if (fd < 0) {
-        SetError(error, "cannot write " + PrintableName(path) + ": " + std::strerror(errno));
-        return false;
+        return Failure("cannot write " + PrintableName(path) + ": " + std::strerror(errno));
     }
     // mkstemp makes the file private; a picture is an ordinary document.
     ::fchmod(fd, 0644);
@@ -144,8 +140,7 @@ bool WritePngFile(const char* path, const uint16_t* pixels, int width, int heigh
         const int e = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        SetError(error, "cannot write " + PrintableName(path) + ": " + std::strerror(e));
-        return false;
+        return Failure("cannot write " + PrintableName(path) + ": " + std::strerror(e));
     }
     std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
     PngFailure failure{};
@@ -168,11 +163,10 @@ bool WritePngFile(const char* path, const uint16_t* pixels, int width, int heigh
         const std::string reason = failure.message[0] != '\0' ? failure.message
                                    : e != 0                   ? std::strerror(e)
                                                               : "write failed";
-        SetError(error, "cannot write " + PrintableName(path) + ": " + reason);
-        return false;
+        return Failure("cannot write " + PrintableName(path) + ": " + reason);
     }
     SyncDirectoryOf(path);
-    return true;
+    return Status();
 }
 
 }  // namespace qx

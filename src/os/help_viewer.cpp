@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "os/printable_name.h"
+
 extern char** environ;
 
 namespace qx {
@@ -77,10 +79,17 @@ std::string HelpViewer::ManualUrl() const {
 }
 
 HelpViewer::Result HelpViewer::Open() const {
+    error_ = Status();
     if (running_->load() != 0) return Result::kAlreadyRunning;
     const std::string url = ManualUrl();
-    if (url.empty()) return Result::kNoManual;
-    return Spawn(kViewer, url, nullptr, running_) ? Result::kStarted : Result::kNoViewer;
+    if (url.empty()) {
+        error_ = Status(ENOENT, "no copy of it was found");
+        return Result::kNoManual;
+    }
+    if (Spawn(kViewer, url, nullptr, running_)) return Result::kStarted;
+    error_ = Status(ENOENT, std::string(kViewer) + " is not installed (the manual is " +
+                                PrintableName(ManualPath()) + ")");
+    return Result::kNoViewer;
 }
 
 bool HelpViewer::Spawn(const char* program, const std::string& argument, int* pidOut,

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/status.h"
+
 namespace qx {
 
 // Finds docs/Quillorax.htm and opens it at the anchor Main_Contents with
@@ -37,9 +39,11 @@ public:
         kNoManual,       // no copy of the manual was found
         kNoViewer,       // xdg-open could not be started (not installed)
     };
-    // Starts the viewer on the manual. Reports nothing: the caller says
-    // what went wrong.
+    // Starts the viewer on the manual. Reports nothing: for kNoManual and
+    // kNoViewer, Error() then says why in one line (code ENOENT), to follow
+    // "cannot open the manual: "; otherwise it is Ok.
     Result Open() const;
+    const Status& Error() const { return error_; }
 
     // Starts `program` (looked up in PATH) with the single argument
     // `argument`, not waited for, reaped in the background. True when the
@@ -55,6 +59,7 @@ private:
     std::string dataDir_;
     std::string sourceDir_;
     std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);
+    mutable Status error_;  // the last Open's failure
 };
 
 }  // namespace qx

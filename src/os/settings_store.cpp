@@ -134,7 +134,7 @@ std::string SettingsStore::ValuePath(const char* keyPath, const char* valueName)
     return dir + '/' + valueName;
 }
 
-int SettingsStore::Load(const char* keyPath, const char* valueName, void* buffer,
+int SettingsStore::LoadCode(const char* keyPath, const char* valueName, void* buffer,
                         size_t size) const {
     const std::string path = ValuePath(keyPath, valueName);
     if (path.empty() || buffer == nullptr) return kAbsent;
@@ -156,7 +156,7 @@ int SettingsStore::Load(const char* keyPath, const char* valueName, void* buffer
     return 0;
 }
 
-int SettingsStore::LoadText(const char* keyPath, const char* valueName, std::string& text,
+int SettingsStore::LoadTextCode(const char* keyPath, const char* valueName, std::string& text,
                             size_t maxSize) const {
     const std::string path = ValuePath(keyPath, valueName);
     if (path.empty()) return kAbsent;
@@ -174,7 +174,7 @@ int SettingsStore::LoadText(const char* keyPath, const char* valueName, std::str
     return 0;
 }
 
-int SettingsStore::Save(const char* keyPath, const char* valueName, const void* data,
+int SettingsStore::SaveCode(const char* keyPath, const char* valueName, const void* data,
                         size_t size) const {
     const std::string dir = KeyDirectory(keyPath);
     const std::string path = ValuePath(keyPath, valueName);
@@ -204,7 +204,7 @@ int SettingsStore::Save(const char* keyPath, const char* valueName, const void* 
     return 0;
 }
 
-int SettingsStore::Move(const char* fromKey, const char* fromValue, const char* toKey,
+int SettingsStore::MoveCode(const char* fromKey, const char* fromValue, const char* toKey,
                         const char* toValue) const {
     const std::string from = ValuePath(fromKey, fromValue);
     const std::string to = ValuePath(toKey, toValue);
@@ -235,6 +235,36 @@ void SettingsStore::RemoveEmptyDirectories(const std::string& dir) const {
     for (std::string d = dir; d.size() > root_.size(); d = d.substr(0, d.rfind('/'))) {
         if (rmdir(d.c_str()) != 0) return;
     }
+}
+
+namespace {
+
+// A store result as a Status: kAbsent keeps its code with a short message.
+Status ToStatus(int result) {
+    if (result == 0) return Status();
+    if (result == SettingsStore::kAbsent) return Status(SettingsStore::kAbsent, "no value of that size");
+    return Status::FromErrno(result);
+}
+
+}  // namespace
+
+Status SettingsStore::Load(const char* keyPath, const char* valueName, void* buffer, size_t size) const {
+    return ToStatus(LoadCode(keyPath, valueName, buffer, size));
+}
+
+Status SettingsStore::LoadText(const char* keyPath, const char* valueName, std::string& text,
+                               size_t maxSize) const {
+    return ToStatus(LoadTextCode(keyPath, valueName, text, maxSize));
+}
+
+Status SettingsStore::Save(const char* keyPath, const char* valueName, const void* data,
+                           size_t size) const {
+    return ToStatus(SaveCode(keyPath, valueName, data, size));
+}
+
+Status SettingsStore::Move(const char* fromKey, const char* fromValue, const char* toKey,
+                           const char* toValue) const {
+    return ToStatus(MoveCode(fromKey, fromValue, toKey, toValue));
 }
 
 int SettingsStore::RemoveStaleTemporaries(const char* keyPath,

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/status.h"
+
 namespace qx {
 
 // Values named by a key path and a value name, as a registry keeps them,
@@ -35,29 +37,29 @@ namespace qx {
 // Each call stands alone: no state, safe from any one thread at a time.
 class SettingsStore {
 public:
-    // Load's result when there is no value of the size asked for.
+    // Load's code when there is no value of the size asked for.
     static constexpr int kAbsent = -1;
 
     // `root` empty: DefaultRoot().
     explicit SettingsStore(std::string root = "");
 
-    // 0 when the value was read into `buffer`; kAbsent when there is none
-    // of that size (missing, or damaged: another size), or the name is
-    // refused; otherwise the errno of a file that is there but could not
-    // be read (EINVAL when it is not a regular file).
-    int Load(const char* keyPath, const char* valueName, void* buffer, size_t size) const;
+    // Ok when the value was read into `buffer`; code kAbsent when there is
+    // none of that size (missing, or damaged: another size), or the name is
+    // refused; otherwise the errno of a file that is there but could not be
+    // read (EINVAL when it is not a regular file), with strerror's text.
+    Status Load(const char* keyPath, const char* valueName, void* buffer, size_t size) const;
     // Up to `maxSize` bytes of a regular file into `text`; the same results
     // as Load (a longer file is kAbsent).
-    int LoadText(const char* keyPath, const char* valueName, std::string& text, size_t maxSize) const;
-    // 0 when the value now holds the bytes; otherwise an errno code, and the
+    Status LoadText(const char* keyPath, const char* valueName, std::string& text, size_t maxSize) const;
+    // Ok when the value now holds the bytes; otherwise the errno, and the
     // previous value is untouched. Creates missing directories (mode 0700).
-    int Save(const char* keyPath, const char* valueName, const void* data, size_t size) const;
+    Status Save(const char* keyPath, const char* valueName, const void* data, size_t size) const;
 
     // Moves a value to another key or name, once: when the target already
     // exists the source is simply removed. Then the source's key
     // directories are removed up to the root as far as they are empty.
-    // 0 when done or when there was no source; else an errno code.
-    int Move(const char* fromKey, const char* fromValue, const char* toKey, const char* toValue) const;
+    // Ok when done or when there was no source; else the errno.
+    Status Move(const char* fromKey, const char* fromValue, const char* toKey, const char* toValue) const;
     // Removes the value's file and then its empty key directories.
     void Remove(const char* keyPath, const char* valueName) const;
     // Removes temporary files that an interrupted Save of one of `values`
@@ -73,6 +75,11 @@ public:
     static std::string DefaultRoot();
 
 private:
+    // The results above as plain codes: 0, kAbsent or an errno.
+    int LoadCode(const char* keyPath, const char* valueName, void* buffer, size_t size) const;
+    int LoadTextCode(const char* keyPath, const char* valueName, std::string& text, size_t maxSize) const;
+    int SaveCode(const char* keyPath, const char* valueName, const void* data, size_t size) const;
+    int MoveCode(const char* fromKey, const char* fromValue, const char* toKey, const char* toValue) const;
     std::string KeyDirectory(const char* keyPath) const;
     void RemoveEmptyDirectories(const std::string& dir) const;
     std::string root_;

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <thread>
 
+#include "os/printable_name.h"
+
 namespace qx {
 namespace {
 
@@ -67,6 +69,21 @@ std::string SingleInstance::DefaultDirectory() {
 }
 
 SingleInstance::Result SingleInstance::Acquire() {
+    const Result result = Take();
+    const std::string lock = PrintableName(lockPath_);
+    if (result == Result::kForeignLock) {
+        error_ = Status(kExitFile, "the lock file " + lock +
+                                       " belongs to another user; remove it or set XDG_RUNTIME_DIR");
+    } else if (result == Result::kNotAnswering) {
+        error_ = Status(kExitFile, "another Quillorax holds the lock " + lock +
+                                       " but does not answer (stopped or busy); not starting a second one");
+    } else {
+        error_ = Status();
+    }
+    return result;
+}
+
+SingleInstance::Result SingleInstance::Take() {
     if (Held()) return Result::kFirst;
     const int fd = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/status.h"
+
 namespace qx {
 
 // The first start takes an exclusive POSIX record lock (fcntl F_SETLK) on
@@ -45,7 +47,10 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Takes the lock, or asks the instance that holds it to raise its window.
+    // kNotAnswering and kForeignLock are refusals: Error() then says why in
+    // one line naming the lock file, with code kExitFile; otherwise it is Ok.
     Result Acquire();
+    const Status& Error() const { return error_; }
     // True once for each raise request that arrived since the last call
     // (several requests at once count as one); each is answered. Never blocks.
     bool PollRaise();
@@ -60,6 +65,7 @@ public:
     static std::string DefaultDirectory();
 
 private:
+    Result Take();
     bool Listen();
     // True when the instance on the socket answered the request.
     bool AskToRaise() const;
@@ -68,6 +74,7 @@ private:
     std::string socketPath_;
     int lockFd_ = -1;
     int listenFd_ = -1;
+    Status error_;
 };
 
 }  // namespace qx

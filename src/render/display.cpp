@@ -38,9 +38,9 @@ Display::~Display() = default;
 
 int Display::Init(int width, int height) {
     if (initialized_) return 0;
-    if (width <= 0 || height <= 0) return 2;
+    if (width <= 0 || height <= 0) return kErrNoGraphics;
     surface_.reset(new (std::nothrow) uint16_t[static_cast<size_t>(width) * height]());
-    if (!surface_) return 2;
+    if (!surface_) return kErrNoGraphics;
     width_ = width;
     height_ = height;
     text_ = TextStyle{};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/status.h"
 #include "render/display_host.h"
 
 namespace qx {
@@ -31,7 +32,7 @@ public:
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
-    virtual int Init(int width, int height);                    // 0, or 2 when no surface
+    virtual int Init(int width, int height);                    // 0, or kErrNoGraphics when no surface
     virtual void Release();
     virtual void BlitToScreen(int x, int y, int w, int h);
     virtual void CopyToSurface(const BlitBuf* buffer, int x, int y, int w, int h,

@@ -65,7 +65,7 @@ TEST(ThreadedCaptureGain, RecordingPassesTheStage) {
     ASSERT_TRUE(WriteWav(path, Sndin::kSampleRate, 1, note));
     for (GainSetting setting : {GainSetting::Auto(), GainSetting::Fixed(24.0f)}) {
         FileWaveIn file;
-        ASSERT_TRUE(file.Load(path.c_str(), Sndin::kSampleRate)) << file.Error();
+        ASSERT_TRUE(file.Load(path.c_str(), Sndin::kSampleRate).IsOk()) << file.Error().Message();
         file.Gain().Set(setting);
         Sndin::UseWaveIn(&file);
         ASSERT_EQ(Sndin::Open(Sndin::kSampleRate, Sndin::kBufferSamples, Sndin::kBufferCount), 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -170,6 +171,39 @@ TEST(TunerCommandLine, BinaryRefusesBadInputWithOneLine) {
         const std::string message = text.str();
         EXPECT_EQ(code, c.code) << c.args;
         EXPECT_EQ(message.rfind(c.starts, 0), 0u) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+}
+
+// Output that cannot be written (a full disk) is a write failure said in
+// one line, never a silent success, whichever command wrote it.
+TEST(TunerCommandLine, OutputThatCannotBeWrittenFailsWithOneLine) {
+    if (!std::ifstream("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ScratchDir dir;
+    const std::string err = dir.File("err");
+    const std::string rc = dir.File("rc");
+    const struct {
+        std::string args;
+        const char* line;
+    } cases[] = {
+        {"--version", "quillorax: cannot write to standard output: "},
+        {"--help", "quillorax: cannot write to standard output: "},
+        {"--list-devices", "quillorax: cannot write to standard output: "},
+        {"--analyze '" + (std::filesystem::path(QX_TEST_DATA_DIR).parent_path().parent_path() / "data" / "e2-pluck.wav").string() + "'",
+         "quillorax: cannot write the results: "},
+    };
+    for (const auto& c : cases) {
+        const std::string cmd = "SDL_AUDIODRIVER=dummy '" + std::string(QX_BINARY) + "' " + c.args +
+                                " >/dev/full 2>'" + err + "'; echo $? >'" + rc + "'";
+        std::system(cmd.c_str());
+        std::ifstream rcIn(rc), errIn(err);
+        int code = -1;
+        rcIn >> code;
+        std::stringstream text;
+        text << errIn.rdbuf();
+        const std::string message = text.str();
+        EXPECT_EQ(code, 1) << c.args;
+        EXPECT_EQ(message.rfind(c.line, 0), 0u) << c.args << ": " << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     }
 }

@@ -26,7 +26,8 @@ protected:
         setenv("XDG_CONFIG_HOME", dir_.File("config").c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
-        ASSERT_EQ(window_.Open(1), 0) << window_.Error();
+        const Status opened = window_.Open(1);
+        ASSERT_TRUE(opened.IsOk()) << opened.Message();
     }
     void TearDown() override { window_.Close(); }
 

@@ -32,7 +32,7 @@ private:
 
 std::map<int64_t, float> Analyse(const std::string& path) {
     AudioFileReader reader;
-    EXPECT_TRUE(reader.Open(path.c_str(), kSampleRate)) << reader.Error();
+    EXPECT_TRUE(reader.Open(path.c_str(), kSampleRate).IsOk()) << reader.Error().Message();
     BuildTables();
     FrameAnalyzer analyzer;
     Readings readings;
@@ -45,7 +45,7 @@ std::map<int64_t, float> Analyse(const std::string& path) {
         analyzer.Analyze(frame.data(), false, &readings);
         if (got < kFrameLen) break;
     }
-    EXPECT_FALSE(reader.Failed()) << reader.Error();
+    EXPECT_FALSE(reader.Failed()) << reader.Error().Message();
     return readings.byTime;
 }
 
@@ -121,7 +121,7 @@ TEST(ResampledReadings, FlatTo5KilohertzAndNothingFoldedBack) {
         const std::string path = dir.File("tone.wav");
         ASSERT_TRUE(WriteWav(path, c.rate, 1, tone));
         AudioFileReader reader;
-        ASSERT_TRUE(reader.Open(path.c_str(), kSampleRate)) << reader.Error();
+        ASSERT_TRUE(reader.Open(path.c_str(), kSampleRate).IsOk()) << reader.Error().Message();
         std::vector<int16_t> out(kSampleRate);
         ASSERT_GT(reader.Read(out.data(), kSampleRate), kSampleRate - 10);
         double power = 0.0;

@@ -115,8 +115,8 @@ protected:
     // Writes the picture (into docs/ when asked and `docs`) and reads it back.
     void Save(const Screenshot& shot, const char* name, bool docs) {
         const std::string path = docs && WriteDocs() ? DocsPath(name) : dir_.File(name);
-        std::string error;
-        ASSERT_TRUE(const_cast<Screenshot&>(shot).Write(path.c_str(), &error)) << error;
+        const Status written = const_cast<Screenshot&>(shot).Write(path.c_str());
+        ASSERT_TRUE(written.IsOk()) << written.Message();
         // The file holds the picture exactly.
         const RgbPicture back = ReadPng(path);
         ASSERT_EQ(back.width, kPictureWidth);

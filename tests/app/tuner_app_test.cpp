@@ -101,7 +101,7 @@ protected:
     void Start() {
         app_ = std::make_unique<TunerApp>(display_);
         AttachMainWindow(nullptr, app_.get());
-        ASSERT_EQ(StartUp(*app_, kPictureWidth, kPictureHeight), 0);
+        ASSERT_TRUE(StartUp(*app_, kPictureWidth, kPictureHeight).IsOk());
     }
     void Stop() {
         if (!app_) return;
@@ -532,6 +532,33 @@ TEST_F(AppTest, DamagedSettingsFallBackAndAreRewrittenCleanly) {
     Start();
 }
 
+// A remembered input or view that is there but cannot be read gives the
+// default and says why, naming the file; a missing one is no failure.
+TEST(SettingsIo, AnUnreadableChoiceGivesTheDefaultAndSaysWhy) {
+    ScratchDir config;
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    const std::string root = config.Path() + "/quillorax";
+    Status input, view;
+    EXPECT_EQ(LoadInputChoice(&input).device, "");
+    EXPECT_EQ(LoadViewChoice(&view), ViewMode::Spiral);
+    EXPECT_TRUE(input.IsOk() && view.IsOk()) << "nothing stored yet";
+
+    ASSERT_TRUE(SaveInputChoice(InputChoice{"USB Mic", GainSetting::Fixed(12.0f)}).IsOk());
+    ASSERT_TRUE(SaveViewChoice(ViewMode::Strobe).IsOk());
+    // A directory in place of each file: there, but not readable as one.
+    for (const char* name : {kInputChoiceFile, kViewChoiceFile}) {
+        std::filesystem::remove(root + "/" + name);
+        std::filesystem::create_directory(root + "/" + name);
+    }
+    EXPECT_EQ(LoadInputChoice(&input).device, "");
+    EXPECT_EQ(LoadViewChoice(&view), ViewMode::Spiral);
+    for (const auto& [status, name] : {std::pair{input, kInputChoiceFile}, std::pair{view, kViewChoiceFile}}) {
+        EXPECT_NE(status.Code(), 0) << name;
+        EXPECT_EQ(status.Message().rfind(root + "/" + name + ": ", 0), 0u) << status.Message();
+        EXPECT_EQ(status.Message().find('\n'), std::string::npos);
+    }
+}
+
 // What an earlier version stored under SOFTWARE/Tarvel moves once to the
 // files of this one, and the folders go; a first start creates nothing
 // until it saves.
@@ -539,10 +566,10 @@ TEST(SettingsIo, AnEarlierLayoutMovesOnceAndAFirstStartFindsNothing) {
     ScratchDir config;
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     const std::string root = config.Path() + "/quillorax";
-    EXPECT_EQ(TidySettingsStore(), 0);
+    EXPECT_TRUE(TidySettingsStore().IsOk());
     EXPECT_FALSE(std::filesystem::exists(root)) << "a first start";
     Settings record{};
-    EXPECT_EQ(LoadSettings(record, Settings::kSize, kSettingsKeyName, kSettingsValueNumber), 0);
+    EXPECT_TRUE(LoadSettings(record, Settings::kSize, kSettingsKeyName, kSettingsValueNumber).IsOk());
     EXPECT_EQ(LoadInputChoice().device, "");
 
     std::filesystem::create_directories(root + "/SOFTWARE/Tarvel");
@@ -557,9 +584,9 @@ TEST(SettingsIo, AnEarlierLayoutMovesOnceAndAFirstStartFindsNothing) {
     std::ofstream(root + "/SOFTWARE/Tarvel/InputGain", std::ios::binary).write(gain, sizeof gain);
     std::ofstream(root + "/SOFTWARE/Tarvel/.257.Ab12Cd") << "left by a killed save";
 
-    EXPECT_EQ(TidySettingsStore(), 0);
+    EXPECT_TRUE(TidySettingsStore().IsOk());
     EXPECT_FALSE(std::filesystem::exists(root + "/SOFTWARE"));
-    ASSERT_EQ(LoadSettings(record, Settings::kSize, kSettingsKeyName, kSettingsValueNumber), 0);
+    ASSERT_TRUE(LoadSettings(record, Settings::kSize, kSettingsKeyName, kSettingsValueNumber).IsOk());
     EXPECT_FLOAT_EQ(record.A4(), 436.5f);
     EXPECT_EQ(record.PresetCommand(), commands::kCello);
     const InputChoice choice = LoadInputChoice();
@@ -570,7 +597,7 @@ TEST(SettingsIo, AnEarlierLayoutMovesOnceAndAFirstStartFindsNothing) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(input)), {}), "device=USB Mic: Analog\ngain=12\n");
 
     // Once moved, a second start changes nothing.
-    EXPECT_EQ(TidySettingsStore(), 0);
+    EXPECT_TRUE(TidySettingsStore().IsOk());
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(root)) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
@@ -582,16 +609,16 @@ TEST(SettingsIo, UnwritableDirectoryKeepsTheOldValue) {
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     Settings old{};
     old.SetA4(441.5f);
-    ASSERT_EQ(SaveSettings(old, Settings::kSize, kSettingsKeyName, kSettingsValueNumber), 0);
+    ASSERT_TRUE(SaveSettings(old, Settings::kSize, kSettingsKeyName, kSettingsValueNumber).IsOk());
     const std::string dir = config.Path() + "/quillorax";
     ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
     Settings fresh{};
     fresh.SetA4(433.0f);
     const bool root = geteuid() == 0;  // root writes anyway; the old value is then simply replaced
-    const int result = SaveSettings(fresh, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
+    const int result = SaveSettings(fresh, Settings::kSize, kSettingsKeyName, kSettingsValueNumber).Code();
     chmod(dir.c_str(), 0700);
     Settings back{};
-    EXPECT_EQ(LoadSettings(back, Settings::kSize, kSettingsKeyName, kSettingsValueNumber), 0);
+    EXPECT_TRUE(LoadSettings(back, Settings::kSize, kSettingsKeyName, kSettingsValueNumber).IsOk());
     if (!root) {
         EXPECT_NE(result, 0);
         EXPECT_FLOAT_EQ(back.A4(), 441.5f);

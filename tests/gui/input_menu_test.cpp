@@ -107,7 +107,7 @@ TEST(InputControlInProcess, CommandsMeterAndALostDevice) {
     setenv("SDL_DISKAUDIOFILEIN", dir.File("mic.raw").c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "5", 1);
     AppWindow window;
-    ASSERT_EQ(window.Open(1), 0);
+    ASSERT_TRUE(window.Open(1).IsOk());
     SdlWaveIn microphone;
     microphone.Gain().Set(GainSetting::Auto());
     SdlCaptureDevices devices(microphone);

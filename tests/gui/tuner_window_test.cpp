@@ -427,6 +427,22 @@ TEST_F(TunerWindow, ASecondStartThatCannotReachTheFirstSaysSo) {
                                   " belongs to another user; remove it or set XDG_RUNTIME_DIR\n");
 }
 
+// A remembered input or view that cannot be read: the tuner starts with
+// the defaults and says so once for each file.
+TEST_F(TunerWindow, AnUnreadableChoiceIsSaidOnceAndTheTunerRuns) {
+    const std::string root = dir_.File("config") + "/quillorax";
+    for (const char* name : {"input", "view"}) RunCapture({"mkdir", "-p", root + "/" + name});
+    Open();
+    EXPECT_EQ(Terminate(), 0);
+    for (const char* name : {"input", "view"}) {
+        const std::string line = "quillorax: cannot read " + root + "/" + name + ": ";
+        const std::string err = program_.Stderr();
+        const size_t at = err.find(line);
+        EXPECT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "said once: " << err;
+    }
+}
+
 // Without a display (DISPLAY unset, no SDL_VIDEODRIVER) the tuner says so
 // and ends, instead of running on an invisible surface and holding the lock.
 TEST_F(TunerWindow, WithoutADisplayItSaysSoAndEnds) {

@@ -59,7 +59,7 @@ TEST_F(TuningMenu, WideReferenceAndTemperamentAreRemembered) {
     setenv("XDG_CONFIG_HOME", dir_.File("config").c_str(), 1);
     TuningChoice choice;
     choice.temperament = Temperament::Werckmeister3;
-    ASSERT_EQ(SaveTuningChoice(choice), 0);
+    ASSERT_TRUE(SaveTuningChoice(choice).IsOk());
     ASSERT_TRUE(program_.StartWithWindow({"--scale", "1"})) << program_.Stderr();
     // The tuning line under the title is drawn in cyan; the default draws none.
     RgbPicture shot;
@@ -88,7 +88,7 @@ TEST(TuningControlInProcess, ListsChoicesAndSteps) {
     ScratchDir dir;
     setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
     AppWindow window;
-    ASSERT_EQ(window.Open(1), 0);
+    ASSERT_TRUE(window.Open(1).IsOk());
     Display display;
     TunerApp app(display);
     app.tunerView.tracker.a4 = 440.0f;

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        ASSERT_EQ(window.Open(kScale), 0) << SDL_GetError();
+        ASSERT_TRUE(window.Open(kScale).IsOk()) << SDL_GetError();
         Drain();
     }
 
@@ -82,20 +82,22 @@ TEST(AppWindowOpen, AFailureGivesItsReasonAndPrintsNothing) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     AppWindow window;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(window.Open(100), 2);  // 24,000 pixels wide
+    const Status tooLarge = window.Open(100);  // 24,000 pixels wide
+    EXPECT_EQ(tooLarge.Code(), 2);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(window.IsOpen());
-    EXPECT_NE(window.Error().find("too large"), std::string::npos) << window.Error();
-    EXPECT_EQ(window.Error().find('\n'), std::string::npos);
-    ASSERT_EQ(window.Open(kScale), 0) << window.Error();  // and a later open works
-    EXPECT_EQ(window.Error(), "");
+    EXPECT_NE(tooLarge.Message().find("too large"), std::string::npos) << tooLarge.Message();
+    EXPECT_EQ(tooLarge.Message().find('\n'), std::string::npos);
+    const Status later = window.Open(kScale);  // and a later open works
+    ASSERT_TRUE(later.IsOk()) << later.Message();
+    EXPECT_EQ(later.Message(), "");
 }
 
 TEST(AppWindowOpen, StartsWithCreateActivateAndAPaintOfThePicture) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     AppWindow window;
-    ASSERT_EQ(window.Open(kScale), 0) << SDL_GetError();
+    ASSERT_TRUE(window.Open(kScale).IsOk()) << SDL_GetError();
     EXPECT_EQ(window.PictureWidth(), 240);
     EXPECT_EQ(window.PictureHeight(), 268);
     WindowMessage m;

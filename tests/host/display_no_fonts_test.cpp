@@ -31,6 +31,10 @@ TEST(DisplayWithoutFonts, InitSucceedsWarnsOnceAndDrawsNoText) {
     EXPECT_FALSE(host.Text().IsOpen(TextFont::kDisplay));
     EXPECT_NE(warning.find("font"), std::string::npos) << warning;
     EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+    // The window's menu bar opens the same host again: nothing more is said.
+    ::testing::internal::CaptureStderr();
+    host.Open();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     std::vector<uint16_t> pixels(240 * 268, 0x1234);
     BlitBuf buffer;

@@ -200,7 +200,7 @@ TEST(MenuBar, ATallDropUpScrollsSoThatEveryItemCanBeChosen) {
 // nothing runs under the buttons. Three titles keep their layout.
 TEST(MenuBar, AFourthDropUpPacksTheTitlesCloser) {
     TtfText text;
-    ASSERT_TRUE(text.Open()) << "the fonts the project installs";
+    ASSERT_TRUE(text.Open().IsOk()) << "the fonts the project installs";
     MenuBar bar(kPictureWidth, kTop);
     bar.SetText(&text);
     bar.InsertDropUp(DropUp{"Input", {{"Default", 50001, true}}}, -1);

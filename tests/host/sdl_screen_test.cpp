@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        ASSERT_EQ(screen.Open("Quillorax test", kW, kH, 1), 0) << SDL_GetError();
+        ASSERT_TRUE(screen.Open("Quillorax test", kW, kH, 1).IsOk()) << SDL_GetError();
     }
     // The picture as the window shows it (scale 1: one window pixel each).
     std::vector<uint16_t> ReadPicture() {
@@ -53,7 +53,7 @@ TEST_F(SdlScreenTest, WindowHasThePictureAndTheMenuBarBand) {
     EXPECT_EQ(band.y, 268);
     EXPECT_EQ(band.w, 240);
     EXPECT_EQ(band.h, 26);
-    EXPECT_EQ(screen.Open("again", kW, kH, 1), 0);  // already open
+    EXPECT_TRUE(screen.Open("again", kW, kH, 1).IsOk());  // already open
 }
 
 TEST_F(SdlScreenTest, ShowCopiesOnlyTheRectangleInsideThePicture) {

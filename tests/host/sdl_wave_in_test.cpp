@@ -123,7 +123,10 @@ TEST(ThreadedSdlCaptureMissing, OpenReturnsSeven) {
                   Sndin::kNoCapture)
             << driver;
         EXPECT_FALSE(wave.IsOpen());
-        EXPECT_STRNE(wave.LastError(), "") << driver;
+        // The device's own code travels with SDL's reason.
+        const int code = wave.LastError().Code();
+        EXPECT_TRUE(code == kWaveInNoDriver || code == kWaveInNoDevice) << driver << " " << code;
+        EXPECT_NE(wave.LastError().Message(), "") << driver;
         Sndin::UseWaveIn(nullptr);
     }
 }

@@ -62,7 +62,7 @@ TEST_F(ThreadedSdlSndout, RenderedToneComesOutIntactAtItsFrequency) {
     std::vector<int16_t> block(kBlock);
 
     SdlWaveOut device;
-    ASSERT_EQ(Sndout::Open(&device, kRate, kBlock), 0) << device.LastError();
+    ASSERT_EQ(Sndout::Open(&device, kRate, kBlock), 0) << device.LastError().Message();
     for (int i = 0; i < 5; ++i) {
         synth.Render(block.data(), kBlock);
         rendered.insert(rendered.end(), block.begin(), block.end());
@@ -122,7 +122,7 @@ TEST_F(ThreadedSdlSndout, DevicePlaysBuffersInTurnAndPausesOnRequest) {
     WaveOutBuffer ba{a.data(), 512}, bb{b.data(), 512};
     std::atomic<int> done{0};
     SdlWaveOut device;
-    ASSERT_EQ(device.Open(kRate, &CountDone, &done), 0) << device.LastError();
+    ASSERT_EQ(device.Open(kRate, &CountDone, &done), 0) << device.LastError().Message();
     EXPECT_EQ(device.Open(kRate, &CountDone, &done), kWaveOutAllocated);
     ASSERT_EQ(device.Submit(&ba), 0);
     ASSERT_EQ(device.Submit(&bb), 0);
@@ -143,7 +143,8 @@ TEST(SdlSndoutNoDevice, OpenFailsAndWritesReturnAtOnce) {
     SDL_setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     SdlWaveOut device;
     EXPECT_EQ(Sndout::Open(&device, kRate, kBlock), kWaveOutNoDriver);
-    EXPECT_STRNE(device.LastError(), "");
+    EXPECT_EQ(device.LastError().Code(), kWaveOutNoDriver);  // the device code, and why
+    EXPECT_NE(device.LastError().Message(), "");
     std::vector<int16_t> block(kBlock, 100);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Sndout::Write(block.data(), kBlock), 0);

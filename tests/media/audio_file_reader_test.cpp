@@ -41,7 +41,7 @@ TEST(AudioFileReader, MonoAtTheOutputRateComesOutBitForBit) {
     }
     ASSERT_TRUE(WriteWav(dir.File("m.wav"), 11025, 1, samples));
     AudioFileReader reader;
-    ASSERT_TRUE(reader.Open(dir.File("m.wav").c_str(), 11025)) << reader.Error();
+    ASSERT_TRUE(reader.Open(dir.File("m.wav").c_str(), 11025).IsOk()) << reader.Error().Message();
     EXPECT_EQ(reader.ExpectedSamples(), 5000);
     EXPECT_EQ(ReadAll(reader, 333), samples);
     EXPECT_FALSE(reader.Failed());
@@ -58,7 +58,7 @@ TEST(AudioFileReader, ChannelsAreAveraged) {
     }
     ASSERT_TRUE(WriteWav(dir.File("six.wav"), 11025, 6, data));
     AudioFileReader reader;
-    ASSERT_TRUE(reader.Open(dir.File("six.wav").c_str(), 11025)) << reader.Error();
+    ASSERT_TRUE(reader.Open(dir.File("six.wav").c_str(), 11025).IsOk()) << reader.Error().Message();
     EXPECT_EQ(reader.SourceChannels(), 6);
     const std::vector<int16_t> out = ReadAll(reader, 64);
     ASSERT_EQ(out.size(), 100u);
@@ -81,7 +81,7 @@ TEST(AudioFileReader, HigherRatesAreConverted) {
         }
         ASSERT_TRUE(WriteWav(dir.File("s.wav"), c.rate, 2, data));
         AudioFileReader reader;
-        ASSERT_TRUE(reader.Open(dir.File("s.wav").c_str(), 11025)) << reader.Error();
+        ASSERT_TRUE(reader.Open(dir.File("s.wav").c_str(), 11025).IsOk()) << reader.Error().Message();
         const std::vector<int16_t> out = ReadAll(reader, 1000);
         EXPECT_NEAR(static_cast<double>(out.size()), 11025.0, 20.0) << c.rate;
         int crossings = 0, peak = 0;
@@ -99,7 +99,7 @@ TEST(AudioFileReader, HeaderOnlyFileHasNoSamples) {
     ScratchDir dir;
     ASSERT_TRUE(WriteWav(dir.File("empty.wav"), 44100, 1, std::vector<int16_t>{}));
     AudioFileReader reader;
-    ASSERT_TRUE(reader.Open(dir.File("empty.wav").c_str(), 11025)) << reader.Error();
+    ASSERT_TRUE(reader.Open(dir.File("empty.wav").c_str(), 11025).IsOk()) << reader.Error().Message();
     int16_t buf[16];
     EXPECT_EQ(reader.Read(buf, 16), 0);
 }
@@ -133,12 +133,15 @@ TEST(AudioFileReader, BadFilesGiveOneLineReasons) {
     };
     for (const Case& c : cases) {
         AudioFileReader reader;
-        EXPECT_FALSE(reader.Open(c.path.c_str(), 11025)) << c.path;
+        const Status opened = reader.Open(c.path.c_str(), 11025);
+        EXPECT_EQ(opened.Code(), kExitFile) << c.path;
         EXPECT_FALSE(reader.IsOpen());
-        EXPECT_EQ(reader.Error().rfind(c.shown + ": ", 0), 0u) << reader.Error();
-        EXPECT_EQ(reader.Error().find("regular file"), std::string::npos) << reader.Error();
-        EXPECT_NE(reader.Error().find(c.reason), std::string::npos) << reader.Error();
-        EXPECT_EQ(reader.Error().find('\n'), std::string::npos);
+        const std::string& e = opened.Message();
+        EXPECT_EQ(e, reader.Error().Message()) << "kept for the caller";
+        EXPECT_EQ(e.rfind(c.shown + ": ", 0), 0u) << e;
+        EXPECT_EQ(e.find("regular file"), std::string::npos) << e;
+        EXPECT_NE(e.find(c.reason), std::string::npos) << e;
+        EXPECT_EQ(e.find('\n'), std::string::npos);
     }
 }
 
@@ -166,13 +169,13 @@ TEST(AudioFileReader, DecodeErrorPartwayIsAFailureNotTheEnd) {
     };
     for (const Case& c : cases) {
         AudioFileReader reader;
-        ASSERT_TRUE(reader.Open(c.path.c_str(), 11025)) << reader.Error();
+        ASSERT_TRUE(reader.Open(c.path.c_str(), 11025).IsOk()) << reader.Error().Message();
         const std::vector<int16_t> out = ReadAll(reader, 1000);
         EXPECT_TRUE(reader.Failed()) << c.path;
         const double seconds = static_cast<double>(out.size()) / 11025.0;
         EXPECT_GE(seconds, c.minSeconds - 0.01) << c.path;
         EXPECT_LE(seconds, c.maxSeconds + 0.01) << c.path;
-        const std::string& e = reader.Error();
+        const std::string& e = reader.Error().Message();
         EXPECT_EQ(e.rfind(c.path + ": cannot decode past ", 0), 0u) << e;
         const double named = std::atof(e.c_str() + c.path.size() + 21);
         EXPECT_NEAR(named, seconds, 0.005) << e;
@@ -207,11 +210,11 @@ TEST(AudioFileReader, DataEndingBeforeTheDeclaredLengthIsAFailure) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.path + (ahead ? " decoded ahead" : ""));
             AudioFileReader reader;
-            ASSERT_TRUE(reader.Open(c.path.c_str(), 11025, ahead)) << reader.Error();
+            ASSERT_TRUE(reader.Open(c.path.c_str(), 11025, ahead).IsOk()) << reader.Error().Message();
             const std::vector<int16_t> out = ReadAll(reader, 1000);
             EXPECT_NEAR(static_cast<double>(out.size()) / 11025.0, c.seconds, 0.01);
             EXPECT_TRUE(reader.Failed());
-            const std::string& e = reader.Error();
+            const std::string& e = reader.Error().Message();
             EXPECT_EQ(e.rfind(c.path + ": cannot decode past ", 0), 0u) << e;
             EXPECT_NEAR(std::atof(e.c_str() + c.path.size() + 21), c.seconds, 0.01) << e;
             EXPECT_NE(e.find(std::string("(the file ends before its declared length of ") + c.declared + ")"),
@@ -221,9 +224,9 @@ TEST(AudioFileReader, DataEndingBeforeTheDeclaredLengthIsAFailure) {
     // A whole file read to its end is no failure.
     ASSERT_TRUE(WriteWav(wav, 11025, 1, tone));
     AudioFileReader reader;
-    ASSERT_TRUE(reader.Open(wav.c_str(), 11025)) << reader.Error();
+    ASSERT_TRUE(reader.Open(wav.c_str(), 11025).IsOk()) << reader.Error().Message();
     EXPECT_EQ(ReadAll(reader, 1000).size(), tone.size());
-    EXPECT_FALSE(reader.Failed()) << reader.Error();
+    EXPECT_FALSE(reader.Failed()) << reader.Error().Message();
 }
 
 // Decoding ahead on a thread changes nothing in what comes out: the same
@@ -253,13 +256,13 @@ TEST(ThreadedAudioFileReader, DecodingAheadGivesTheSameSamplesAndFailures) {
     ASSERT_TRUE(BreakFlacSync(broken_turns));
     for (const std::string& path : {stereo, six, broken, turns, broken_turns}) {
         AudioFileReader inline_, ahead;
-        ASSERT_TRUE(inline_.Open(path.c_str(), 11025)) << inline_.Error();
-        ASSERT_TRUE(ahead.Open(path.c_str(), 11025, true)) << ahead.Error();
+        ASSERT_TRUE(inline_.Open(path.c_str(), 11025).IsOk()) << inline_.Error().Message();
+        ASSERT_TRUE(ahead.Open(path.c_str(), 11025, true).IsOk()) << ahead.Error().Message();
         const std::vector<int16_t> expected = ReadAll(inline_, 1000);
         ASSERT_GT(expected.size(), 4000u) << path;
         EXPECT_EQ(ReadAll(ahead, 333), expected) << path;
         EXPECT_EQ(ahead.Failed(), inline_.Failed()) << path;
-        EXPECT_EQ(ahead.Error(), inline_.Error()) << path;
+        EXPECT_EQ(ahead.Error().Message(), inline_.Error().Message()) << path;
         if (!ahead.Failed()) {
             ASSERT_TRUE(ahead.Rewind());
             EXPECT_EQ(ReadAll(ahead, 4096), expected) << path;
@@ -267,7 +270,7 @@ TEST(ThreadedAudioFileReader, DecodingAheadGivesTheSameSamplesAndFailures) {
     }
     // Closed while the decoder is still ahead: it stops and is joined.
     AudioFileReader early;
-    ASSERT_TRUE(early.Open(stereo.c_str(), 11025, true));
+    ASSERT_TRUE(early.Open(stereo.c_str(), 11025, true).IsOk());
     int16_t few[10];
     EXPECT_EQ(early.Read(few, 10), 10);
     early.Close();

@@ -44,7 +44,7 @@ TEST(ThreadedFileCapture, RecordingArrivesAtRealTimePaceThenSilence) {
     constexpr size_t kSamples = 3 * kFrame + 500;
     const std::string path = WriteRecording(kSamples);
     FileWaveIn file;
-    ASSERT_TRUE(file.Load(path.c_str(), Sndin::kSampleRate)) << file.Error();
+    ASSERT_TRUE(file.Load(path.c_str(), Sndin::kSampleRate).IsOk()) << file.Error().Message();
     Sndin::UseWaveIn(&file);
     const uint32_t start = TickCount();
     ASSERT_EQ(Sndin::Open(Sndin::kSampleRate, Sndin::kBufferSamples, Sndin::kBufferCount), 0);
@@ -82,7 +82,7 @@ TEST(ThreadedFileCapture, DamagedRecordingStopsFeedingAndSaysWhy) {
     size_t decodable = 0;  // what the reader itself gets before the fault
     {
         AudioFileReader reader;
-        ASSERT_TRUE(reader.Open(path.c_str(), Sndin::kSampleRate));
+        ASSERT_TRUE(reader.Open(path.c_str(), Sndin::kSampleRate).IsOk());
         std::vector<int16_t> all(data.size());
         decodable = static_cast<size_t>(reader.Read(all.data(), static_cast<int>(all.size())));
         ASSERT_TRUE(reader.Failed());
@@ -93,7 +93,7 @@ TEST(ThreadedFileCapture, DamagedRecordingStopsFeedingAndSaysWhy) {
     ASSERT_NE(report, nullptr);
     FileWaveIn file;
     file.ReportFailuresTo(report);
-    ASSERT_TRUE(file.Load(path.c_str(), Sndin::kSampleRate)) << file.Error();
+    ASSERT_TRUE(file.Load(path.c_str(), Sndin::kSampleRate).IsOk()) << file.Error().Message();
     Sndin::UseWaveIn(&file);
     ASSERT_EQ(Sndin::Open(Sndin::kSampleRate, Sndin::kBufferSamples, Sndin::kBufferCount), 0);
     std::vector<int16_t> got;
@@ -114,11 +114,11 @@ TEST(ThreadedFileCapture, DamagedRecordingStopsFeedingAndSaysWhy) {
     size_t wrong = 0;
     for (size_t i = 0; i < got.size(); ++i) wrong += got[i] != Pattern(i);
     EXPECT_EQ(wrong, 0u);
-    EXPECT_EQ(file.Error().rfind(path + ": cannot decode past ", 0), 0u) << file.Error();
+    EXPECT_EQ(file.Error().Message().rfind(path + ": cannot decode past ", 0), 0u) << file.Error().Message();
     std::rewind(report);
     char line[512] = {};
     ASSERT_NE(std::fgets(line, sizeof line, report), nullptr);
-    EXPECT_EQ(std::string(line), "quillorax: " + file.Error() + "\n");
+    EXPECT_EQ(std::string(line), "quillorax: " + file.Error().Message() + "\n");
     EXPECT_EQ(std::fgets(line, sizeof line, report), nullptr) << "one line only";
     std::fclose(report);
     std::remove(path.c_str());
@@ -132,9 +132,10 @@ TEST(FileCapture, UnreadableRecordingIsRefusedWithItsReason) {
     const std::string missing = TempPath(".missing.wav");
     for (const std::string& path : {missing, text, testing::TempDir()}) {
         FileWaveIn file;
-        EXPECT_FALSE(file.Load(path.c_str(), Sndin::kSampleRate));
-        EXPECT_EQ(file.Error().rfind(path, 0), 0u) << file.Error();
-        EXPECT_EQ(file.Error().find('\n'), std::string::npos) << file.Error();
+        const Status loaded = file.Load(path.c_str(), Sndin::kSampleRate);
+        EXPECT_EQ(loaded.Code(), kExitFile);
+        EXPECT_EQ(loaded.Message().rfind(path, 0), 0u) << loaded.Message();
+        EXPECT_EQ(loaded.Message().find('\n'), std::string::npos) << loaded.Message();
         EXPECT_EQ(file.DeviceCount(), 0u) << "nothing to start";
     }
     std::remove(text.c_str());
@@ -143,7 +144,7 @@ TEST(FileCapture, UnreadableRecordingIsRefusedWithItsReason) {
 TEST(FileCapture, OpensOnlyInTheLoadedFormat) {
     const std::string path = WriteRecording(100);
     FileWaveIn file;
-    ASSERT_TRUE(file.Load(path.c_str(), Sndin::kSampleRate));
+    ASSERT_TRUE(file.Load(path.c_str(), Sndin::kSampleRate).IsOk());
     ThreadMessageQueue queue;
     ASSERT_TRUE(queue.Reserve(4));
     PcmFormat format;

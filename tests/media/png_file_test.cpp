@@ -60,8 +60,8 @@ TEST(PngFile, DecodesToTheWidenedPixels) {
     const int w = kPictureWidth, h = kPictureHeight;
     const auto picture = TestPicture(w, h);
     const std::string file = dir.File("shot.png");
-    std::string error;
-    ASSERT_TRUE(WritePngFile(file.c_str(), picture.data(), w, h, &error)) << error;
+    const Status written = WritePngFile(file.c_str(), picture.data(), w, h);
+    ASSERT_TRUE(written.IsOk()) << written.Message();
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"shot.png"});
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::others_read, fs::perms::others_read);
 
@@ -89,7 +89,7 @@ TEST(PngFile, CompressesAScreenToAFewKilobytes) {
         for (int x = 60; x < 180; x += 7) screen[static_cast<size_t>(y) * kPictureWidth + x] = 0xCB00;
     }
     const std::string file = dir.File("screen.png");
-    ASSERT_TRUE(WritePngFile(file.c_str(), screen.data(), kPictureWidth, kPictureHeight));
+    ASSERT_TRUE(WritePngFile(file.c_str(), screen.data(), kPictureWidth, kPictureHeight).IsOk());
     EXPECT_LT(fs::file_size(file), 8000u);  // the raw scanlines are 193 KB
 }
 
@@ -101,7 +101,7 @@ TEST(PngFile, ImageMagickReadsTheSamePixels) {
     const int w = 37, h = 5;
     const auto picture = TestPicture(w, h);
     const std::string file = dir.File("small.png"), rgbFile = dir.File("small.rgb");
-    ASSERT_TRUE(WritePngFile(file.c_str(), picture.data(), w, h));
+    ASSERT_TRUE(WritePngFile(file.c_str(), picture.data(), w, h).IsOk());
     const std::string command = "stream -map rgb -storage-type char '" + file + "' '" + rgbFile +
                                 "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -117,16 +117,16 @@ TEST(PngFile, ImageMagickReadsTheSamePixels) {
 TEST(PngFile, FailedWritesSayWhyAndLeaveNothingBehind) {
     ScratchDir dir;
     const auto picture = TestPicture(4, 4);
-    std::string error;
-    EXPECT_FALSE(WritePngFile(dir.File("missing/x.png").c_str(), picture.data(), 4, 4, &error));
-    EXPECT_NE(error.find("missing/x.png"), std::string::npos) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    EXPECT_FALSE(WritePngFile(dir.File("e.png").c_str(), picture.data(), 0, 4));
-    EXPECT_FALSE(WritePngFile(dir.File("e.png").c_str(), nullptr, 4, 4));
+    Status failed = WritePngFile(dir.File("missing/x.png").c_str(), picture.data(), 4, 4);
+    EXPECT_EQ(failed.Code(), kExitFile);
+    EXPECT_NE(failed.Message().find("missing/x.png"), std::string::npos) << failed.Message();
+    EXPECT_EQ(failed.Message().find('\n'), std::string::npos) << failed.Message();
+    EXPECT_FALSE(WritePngFile(dir.File("e.png").c_str(), picture.data(), 0, 4).IsOk());
+    EXPECT_FALSE(WritePngFile(dir.File("e.png").c_str(), nullptr, 4, 4).IsOk());
 
     // A rename over a directory fails after the temporary was written.
     fs::create_directories(dir.File("taken.png/inside"));
-    EXPECT_FALSE(WritePngFile(dir.File("taken.png").c_str(), picture.data(), 4, 4, &error));
+    EXPECT_FALSE(WritePngFile(dir.File("taken.png").c_str(), picture.data(), 4, 4).IsOk());
     EXPECT_TRUE(fs::is_directory(dir.File("taken.png/inside")));
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"taken.png"});
 
@@ -134,9 +134,9 @@ TEST(PngFile, FailedWritesSayWhyAndLeaveNothingBehind) {
     ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
     fs::create_symlink(dir.File("taken.png"), dir.File("link.png"));
     for (const char* name : {"fifo", "link.png"}) {
-        EXPECT_FALSE(CheckPngTarget(dir.File(name).c_str(), &error)) << name;
-        EXPECT_FALSE(WritePngFile(dir.File(name).c_str(), picture.data(), 4, 4, &error)) << name;
-        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        EXPECT_FALSE(CheckPngTarget(dir.File(name).c_str()).IsOk()) << name;
+        failed = WritePngFile(dir.File(name).c_str(), picture.data(), 4, 4);
+        EXPECT_NE(failed.Message().find("not a regular file"), std::string::npos) << failed.Message();
     }
     EXPECT_TRUE(fs::is_fifo(dir.File("fifo")));
     EXPECT_TRUE(fs::is_symlink(dir.File("link.png")));
@@ -145,8 +145,8 @@ TEST(PngFile, FailedWritesSayWhyAndLeaveNothingBehind) {
 
     // A good write replaces an older file whole.
     const std::string file = dir.File("again.png");
-    ASSERT_TRUE(WritePngFile(file.c_str(), picture.data(), 4, 4));
-    ASSERT_TRUE(WritePngFile(file.c_str(), picture.data(), 2, 2));
+    ASSERT_TRUE(WritePngFile(file.c_str(), picture.data(), 4, 4).IsOk());
+    ASSERT_TRUE(WritePngFile(file.c_str(), picture.data(), 2, 2).IsOk());
     EXPECT_EQ(ReadPng(file).width, 2);
     EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"again.png", "taken.png"}));
 }

@@ -103,7 +103,10 @@ TEST(ThreadedHelpViewer, OneViewerAtATimeAndAMissingViewerIsNamed) {
     setenv("PATH", dir.File("empty").c_str(), 1);
     const HelpViewer lonely(dir.File("data"), "");
     EXPECT_EQ(lonely.Open(), HelpViewer::Result::kNoViewer);
-    EXPECT_EQ(HelpViewer(dir.File("nowhere"), "").Open(), HelpViewer::Result::kNoManual);
+    EXPECT_EQ(lonely.Error().Message(), "xdg-open is not installed (the manual is " + lonely.ManualPath() + ")");
+    const HelpViewer nowhere(dir.File("nowhere"), "");
+    EXPECT_EQ(nowhere.Open(), HelpViewer::Result::kNoManual);
+    EXPECT_EQ(nowhere.Error().Message(), "no copy of it was found");
     setenv("PATH", path.c_str(), 1);
     std::string counted;
     while (counted != "x\nx\n" && std::chrono::steady_clock::now() < deadline) {

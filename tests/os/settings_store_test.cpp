@@ -60,20 +60,20 @@ protected:
 
 TEST_F(SettingsStoreTest, SavedBytesComeBackFromTheFileTheKeyNames) {
     std::vector<unsigned char> loaded(kSize, 0xEE);
-    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), SettingsStore::kAbsent);
+    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize).Code(), SettingsStore::kAbsent);
     EXPECT_FALSE(std::filesystem::exists(scratch.Path() + "/quillorax")) << "a load creates nothing";
     EXPECT_EQ(loaded, std::vector<unsigned char>(kSize, 0xEE)) << "no value: buffer untouched";
 
     const auto saved = Pattern(3);
-    ASSERT_EQ(store.Save(kKey, kValue, saved.data(), kSize), 0);
+    ASSERT_EQ(store.Save(kKey, kValue, saved.data(), kSize).Code(), 0);
     EXPECT_EQ(store.ValuePath(kKey, kValue), File());
     EXPECT_EQ(FileBytes(File()), saved);
     EXPECT_EQ(DirectoryEntries(Dir()), std::vector<std::string>{"257"});
-    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), 0);
+    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize).Code(), 0);
     EXPECT_EQ(loaded, saved);
 
     const auto again = Pattern(90);  // a second save replaces the first
-    ASSERT_EQ(store.Save(kKey, kValue, again.data(), kSize), 0);
+    ASSERT_EQ(store.Save(kKey, kValue, again.data(), kSize).Code(), 0);
     EXPECT_EQ(FileBytes(File()), again);
     EXPECT_EQ(DirectoryEntries(Dir()), std::vector<std::string>{"257"});
 }
@@ -90,7 +90,7 @@ TEST_F(SettingsStoreTest, AValueOfAnyOtherSizeOrKindLeavesTheBufferAlone) {
     for (const auto& bytes : files) {
         WriteFile(File(), bytes);
         std::vector<unsigned char> loaded(kSize, 0);
-        EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), SettingsStore::kAbsent);
+        EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize).Code(), SettingsStore::kAbsent);
         EXPECT_EQ(loaded, std::vector<unsigned char>(kSize, 0)) << bytes.size() << " bytes";
     }
     // A directory or a FIFO in the value's place neither loads nor hangs,
@@ -98,10 +98,10 @@ TEST_F(SettingsStoreTest, AValueOfAnyOtherSizeOrKindLeavesTheBufferAlone) {
     std::filesystem::remove(File());
     ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
     std::vector<unsigned char> loaded(kSize, 0);
-    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), EINVAL);
+    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize).Code(), EINVAL);
     std::filesystem::remove(File());
     std::filesystem::create_directory(File());
-    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize), EINVAL);
+    EXPECT_EQ(store.Load(kKey, kValue, loaded.data(), kSize).Code(), EINVAL);
     EXPECT_EQ(loaded, std::vector<unsigned char>(kSize, 0));
 }
 
@@ -109,7 +109,7 @@ TEST_F(SettingsStoreTest, AValueOfAnyOtherSizeOrKindLeavesTheBufferAlone) {
 // an ordinary user) is reported with its errno, not taken for a missing one.
 TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsToldApartFromAMissingOne) {
     const auto old = Pattern(1);
-    ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize), 0);
+    ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize).Code(), 0);
     ASSERT_EQ(chmod(File().c_str(), 0), 0);
     int result = 0;
     if (geteuid() == 0) {
@@ -123,14 +123,14 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsToldApartFromAMissingOne) {
         if (child == 0) {
             if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
             unsigned char buffer[kSize];
-            _exit(store.Load(kKey, kValue, buffer, kSize) == EACCES ? 0 : 1);
+            _exit(store.Load(kKey, kValue, buffer, kSize).Code() == EACCES ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         result = WIFEXITED(status) ? WEXITSTATUS(status) : 98;
     } else {
         unsigned char buffer[kSize];
-        result = store.Load(kKey, kValue, buffer, kSize) == EACCES ? 0 : 1;
+        result = store.Load(kKey, kValue, buffer, kSize).Code() == EACCES ? 0 : 1;
     }
     chmod(File().c_str(), 0600);
     EXPECT_EQ(result, 0);
@@ -155,12 +155,12 @@ TEST_F(SettingsStoreTest, AValueMovesOnceAndItsEmptyFoldersGo) {
         std::filesystem::remove_all(root);
         const auto old = Pattern(1), fresh = Pattern(2);
         if (c.old) {
-            ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize), 0);
+            ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize).Code(), 0);
         }
         if (c.fresh) {
-            ASSERT_EQ(store.Save("", "settings", fresh.data(), kSize), 0);
+            ASSERT_EQ(store.Save("", "settings", fresh.data(), kSize).Code(), 0);
         }
-        EXPECT_EQ(store.Move(kKey, kValue, "", "settings"), 0);
+        EXPECT_EQ(store.Move(kKey, kValue, "", "settings").Code(), 0);
         EXPECT_FALSE(std::filesystem::exists(root + "/SOFTWARE"));
         if (c.expected == 0) {
             EXPECT_FALSE(std::filesystem::exists(root + "/settings"));
@@ -170,10 +170,10 @@ TEST_F(SettingsStoreTest, AValueMovesOnceAndItsEmptyFoldersGo) {
     }
     // A folder that still holds something else stays.
     const auto old = Pattern(1);
-    ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize), 0);
-    ASSERT_EQ(store.Save("SOFTWARE\\Other", "x", old.data(), 1), 0);
+    ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize).Code(), 0);
+    ASSERT_EQ(store.Save("SOFTWARE\\Other", "x", old.data(), 1).Code(), 0);
     std::filesystem::remove(root + "/settings");
-    EXPECT_EQ(store.Move(kKey, kValue, "", "settings"), 0);
+    EXPECT_EQ(store.Move(kKey, kValue, "", "settings").Code(), 0);
     EXPECT_FALSE(std::filesystem::exists(Dir()));
     EXPECT_TRUE(std::filesystem::exists(root + "/SOFTWARE/Other/x"));
 }
@@ -183,7 +183,7 @@ TEST_F(SettingsStoreTest, AValueMovesOnceAndItsEmptyFoldersGo) {
 TEST_F(SettingsStoreTest, StaleTemporariesOfOursAreRemoved) {
     const std::string root = scratch.Path() + "/quillorax";
     const auto bytes = Pattern(4);
-    ASSERT_EQ(store.Save("", "settings", bytes.data(), kSize), 0);
+    ASSERT_EQ(store.Save("", "settings", bytes.data(), kSize).Code(), 0);
     for (const char* name : {".settings.a1B2c3", ".input.XXXXXX", ".settings.short", ".other.abcdef",
                              "settings.abcdef", ".settings.abcdef.bak"}) {
         WriteFile(root + "/" + name, bytes);
@@ -199,7 +199,7 @@ TEST_F(SettingsStoreTest, StaleTemporariesOfOursAreRemoved) {
 // which binds even the superuser) fails the save and keeps the old value.
 TEST_F(SettingsStoreTest, AFailedWriteKeepsTheOldValueAndLeavesNoTemporaryFile) {
     const auto old = Pattern(1);
-    ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize), 0);
+    ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize).Code(), 0);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto* previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -207,7 +207,7 @@ TEST_F(SettingsStoreTest, AFailedWriteKeepsTheOldValueAndLeavesNoTemporaryFile) 
     small.rlim_cur = 10;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const auto fresh = Pattern(2);
-    const int result = store.Save(kKey, kValue, fresh.data(), kSize);
+    const int result = store.Save(kKey, kValue, fresh.data(), kSize).Code();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_NE(result, 0);
@@ -220,7 +220,7 @@ TEST_F(SettingsStoreTest, AFailedWriteKeepsTheOldValueAndLeavesNoTemporaryFile) 
 // ordinary user.
 TEST_F(SettingsStoreTest, ADirectoryThatCannotBeWrittenKeepsTheOldValue) {
     const auto old = Pattern(1);
-    ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize), 0);
+    ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize).Code(), 0);
     for (const std::string& dir : {scratch.Path(), scratch.Path() + "/quillorax",
                                    scratch.Path() + "/quillorax/SOFTWARE", Dir()}) {
         ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
@@ -232,7 +232,7 @@ TEST_F(SettingsStoreTest, ADirectoryThatCannotBeWrittenKeepsTheOldValue) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
-            _exit(dropped ? (store.Save(kKey, kValue, fresh.data(), kSize) != 0 ? 1 : 0) : 2);
+            _exit(dropped ? (store.Save(kKey, kValue, fresh.data(), kSize).Code() != 0 ? 1 : 0) : 2);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -240,7 +240,7 @@ TEST_F(SettingsStoreTest, ADirectoryThatCannotBeWrittenKeepsTheOldValue) {
         ASSERT_NE(WEXITSTATUS(status), 2) << "cannot become an ordinary user";
         result = WEXITSTATUS(status);
     } else {
-        result = store.Save(kKey, kValue, fresh.data(), kSize);
+        result = store.Save(kKey, kValue, fresh.data(), kSize).Code();
     }
     for (const std::string& dir : {scratch.Path(), scratch.Path() + "/quillorax",
                                    scratch.Path() + "/quillorax/SOFTWARE", Dir()}) {
@@ -254,11 +254,11 @@ TEST_F(SettingsStoreTest, ADirectoryThatCannotBeWrittenKeepsTheOldValue) {
 TEST_F(SettingsStoreTest, KeyPathsThatLeaveTheStoreAreRefused) {
     unsigned char byte = 0;
     for (const char* key : {"..\\x", "SOFTWARE\\..\\..", "SOFTWARE\\\\Tarvel", "a\\.\\b"}) {
-        EXPECT_EQ(store.Load(key, kValue, &byte, 1), SettingsStore::kAbsent) << key;
-        EXPECT_NE(store.Save(key, kValue, &byte, 1), 0) << key;
+        EXPECT_EQ(store.Load(key, kValue, &byte, 1).Code(), SettingsStore::kAbsent) << key;
+        EXPECT_NE(store.Save(key, kValue, &byte, 1).Code(), 0) << key;
     }
     for (const char* value : {"", "..", "a/b"}) {
-        EXPECT_NE(store.Save(kKey, value, &byte, 1), 0) << value;
+        EXPECT_NE(store.Save(kKey, value, &byte, 1).Code(), 0) << value;
     }
     EXPECT_FALSE(std::filesystem::exists(scratch.Path() + "/x"));
 }
