@@ -10,6 +10,7 @@
 #include "analysis/a4_reference.h"
 #include "app/tuning_options.h"
 #include "audio/gain_stage.h"
+#include "resources/command_table.h"
 #include "tuner/note_target.h"
 #include "tuner/presets.h"
 #include "tuner/tuner_view.h"

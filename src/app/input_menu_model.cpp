@@ -1,6 +1,8 @@
 // The Input drop-up's items, from the listed devices and the gains.
 #include "app/input_menu_model.h"
 
+#include "resources/command_table.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>

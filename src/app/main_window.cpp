@@ -10,7 +10,7 @@
 #include "host/app_window.h"
 #include "os/help_viewer.h"
 #include "os/printable_name.h"
-#include "resources/menu_resource.h"
+#include "resources/command_table.h"
 
 namespace qx {
 namespace {

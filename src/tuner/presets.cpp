@@ -1,6 +1,8 @@
 // The built-in preset table, the preset commands and their command-line names.
 #include "tuner/presets.h"
 
+#include "resources/command_table.h"
+
 #include <cstring>
 
 namespace qx {

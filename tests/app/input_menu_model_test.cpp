@@ -2,6 +2,8 @@
 // lists a test makes up.
 #include "app/input_menu_model.h"
 
+#include "resources/command_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -35,7 +35,7 @@
 #include "audio/tick_count.h"
 #include "os/help_viewer.h"
 #include "render/picture_geometry.h"
-#include "resources/menu_resource.h"
+#include "resources/command_table.h"
 #include "support/run_binary.h"
 #include "support/scratch_files.h"
 

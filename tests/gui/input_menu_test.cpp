@@ -18,6 +18,7 @@
 #include "host/sdl_capture_devices.h"
 #include "host/sdl_wave_in.h"
 #include "render/picture_geometry.h"
+#include "resources/command_table.h"
 #include "resources/rgb565.h"
 
 namespace qx {

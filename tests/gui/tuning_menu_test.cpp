@@ -19,6 +19,7 @@
 #include "host/menu_bar.h"
 #include "render/blit_buf.h"
 #include "render/picture_geometry.h"
+#include "resources/command_table.h"
 
 namespace qx {
 namespace {
