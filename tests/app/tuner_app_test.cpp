@@ -249,7 +249,7 @@ TEST_F(AppTest, CommandsOfTheDispatcher) {
     EXPECT_TRUE(app_->tunerView.frozen);
     EXPECT_EQ(OnCommand(*app_, commands::kUnfreeze), 1);
     EXPECT_FALSE(app_->tunerView.frozen);
-    EXPECT_EQ(OnCommand(*app_, 40010), 0);  // the hidden Test button does nothing
+    EXPECT_EQ(OnCommand(*app_, commands::kTestButton), 0);  // does nothing
     EXPECT_EQ(OnCommand(*app_, 12345), 0);
     EXPECT_EQ(OnCommand(*app_, commands::kViolin), 1);
     EXPECT_EQ(app_->tunerView.presetCommand, commands::kViolin);

@@ -126,7 +126,7 @@ TEST(InputControlInProcess, CommandsMeterAndALostDevice) {
     EXPECT_TRUE(microphone.Gain().Setting() == GainSetting::Fixed(24.0f));
     EXPECT_TRUE(LoadInputChoice().gain == GainSetting::Fixed(24.0f));
     EXPECT_TRUE(window.Menu().DropUps().back().items.back().label == "+36 dB");
-    EXPECT_FALSE(input.HandleCommand(40003));  // not ours
+    EXPECT_FALSE(input.HandleCommand(commands::kAbout));  // not ours
 
     std::vector<int16_t> frame(1024);
     ASSERT_TRUE(WaitUntil([&] {

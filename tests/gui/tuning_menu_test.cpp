@@ -129,7 +129,7 @@ TEST(TuningControlInProcess, ListsChoicesAndSteps) {
     EXPECT_TRUE(control.HandleCommand(commands::kTuningBack));
     EXPECT_EQ(items()[2].label, "Transpose: Bb");
     EXPECT_EQ(items()[3].label, "A4: 490.0 Hz");
-    EXPECT_FALSE(control.HandleCommand(40003));  // not ours
+    EXPECT_FALSE(control.HandleCommand(commands::kAbout));  // not ours
     window.Close();
 }
 
