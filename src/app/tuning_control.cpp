@@ -236,7 +236,7 @@ void TuningControl::SetReference(float a4) {
 }
 
 bool TuningControl::HandleCommand(int command) {
-    if (command < commands::kTuningFirst || command > commands::kTuningLast) return false;
+    if (command < kTuningSpan.first || command > kTuningSpan.last) return false;
     TuningChoice choice = app_.tunerView.tuning.Choice();
     const int transpositions = static_cast<int>(sizeof kTranspositions / sizeof kTranspositions[0]);
     const int references = static_cast<int>(sizeof kReferences / sizeof kReferences[0]);
