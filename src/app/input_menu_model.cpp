@@ -1,12 +1,12 @@
 // The Input drop-up's items, from the listed devices and the gains.
 #include "app/input_menu_model.h"
 
-#include "resources/command_table.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <utility>
+
+#include "resources/command_table.h"
 
 namespace qx {
 namespace {

@@ -1,9 +1,9 @@
 // The built-in preset table, the preset commands and their command-line names.
 #include "tuner/presets.h"
 
-#include "resources/command_table.h"
-
 #include <cstring>
+
+#include "resources/command_table.h"
 
 namespace qx {
 

@@ -2,12 +2,12 @@
 // lists a test makes up.
 #include "app/input_menu_model.h"
 
-#include "resources/command_table.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "resources/command_table.h"
 
 namespace qx {
 namespace {
