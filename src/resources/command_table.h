@@ -79,7 +79,8 @@ constexpr int kTuningLast = 41399;
 
 // Who answers a command: the main loop offers each command to the Input
 // drop-up, then to the Tuning drop-up, and what neither takes goes to the
-// window procedure. Each drop-up takes every id of its span.
+// window procedure. A drop-up may take any id of its span, so no other
+// command may lie in one.
 enum class CommandHandler { kWindow, kInput, kTuning };
 
 struct CommandSpan {
