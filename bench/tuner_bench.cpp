@@ -14,6 +14,7 @@
 #include "app/screenshot.h"
 #include "media/png_file.h"
 #include "render/picture_geometry.h"
+#include "resources/command_table.h"
 
 namespace qx {
 namespace {

@@ -3,6 +3,7 @@
 
 #include "fixed/fixed_point.h"
 #include "app/screenshot.h"
+#include "resources/command_table.h"
 #include "tuning/tuning.h"
 
 namespace qx {

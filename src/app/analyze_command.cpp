@@ -21,6 +21,7 @@
 #include "media/png_file.h"
 #include "os/printable_name.h"
 #include "os/terminal.h"
+#include "resources/command_table.h"
 
 namespace qx {
 namespace {

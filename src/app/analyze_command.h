@@ -11,6 +11,7 @@
 #include "app/tuning_options.h"
 #include "audio/gain_stage.h"
 #include "base/status.h"
+#include "resources/command_table.h"
 #include "tuner/note_target.h"
 #include "tuner/presets.h"
 #include "tuner/tuner_view.h"

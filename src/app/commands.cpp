@@ -8,7 +8,7 @@
 #include "app/tuner_app.h"
 #include "app/view_choice.h"
 #include "audio/sndout.h"
-#include "resources/menu_resource.h"
+#include "resources/command_table.h"
 #include "tuner/presets.h"
 
 #include <cstdio>

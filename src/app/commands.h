@@ -7,20 +7,15 @@ namespace qx {
 
 struct TunerApp;
 
-namespace commands {
-constexpr int kFreeze = 40030;    // sets frozen without touching the pause button
-constexpr int kUnfreeze = 40031;  // clears frozen without touching the pause button
-}  // namespace commands
-
 // Reference tones of a tapped note: timbre, length and the loudness at C2.
 constexpr uint8_t kTapTimbre = 27;
 constexpr int kTapToneMs = 5000;
 constexpr int kTapVolumeAtC2 = 120;
 
-// 1 when `id` was handled: pause (101), cross (102), the eight presets,
+// 1 when `id` was handled: pause, close (the cross), the eight presets,
 // freeze and unfreeze, Info, the two views (the choice is saved), the lock
-// and the diagnostic commands; 0 for anything
-// else, which goes to default processing (40010 among them).
+// and the diagnostic commands; 0 for anything else, which goes to default
+// processing (the hidden Test button among them).
 uint8_t OnCommand(TunerApp& app, int id);
 
 // A tap at picture coordinates (x, y): the view reacts, a selected note is

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "resources/command_table.h"
+
 namespace qx {
 namespace {
 

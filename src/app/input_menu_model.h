@@ -9,13 +9,6 @@
 
 namespace qx {
 
-namespace commands {
-constexpr int kInputDevice = 41000;  // + index: 0 "Default", 1.. the listed devices
-constexpr int kInputDeviceLast = 41099;
-constexpr int kInputGain = 41100;    // + index into the gain items
-constexpr int kInputGainLast = 41119;
-}  // namespace commands
-
 // The drop-up's items: "Default" and the capture devices as last listed
 // (names longer than kLabelChars characters cut, ending in "..."), a
 // separator, then the gains Auto, 0, +12, +24 and +36 dB, and a gain

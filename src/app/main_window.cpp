@@ -10,6 +10,8 @@
 #include "host/app_window.h"
 #include "os/help_viewer.h"
 #include "resources/menu_resource.h"
+#include "os/printable_name.h"
+#include "resources/command_table.h"
 
 namespace qx {
 namespace {

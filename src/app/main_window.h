@@ -18,9 +18,9 @@ void SetHelpViewer(const HelpViewer* viewer);
 
 // The window procedure: create, destroy, activate, paint, command, tap,
 // close and quit. Activation pauses or resumes tone output and sets or
-// clears `inactive`; paint merges the invalid rectangle when ready; commands
-// 1 (quit through close), 40003 (About) and 40027 (Manual) are handled here,
-// every other command by OnCommand; taps go to OnTap; close destroys the
+// clears `inactive`; paint merges the invalid rectangle when ready; the
+// commands Quit (through close), About and Manual are handled here, every
+// other command by OnCommand; taps go to OnTap; close destroys the
 // window, and destroy posts the quit message.
 void WindowProc(TunerApp& app, const WindowMessage& message);
 

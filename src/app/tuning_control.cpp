@@ -13,6 +13,7 @@
 #include "app/tuner_app.h"
 #include "host/app_window.h"
 #include "os/settings_store.h"
+#include "resources/command_table.h"
 #include "tuning/transposition.h"
 
 namespace qx {
@@ -30,6 +31,20 @@ constexpr size_t kTuningValueCount = sizeof kTuningValues / sizeof kTuningValues
 const int kTranspositions[] = {0, -2, -9, -7, -5, -3, 2};  // concert, Bb, Eb, F, G, A, D
 const float kReferences[] = {415.0f, 430.0f, 432.0f, 440.0f, 442.0f, 443.0f, 466.0f};
 const float kReferenceSteps[] = {-1.0f, -0.1f, 0.1f, 1.0f};
+
+// Every generated item's id stays inside its range of the command table.
+template <typename T, size_t N>
+constexpr int Count(const T (&)[N]) {
+    return static_cast<int>(N);
+}
+static_assert(commands::kTemperament + kTemperamentCount - 1 <= commands::kTemperamentLast, "temperament ids");
+static_assert(commands::kKey + 12 - 1 <= commands::kKeyLast, "key ids");
+static_assert(commands::kTransposition + Count(kTranspositions) - 1 <= commands::kTranspositionLast,
+              "transposition ids");
+static_assert(commands::kReference + Count(kReferences) - 1 <= commands::kReferenceLast, "reference ids");
+static_assert(commands::kReferenceStep + Count(kReferenceSteps) - 1 <= commands::kReferenceStepLast,
+              "reference step ids");
+static_assert(commands::kNames + kNameStyleCount - 1 <= commands::kNamesLast, "name style ids");
 
 // The readable file "tuning" beside the record, one "name=value" line per
 // remembered choice; a missing, unknown or damaged line keeps its default.
@@ -223,7 +238,7 @@ void TuningControl::SetReference(float a4) {
 }
 
 bool TuningControl::HandleCommand(int command) {
-    if (command < commands::kTuningFirst || command > commands::kTuningLast) return false;
+    if (command < kTuningSpan.first || command > kTuningSpan.last) return false;
     TuningChoice choice = app_.tunerView.tuning.Choice();
     const int transpositions = static_cast<int>(sizeof kTranspositions / sizeof kTranspositions[0]);
     const int references = static_cast<int>(sizeof kReferences / sizeof kReferences[0]);

@@ -11,25 +11,6 @@ namespace qx {
 class AppWindow;
 struct TunerApp;
 
-namespace commands {
-constexpr int kTuningFirst = 41200;
-constexpr int kShowTemperaments = 41200;  // the main list's items open a second list
-constexpr int kShowKeys = 41201;
-constexpr int kShowTranspositions = 41202;
-constexpr int kShowReferences = 41203;
-constexpr int kShowNames = 41204;
-constexpr int kTuningBack = 41205;
-constexpr int kTemperament = 41210;     // + Temperament
-constexpr int kKey = 41230;             // + pitch class
-constexpr int kTransposition = 41250;   // + index into the instruments (concert first)
-constexpr int kTransposeDown = 41260;
-constexpr int kTransposeUp = 41261;
-constexpr int kReference = 41270;       // + index into the usual references
-constexpr int kReferenceStep = 41280;   // + 0..3: -1, -0.1, +0.1, +1 Hz
-constexpr int kNames = 41290;           // + NameStyle
-constexpr int kTuningLast = 41299;
-}  // namespace commands
-
 // The remembered tuning: the temperament, key, transposition and names as
 // readable lines of the file "tuning" beside the 104-byte record (so the
 // record stays as it was). A Scala scale is a command-line choice and is

@@ -8,7 +8,7 @@
 #include "app/settings_io.h"
 #include "host/menu_bar.h"
 #include "os/settings_store.h"
-#include "resources/menu_resource.h"
+#include "resources/command_table.h"
 
 namespace qx {
 namespace {

@@ -13,8 +13,8 @@
 #include "os/single_instance.h"
 #include "host/exit_signals.h"
 #include "render/picture_geometry.h"
+#include "resources/command_table.h"
 #include "resources/icon_art.h"
-#include "resources/menu_resource.h"
 
 namespace qx {
 
@@ -54,26 +54,22 @@ void SetWindowIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
-// Ctrl+Shift with a letter sends a diagnostic command (the ids the
-// application's diagnostics answer), the only way to reach them here.
-struct DiagnosticKey {
-    SDL_Keycode key;
-    int command;
-};
-constexpr DiagnosticKey kDiagnosticKeys[] = {
-    {SDLK_p, 40007},  // SndProc timing
-    {SDLK_r, 40011},  // SndProc timing, then the view reset
-    {SDLK_n, 40012},  // test note
-    {SDLK_t, 40013},  // timing series
-    {SDLK_s, 40014},  // statistics
-    {SDLK_d, 40015},  // drawing test
-};
-
-int DiagnosticCommand(SDL_Keycode key) {
-    for (const DiagnosticKey& d : kDiagnosticKeys) {
-        if (key == d.key) return d.command;
+// The SDL key of each accelerator key; false for any other key.
+bool AcceleratorKeyOf(SDL_Keycode key, AcceleratorKey& out) {
+    switch (key) {
+        case SDLK_a: out = AcceleratorKey::kA; return true;
+        case SDLK_d: out = AcceleratorKey::kD; return true;
+        case SDLK_l: out = AcceleratorKey::kL; return true;
+        case SDLK_n: out = AcceleratorKey::kN; return true;
+        case SDLK_p: out = AcceleratorKey::kP; return true;
+        case SDLK_q: out = AcceleratorKey::kQ; return true;
+        case SDLK_r: out = AcceleratorKey::kR; return true;
+        case SDLK_s: out = AcceleratorKey::kS; return true;
+        case SDLK_t: out = AcceleratorKey::kT; return true;
+        case SDLK_SPACE: out = AcceleratorKey::kSpace; return true;
+        case SDLK_F1: out = AcceleratorKey::kF1; return true;
+        default: return false;
     }
-    return 0;
 }
 
 WindowMessage CommandMessage(int command) {
@@ -347,16 +343,12 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
         const SDL_Keycode key = event.key.keysym.sym;
         const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
         const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
-        int command = ctrl && shift ? DiagnosticCommand(key) : 0;
+        AcceleratorKey accelerator{};
+        const int command = AcceleratorKeyOf(key, accelerator) ? AcceleratorCommand(accelerator, ctrl, shift) : 0;
         if (command == 0) {
-            if (ctrl && key == SDLK_a) command = commands::kAbout;
-            else if (ctrl && key == SDLK_q) command = commands::kQuit;
-            else if (key == SDLK_F1) command = commands::kManual;
-            else if (key == SDLK_SPACE && !ctrl) command = commands::kPause;
-            else if (key == SDLK_l && !ctrl) command = commands::kLockNote;
-            else if (key == SDLK_ESCAPE) Apply(menu_.Escape());
+            if (key == SDLK_ESCAPE) Apply(menu_.Escape());
+            return false;
         }
-        if (command == 0) return false;
         if (menu_.IsOpen()) Apply(menu_.Escape());
         // Space works the pause button as a click would: its look flips too.
         if (command == commands::kPause) SetChecked(command, !Checked(command));

@@ -32,9 +32,10 @@ struct MenuTextures;
 //     reported only when it changes;
 //   - paint (the whole picture) on expose and on resize;
 //   - command from the menu bar's items and buttons, and the accelerators
-//     Ctrl+A (40003), Ctrl+Q (1), F1 (40027) and Space (the pause button:
-//     flips its checked look and sends 101, like a click; key repeat is
-//     ignored), and L (the note lock, 41202);
+//     of kAccelerators (Ctrl+A About, Ctrl+Q Quit, F1 Manual, Space the
+//     pause button, which flips its checked look as a click does, L the
+//     note lock, Ctrl+Shift and a letter the diagnostics); key repeat is
+//     ignored;
 //   - tap for a left-button press or a touch inside the picture, in logical
 //     picture coordinates, marked when Shift or Ctrl is held (the lock); presses in the letterbox, in the menu bar or
 //     while a drop-up is open are not taps;

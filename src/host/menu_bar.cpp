@@ -5,6 +5,7 @@
 
 #include "host/ttf_text.h"
 #include "resources/bitmaps.h"
+#include "resources/command_table.h"
 #include "resources/menu_resource.h"
 #include "resources/rgb565.h"
 

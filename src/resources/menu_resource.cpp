@@ -1,13 +1,23 @@
 // Menu 102: the Instrument and Help pop-ups of the main window's menu bar.
 #include "resources/menu_resource.h"
 
+#include "resources/command_table.h"
+
 namespace qx {
 namespace {
 
 constexpr MenuResourceItem kInstrument[] = {
-    {"Guitar", 40019}, {"Violin", 40020},  {"Viola", 40021},   {"Cello", 40022},
-    {"Custom 1", 40028}, {"Custom 2", 40029}, {"General", 40024}, {nullptr, 0},
-    {"Singing", 40023}, {nullptr, 0},      {"Info", 40032},
+    {"Guitar", commands::kGuitar},
+    {"Violin", commands::kViolin},
+    {"Viola", commands::kViola},
+    {"Cello", commands::kCello},
+    {"Custom 1", commands::kCustom1},
+    {"Custom 2", commands::kCustom2},
+    {"General", commands::kGeneral},
+    {nullptr, 0},
+    {"Singing", commands::kSinging},
+    {nullptr, 0},
+    {"Info", commands::kInfo},
 };
 
 constexpr MenuResourceItem kHelp[] = {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "resources/command_table.h"
+
 namespace qx {
 
 const Instrument InstrumentTable[kInstrumentTableSize] = {

@@ -32,19 +32,6 @@ extern const Instrument NullInstrument;
 // note slots keep what they held.
 void CopyInstrument(Instrument& destination, const Instrument& source);
 
-// Commands of the "Instrument" menu.
-namespace commands {
-constexpr int kGuitar = 40019;
-constexpr int kViolin = 40020;
-constexpr int kViola = 40021;
-constexpr int kCello = 40022;
-constexpr int kSinging = 40023;
-constexpr int kGeneral = 40024;
-constexpr int kCustom1 = 40028;
-constexpr int kCustom2 = 40029;
-constexpr int kInfo = 40032;
-}  // namespace commands
-
 // True for the eight commands that select a preset (SwitchPreset's domain).
 bool IsPresetCommand(int command);
 

@@ -7,6 +7,7 @@
 
 #include "analysis/a4_reference.h"
 #include "analysis/notes.h"
+#include "resources/command_table.h"
 #include "tuner/presets.h"
 
 namespace qx {

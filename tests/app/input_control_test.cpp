@@ -12,6 +12,7 @@
 
 #include "host/app_window.h"
 #include "host/menu_bar.h"
+#include "resources/command_table.h"
 #include "support/fake_capture_devices.h"
 #include "support/scratch_files.h"
 

@@ -7,15 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "resources/command_table.h"
+
 namespace qx {
 namespace {
+
+// A command as "d<index>" in the device range, "g<index>" in the gain
+// range, or its number.
+std::string Command(int command) {
+    if (command >= commands::kInputDevice && command <= commands::kInputDeviceLast) {
+        return "d" + std::to_string(command - commands::kInputDevice);
+    }
+    if (command >= commands::kInputGain && command <= commands::kInputGainLast) {
+        return "g" + std::to_string(command - commands::kInputGain);
+    }
+    return std::to_string(command);
+}
 
 // The items as "label@command" with a "*" for a check; "-" for a separator.
 std::vector<std::string> Shown(const std::vector<MenuItem>& items) {
     std::vector<std::string> out;
     for (const MenuItem& item : items) {
-        out.push_back(item.IsSeparator() ? "-"
-                                         : item.label + "@" + std::to_string(item.command) + (item.checked ? "*" : ""));
+        out.push_back(item.IsSeparator() ? "-" : item.label + "@" + Command(item.command) + (item.checked ? "*" : ""));
     }
     return out;
 }
@@ -30,20 +43,20 @@ TEST(InputMenuModel, ItemsForEachKindOfInput) {
     };
     const Case cases[] = {
         {"microphone", true, true, "Webcam", GainSetting::Fixed(24.0f),
-         {"Default@41000", "USB Mic@41001", "Webcam@41002*", "-", "Auto@41100", "0 dB@41101", "+12 dB@41102",
-          "+24 dB@41103*", "+36 dB@41104"}},
+         {"Default@d0", "USB Mic@d1", "Webcam@d2*", "-", "Auto@g0", "0 dB@g1", "+12 dB@g2",
+          "+24 dB@g3*", "+36 dB@g4"}},
         {"the default device, auto gain", true, true, "", GainSetting::Auto(),
-         {"Default@41000*", "USB Mic@41001", "Webcam@41002", "-", "Auto@41100*", "0 dB@41101", "+12 dB@41102",
-          "+24 dB@41103", "+36 dB@41104"}},
+         {"Default@d0*", "USB Mic@d1", "Webcam@d2", "-", "Auto@g0*", "0 dB@g1", "+12 dB@g2",
+          "+24 dB@g3", "+36 dB@g4"}},
         {"a gain from the command line is added", true, true, "", GainSetting::Fixed(-6.5f),
-         {"Default@41000*", "USB Mic@41001", "Webcam@41002", "-", "Auto@41100", "0 dB@41101", "+12 dB@41102",
-          "+24 dB@41103", "+36 dB@41104", "-6.5 dB@41105*"}},
+         {"Default@d0*", "USB Mic@d1", "Webcam@d2", "-", "Auto@g0", "0 dB@g1", "+12 dB@g2",
+          "+24 dB@g3", "+36 dB@g4", "-6.5 dB@g5*"}},
         {"a recording: gains only", false, true, "", GainSetting::Fixed(0.0f),
-         {"Auto@41100", "0 dB@41101*", "+12 dB@41102", "+24 dB@41103", "+36 dB@41104"}},
+         {"Auto@g0", "0 dB@g1*", "+12 dB@g2", "+24 dB@g3", "+36 dB@g4"}},
         {"classic: devices only", true, false, "USB Mic", GainSetting::Off(),
-         {"Default@41000", "USB Mic@41001*", "Webcam@41002"}},
+         {"Default@d0", "USB Mic@d1*", "Webcam@d2"}},
         {"a device no longer listed is checked nowhere", true, false, "Ghost", GainSetting::Off(),
-         {"Default@41000", "USB Mic@41001", "Webcam@41002"}},
+         {"Default@d0", "USB Mic@d1", "Webcam@d2"}},
     };
     for (const Case& c : cases) {
         InputMenuModel model(c.devices, c.gains);
@@ -93,7 +106,7 @@ TEST(InputMenuModel, CommandsThatAreNotItsOwn) {
     InputMenuModel classic(true, false);
     classic.Build("", GainSetting::Off());
     EXPECT_EQ(classic.Decode(commands::kInputGain).kind, Kind::kNotOurs) << "no gain items";
-    for (int command : {0, 40003, commands::kInputDevice - 1, commands::kInputGainLast + 1}) {
+    for (int command : {0, commands::kAbout, commands::kInputDevice - 1, commands::kInputGainLast + 1}) {
         EXPECT_EQ(InputMenuModel(true, true).Decode(command).kind, Kind::kNotOurs) << command;
     }
 }

@@ -18,6 +18,7 @@
 #include "fixed/fixed_point.h"
 #include "analysis/notes.h"
 #include "render/picture_geometry.h"
+#include "resources/command_table.h"
 #include "support/png_read.h"
 #include "support/scratch_files.h"
 

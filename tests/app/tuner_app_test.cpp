@@ -35,7 +35,7 @@
 #include "audio/tick_count.h"
 #include "os/help_viewer.h"
 #include "render/picture_geometry.h"
-#include "resources/menu_resource.h"
+#include "resources/command_table.h"
 #include "support/run_binary.h"
 #include "support/scratch_files.h"
 
@@ -249,7 +249,7 @@ TEST_F(AppTest, CommandsOfTheDispatcher) {
     EXPECT_TRUE(app_->tunerView.frozen);
     EXPECT_EQ(OnCommand(*app_, commands::kUnfreeze), 1);
     EXPECT_FALSE(app_->tunerView.frozen);
-    EXPECT_EQ(OnCommand(*app_, 40010), 0);  // the hidden Test button does nothing
+    EXPECT_EQ(OnCommand(*app_, commands::kTestButton), 0);  // does nothing
     EXPECT_EQ(OnCommand(*app_, 12345), 0);
     EXPECT_EQ(OnCommand(*app_, commands::kViolin), 1);
     EXPECT_EQ(app_->tunerView.presetCommand, commands::kViolin);

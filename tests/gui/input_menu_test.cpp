@@ -18,6 +18,7 @@
 #include "host/sdl_capture_devices.h"
 #include "host/sdl_wave_in.h"
 #include "render/picture_geometry.h"
+#include "resources/command_table.h"
 #include "resources/rgb565.h"
 
 namespace qx {
@@ -125,7 +126,7 @@ TEST(InputControlInProcess, CommandsMeterAndALostDevice) {
     EXPECT_TRUE(microphone.Gain().Setting() == GainSetting::Fixed(24.0f));
     EXPECT_TRUE(LoadInputChoice().gain == GainSetting::Fixed(24.0f));
     EXPECT_TRUE(window.Menu().DropUps().back().items.back().label == "+36 dB");
-    EXPECT_FALSE(input.HandleCommand(40003));  // not ours
+    EXPECT_FALSE(input.HandleCommand(commands::kAbout));  // not ours
 
     std::vector<int16_t> frame(1024);
     ASSERT_TRUE(WaitUntil([&] {

@@ -12,6 +12,7 @@
 #include "program.h"
 #include "render/picture_geometry.h"
 #include "render/spiral_geometry.h"
+#include "resources/command_table.h"
 #include "tuner/settings.h"
 
 namespace qx {
@@ -187,7 +188,7 @@ TEST_F(TunerWindow, PauseFreezesThePictureAndATapUnfreezesIt) {
 TEST_F(TunerWindow, SliderAndCustomPresetSurviveARestart) {
     Settings seed{};
     seed.SetA4(440.0f);
-    seed.SetPresetCommand(40028);  // Custom 1, empty
+    seed.SetPresetCommand(commands::kCustom1);  // empty
     seed.bytes[100] = 0x5A;        // a reserved byte, carried through untouched
     WriteSettings(program_, seed);
     Open();
@@ -197,7 +198,7 @@ TEST_F(TunerWindow, SliderAndCustomPresetSurviveARestart) {
     TapSlider(program_, shown, 10);                     // the slider's left part: A4 down
     ASSERT_EQ(Terminate(), 0);
     const Settings first = StoredSettings(program_);
-    EXPECT_EQ(first.PresetCommand(), 40028);
+    EXPECT_EQ(first.PresetCommand(), commands::kCustom1);
     EXPECT_LT(first.A4(), 440.0f);
     EXPECT_GE(first.A4(), 430.0f);
     const Instrument custom = first.Custom(0);
@@ -384,7 +385,7 @@ TEST_F(TunerWindow, SecondStartRaisesTheFirstAndEndsAtOnce) {
 TEST_F(TunerWindow, NoMicrophoneSaysSoAndLeavesTheSettings) {
     Settings seed{};
     seed.SetA4(445.0f);
-    seed.SetPresetCommand(40020);
+    seed.SetPresetCommand(commands::kViolin);
     WriteSettings(program_, seed);
     // A driver that cannot open anything: no capture, whatever this machine has.
     program_.SetEnv("SDL_AUDIODRIVER=no-such-driver");

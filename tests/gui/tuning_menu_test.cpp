@@ -19,6 +19,7 @@
 #include "host/menu_bar.h"
 #include "render/blit_buf.h"
 #include "render/picture_geometry.h"
+#include "resources/command_table.h"
 
 namespace qx {
 namespace {
@@ -128,7 +129,7 @@ TEST(TuningControlInProcess, ListsChoicesAndSteps) {
     EXPECT_TRUE(control.HandleCommand(commands::kTuningBack));
     EXPECT_EQ(items()[2].label, "Transpose: Bb");
     EXPECT_EQ(items()[3].label, "A4: 490.0 Hz");
-    EXPECT_FALSE(control.HandleCommand(40003));  // not ours
+    EXPECT_FALSE(control.HandleCommand(commands::kAbout));  // not ours
     window.Close();
 }
 

@@ -12,6 +12,7 @@
 
 #include "os/single_instance.h"
 #include "render/picture_geometry.h"
+#include "resources/command_table.h"
 #include "support/scratch_files.h"
 
 namespace qx {
@@ -185,12 +186,12 @@ TEST_F(AppWindowTest, TapsComeOnlyFromThePictureInLogicalCoordinates) {
 TEST_F(AppWindowTest, MenuBarClicksSendCommandsAndAnOpenDropUpEatsTheNextPress) {
     const MenuRect pause = window.Menu().ButtonRect(0), close = window.Menu().ButtonRect(1);
     Click(pause.x + 12, pause.y + 12);
-    EXPECT_EQ(Commands(Drain()), std::vector<int>{101});
-    EXPECT_TRUE(window.Checked(101));
-    window.SetChecked(101, false);
-    EXPECT_FALSE(window.Checked(101));
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{commands::kPause});
+    EXPECT_TRUE(window.Checked(commands::kPause));
+    window.SetChecked(commands::kPause, false);
+    EXPECT_FALSE(window.Checked(commands::kPause));
     Click(close.x + 12, close.y + 12);
-    EXPECT_EQ(Commands(Drain()), std::vector<int>{102});
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{commands::kClose});
 
     const MenuRect help = window.Menu().TitleRect(1);
     Click(help.x + 5, help.y + 5);
@@ -198,7 +199,7 @@ TEST_F(AppWindowTest, MenuBarClicksSendCommandsAndAnOpenDropUpEatsTheNextPress) 
     ASSERT_TRUE(window.Menu().IsOpen());
     const MenuRect about = window.Menu().ItemRect(0);
     Click(about.x + 5, about.y + 5);
-    EXPECT_EQ(Commands(Drain()), std::vector<int>{40003});
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{commands::kAbout});
 
     Click(help.x + 5, help.y + 5);
     PushButton(SDL_MOUSEBUTTONDOWN, 20, 20);  // in the picture, but it closes the drop-up
@@ -213,18 +214,19 @@ TEST_F(AppWindowTest, AcceleratorsAndSpaceWorkThePauseButtonLikeAClick) {
     PushKey(SDLK_a);  // a plain "a" is nothing
     PushKey(SDLK_SPACE);
     PushKey(SDLK_SPACE, KMOD_NONE, 1);  // key repeat: ignored
-    EXPECT_EQ(Commands(Drain()), (std::vector<int>{40003, 1, 40027, 101}));
-    EXPECT_TRUE(window.Checked(101));
+    EXPECT_EQ(Commands(Drain()), (std::vector<int>{commands::kAbout, commands::kQuit, commands::kManual, commands::kPause}));
+    EXPECT_TRUE(window.Checked(commands::kPause));
     PushKey(SDLK_SPACE);
-    EXPECT_EQ(Commands(Drain()), std::vector<int>{101});
-    EXPECT_FALSE(window.Checked(101));
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{commands::kPause});
+    EXPECT_FALSE(window.Checked(commands::kPause));
 
     // The diagnostics: Ctrl+Shift and a letter, neither modifier alone.
     const struct {
         SDL_Keycode key;
         int command;
-    } diagnostics[] = {{SDLK_p, 40007}, {SDLK_r, 40011}, {SDLK_n, 40012},
-                       {SDLK_t, 40013}, {SDLK_s, 40014}, {SDLK_d, 40015}};
+    } diagnostics[] = {{SDLK_p, commands::kSndProcTest},    {SDLK_r, commands::kSndProcTestAndReset},
+                       {SDLK_n, commands::kPlayTestNote},   {SDLK_t, commands::kTimingSeries},
+                       {SDLK_s, commands::kShowStatistics}, {SDLK_d, commands::kDrawingTest}};
     for (const auto& d : diagnostics) {
         PushKey(d.key, KMOD_LCTRL | KMOD_RSHIFT);
         PushKey(d.key, KMOD_LCTRL);
@@ -232,12 +234,12 @@ TEST_F(AppWindowTest, AcceleratorsAndSpaceWorkThePauseButtonLikeAClick) {
         EXPECT_EQ(Commands(Drain()), std::vector<int>{d.command}) << d.command;
     }
     PushKey(SDLK_a, KMOD_LCTRL | KMOD_LSHIFT);  // About still
-    EXPECT_EQ(Commands(Drain()), std::vector<int>{40003});
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{commands::kAbout});
 
     // L locks and unlocks the note; Ctrl+L is nothing.
     PushKey(SDLK_l);
     PushKey(SDLK_l, KMOD_LCTRL);
-    EXPECT_EQ(Commands(Drain()), std::vector<int>{41202});
+    EXPECT_EQ(Commands(Drain()), std::vector<int>{commands::kLockNote});
 }
 
 TEST_F(AppWindowTest, CloseIsReportedOnceThenDestroyAndQuit) {
@@ -269,7 +271,7 @@ TEST_F(AppWindowTest, PostedMessagesComeOutInOrderHoweverManyWait) {
     for (int i = 0; i < 40; ++i) {
         WindowMessage m;
         m.kind = WindowMessageKind::kCommand;
-        m.command = 40000 + i;
+        m.command = commands::kInputDevice + i;
         window.Post(m);
         posted.push_back(m.command);
         if (i == 5) {  // take some out midway, so the ring wraps

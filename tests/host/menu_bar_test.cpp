@@ -10,6 +10,7 @@
 
 #include "host/ttf_text.h"
 #include "render/picture_geometry.h"
+#include "resources/command_table.h"
 
 namespace qx {
 namespace {
@@ -50,8 +51,10 @@ TEST(MenuBar, DropUpsHoldMenu102AndOpenUpwardsOverThePicture) {
     EXPECT_EQ(bar.DropUps()[0].title, "Instrument");
     EXPECT_EQ(bar.DropUps()[1].title, "Help");
     EXPECT_EQ(ItemCommands(bar, 0),
-              (std::vector<int>{40019, 40020, 40021, 40022, 40028, 40029, 40024, 0, 40023, 0, 40032}));
-    EXPECT_EQ(ItemCommands(bar, 1), (std::vector<int>{40003, 0, 40027}));
+              (std::vector<int>{commands::kGuitar, commands::kViolin, commands::kViola, commands::kCello,
+                                commands::kCustom1, commands::kCustom2, commands::kGeneral, 0, commands::kSinging, 0,
+                                commands::kInfo}));
+    EXPECT_EQ(ItemCommands(bar, 1), (std::vector<int>{commands::kAbout, 0, commands::kManual}));
 
     for (int i = 0; i < 2; ++i) {
         const MenuRect title = bar.TitleRect(i);
@@ -71,12 +74,12 @@ TEST(MenuBar, ItemsAreChosenOnReleaseByClickOrByDraggingFromTheTitle) {
     const Centre instrument = Mid(bar.TitleRect(0)), help = Mid(bar.TitleRect(1));
     EXPECT_EQ(Click(bar, instrument), 0);
     EXPECT_TRUE(bar.IsOpen()) << "releasing on the title keeps it open";
-    EXPECT_EQ(Click(bar, Mid(bar.ItemRect(1))), 40020);  // Violin
+    EXPECT_EQ(Click(bar, Mid(bar.ItemRect(1))), commands::kViolin);
     EXPECT_FALSE(bar.IsOpen());
 
     bar.Press(help.x, help.y);  // press on "Help", drag up to "Manual", let go
     EXPECT_TRUE(bar.Motion(Mid(bar.ItemRect(2)).x, Mid(bar.ItemRect(2)).y).repaint);
-    EXPECT_EQ(bar.Release(Mid(bar.ItemRect(2)).x, Mid(bar.ItemRect(2)).y).command, 40027);
+    EXPECT_EQ(bar.Release(Mid(bar.ItemRect(2)).x, Mid(bar.ItemRect(2)).y).command, commands::kManual);
 
     // A separator chooses nothing and keeps the drop-up open.
     Click(bar, help);
@@ -101,14 +104,14 @@ TEST(MenuBar, PauseIsACheckButtonAndCloseAPushButton) {
     EXPECT_EQ(close.x + close.w, kPictureWidth);
     EXPECT_LT(pause.x + pause.w, close.x) << "a separator between them";
     EXPECT_GT(pause.x, bar.TitleRect(1).x + bar.TitleRect(1).w);
-    EXPECT_EQ(Click(bar, Mid(pause)), 101);
-    EXPECT_TRUE(bar.Checked(101));
-    EXPECT_EQ(Click(bar, Mid(pause)), 101);
-    EXPECT_FALSE(bar.Checked(101));
-    EXPECT_EQ(Click(bar, Mid(close)), 102);
-    EXPECT_FALSE(bar.Checked(102));
-    bar.SetChecked(101, true);  // as the application does for 40030 and taps
-    EXPECT_TRUE(bar.Checked(101));
+    EXPECT_EQ(Click(bar, Mid(pause)), commands::kPause);
+    EXPECT_TRUE(bar.Checked(commands::kPause));
+    EXPECT_EQ(Click(bar, Mid(pause)), commands::kPause);
+    EXPECT_FALSE(bar.Checked(commands::kPause));
+    EXPECT_EQ(Click(bar, Mid(close)), commands::kClose);
+    EXPECT_FALSE(bar.Checked(commands::kClose));
+    bar.SetChecked(commands::kPause, true);  // as the application does for freeze and taps
+    EXPECT_TRUE(bar.Checked(commands::kPause));
     // The bar's empty middle is the bar's, and does nothing.
     const MenuResult gap = bar.Press(pause.x - 20, kTop + 13);
     EXPECT_TRUE(gap.consumed);
@@ -129,7 +132,7 @@ TEST(MenuBar, AThirdDropUpAndALevelMeterFitBetweenTitlesAndButtons) {
     EXPECT_EQ(Click(bar, Mid(bar.ItemRect(2))), 50002);
     EXPECT_TRUE(bar.Checked(50001));
     EXPECT_EQ(Click(bar, Mid(bar.TitleRect(2))), 0);
-    EXPECT_EQ(Click(bar, Mid(bar.ItemRect(2))), 40027) << "Help moved, and still works";
+    EXPECT_EQ(Click(bar, Mid(bar.ItemRect(2))), commands::kManual) << "Help moved, and still works";
     Click(bar, Mid(bar.TitleRect(1)));
     bar.SetItems(1, {{"USB microphone", 50003, false}});  // the devices changed
     EXPECT_FALSE(bar.IsOpen());
@@ -231,7 +234,7 @@ TEST(MenuBar, PaintingShowsTheButtonImagesTheCheckAndTheOpenDropUp) {
     const int imageX = pause.x + 4, imageY = pause.y + (pause.h - 16) / 2;
     EXPECT_EQ(at(imageX + 3, imageY + 5), 0x0410) << "teal pause bar";  // column 3 of the image
     const uint16_t plain = at(pause.x + 1, pause.y + 1);
-    bar.SetChecked(101, true);
+    bar.SetChecked(commands::kPause, true);
     bar.PaintBar(view);
     EXPECT_NE(at(pause.x + 1, pause.y + 1), plain) << "the checked button looks pressed in";
 

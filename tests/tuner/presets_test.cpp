@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/a4_reference.h"
+#include "resources/command_table.h"
 #include "tuner/view_fixture.h"
 
 namespace qx {
@@ -63,7 +64,7 @@ TEST(SettingsRecord, FieldsAreLittleEndianAtTheirOffsets) {
     EXPECT_EQ(s.bytes[1], 0xC0);
     EXPECT_EQ(s.bytes[2], 0xDC);
     EXPECT_EQ(s.bytes[3], 0x43);
-    EXPECT_EQ(s.bytes[4], 0x5D);  // 40029 = 0x9C5D
+    EXPECT_EQ(s.bytes[4], 0x5D);  // the low byte of kCustom2
     EXPECT_EQ(s.bytes[5], 0x9C);
     s.StoreCustom(1, StoredSlot(2, {40, 52}, "ab"));
     EXPECT_EQ(s.bytes[27], 'a');

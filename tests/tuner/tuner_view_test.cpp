@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/a4_reference.h"
+#include "resources/command_table.h"
 #include "tuner/view_fixture.h"
 
 namespace qx {

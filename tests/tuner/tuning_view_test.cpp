@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "resources/command_table.h"
 #include "support/counting_allocator.h"
 #include "tuner/view_fixture.h"
 

@@ -1,0 +1,2 @@
+// Fine: the table itself.
+constexpr int kAbout = 40003;
