@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/tick_count.h"
 #include "platform/host_message_box.h"
 #include "platform/sdl_display_host.h"
 #include "platform/sdl_screen.h"
@@ -198,6 +199,11 @@ void AppWindow::RepaintMenuBar() {
     screen_->Redraw();
 }
 
+void AppWindow::InvalidateMenuBar() {
+    if (!menuDirty_) dirtySinceMs_ = TickCount();
+    menuDirty_ = true;
+}
+
 void AppWindow::PaintMenu() {
     if (!menuDirty_ || !textures_) return;
     menuDirty_ = false;
@@ -260,7 +266,17 @@ bool AppWindow::PollMessage(WindowMessage& message) {
     // close in a later batch is a new one.
     closeSent_ = false;
     if (instance_ != nullptr && instance_->PollRaise()) Raise();
+    if (menuDirty_ && textures_ && IsOpen() && TickCount() - dirtySinceMs_ >= kMenuBarLatencyMs) screen_->Redraw();
     return false;
+}
+
+void AppWindow::WaitMessage(int ms) {
+    if (queueCount_ > 0) return;
+    if (!IsOpen()) {
+        SDL_Delay(static_cast<Uint32>(std::max(ms, 0)));
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, ms);
 }
 
 // Translates one SDL event; true when it became `message` at once (others
