@@ -106,11 +106,16 @@ void SdlScreen::Upload(SDL_Texture* texture, const SDL_Rect& rect, const uint16_
     void* locked = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, &rect, &locked, &pitch) != 0) return;
-    for (int row = 0; row < rect.h; ++row) {
+    // The sizes in locals: the rows are written as 32-bit words, which the
+    // compiler must assume may alias rect's ints, and a width read again
+    // after every store keeps the row loop from running in vector registers.
+    const int w = rect.w;
+    const int h = rect.h;
+    for (int row = 0; row < h; ++row) {
         const uint16_t* from = first + static_cast<size_t>(row) * stride;
         uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) +
                                                    static_cast<size_t>(row) * pitch);
-        for (int i = 0; i < rect.w; ++i) to[i] = Widen565(from[i]);
+        for (int i = 0; i < w; ++i) to[i] = Widen565(from[i]);
     }
     SDL_UnlockTexture(texture);
 }
