@@ -266,7 +266,9 @@ bool AppWindow::PollMessage(WindowMessage& message) {
     // close in a later batch is a new one.
     closeSent_ = false;
     if (instance_ != nullptr && instance_->PollRaise()) Raise();
-    if (menuDirty_ && textures_ && IsOpen() && TickCount() - dirtySinceMs_ >= kMenuBarLatencyMs) screen_->Redraw();
+    if (menuDirty_ && textures_ && IsOpen() && TickCount() - dirtySinceMs_ >= kMenuBarLatencyMs) {
+        screen_->RedrawMenuBar();
+    }
     return false;
 }
 

@@ -57,6 +57,10 @@ int SdlScreen::Open(const char* title, int width, int height, int scale) {
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
     if (renderer_ != nullptr) {
+        SDL_RendererInfo info{};
+        keepsFrame_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                      (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        framed_ = false;
         SDL_RenderSetLogicalSize(renderer_, width, clientH);
         SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
         texture_ = CreatePictureTexture(renderer_, width, height);
@@ -93,7 +97,28 @@ void SdlScreen::Show(const SurfaceView& surface, int x, int y, int w, int h) {
     const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
     Upload(texture_, rect, surface.pixels + static_cast<size_t>(y0) * surface.width + x0,
            surface.width);
-    Redraw();
+    if (!keepsFrame_ || !framed_) {
+        Redraw();
+        return;
+    }
+    // Logical coordinates: the picture's rectangle is the frame's, scaled.
+    SDL_RenderCopy(renderer_, texture_, &rect, &rect);
+    PresentWithBar();
+}
+
+void SdlScreen::RedrawMenuBar() {
+    if (!IsOpen()) return;
+    if (!keepsFrame_ || !framed_) {
+        Redraw();
+        return;
+    }
+    PresentWithBar();
+}
+
+// The band is painted last, so that an open drop-up stays over the picture.
+void SdlScreen::PresentWithBar() {
+    if (painter_) painter_(renderer_, SDL_Rect{0, height_, width_, kMenuBarHeight});
+    SDL_RenderPresent(renderer_);
 }
 
 SDL_Texture* SdlScreen::CreatePictureTexture(SDL_Renderer* renderer, int width, int height) {
@@ -126,8 +151,8 @@ void SdlScreen::Redraw() {
     SDL_RenderClear(renderer_);
     const SDL_Rect picture{0, 0, width_, height_};
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-    if (painter_) painter_(renderer_, SDL_Rect{0, height_, width_, kMenuBarHeight});
-    SDL_RenderPresent(renderer_);
+    PresentWithBar();
+    framed_ = true;
 }
 
 }  // namespace qx

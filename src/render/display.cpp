@@ -111,9 +111,13 @@ void Display::Present(const BlitBuf* background, const BlitBuf* overlay) {
         const uint16_t* over = overlay->pixels + static_cast<size_t>(r) * overlay->width;
         const uint16_t* back = background->pixels + static_cast<size_t>(r) * background->width;
         uint16_t* dst = surface_.get() + static_cast<size_t>(r) * width_;
+        // Every pixel of both layers and of the surface is read, so that
+        // the select and the change test run in vector registers.
         uint16_t changed = 0;
         for (int c = cols.begin; c < cols.end; ++c) {
-            const uint16_t v = over[c] != 0 ? over[c] : back[c];
+            const uint16_t o = over[c];
+            const uint16_t b = back[c];
+            const uint16_t v = o != 0 ? o : b;
             changed |= static_cast<uint16_t>(dst[c] ^ v);
             dst[c] = v;
         }
