@@ -167,6 +167,7 @@ struct AudioFileReader::Impl {
     bool failed = false;         // the outcome, once inputEnded
     std::string failure;
     int64_t stoppedAt = 0;       // source frame where the data stopped
+    int64_t delivered = 0;       // samples Read has given out (and Skip passed over)
 
     ~Impl() {
         StopDecoders();
@@ -323,6 +324,7 @@ struct AudioFileReader::Impl {
         inputEnded = ended = failed = false;
         failure.clear();
         stoppedAt = 0;
+        delivered = 0;
         return true;
     }
 };
@@ -440,6 +442,7 @@ int AudioFileReader::Read(int16_t* out, int count) {
         }
         done += static_cast<int>(got);
     }
+    r.delivered += done;
     if (r.ended && r.failed && !failed_) {
         failed_ = true;
         char at[32];
@@ -460,6 +463,29 @@ bool AudioFileReader::Rewind() {
     } catch (const std::system_error&) {
         return false;
     }
+    return true;
+}
+
+bool AudioFileReader::Skip(int64_t count) {
+    if (!impl_ || count < 0) return false;
+    Impl& r = *impl_;
+    if (r.ended) return true;
+    Decoder& d = r.decoders[0];
+    if (r.ahead || d.failed || !r.info.seekable) return false;
+    // By the output's own count: the converter holds input it has taken
+    // but not yet given out, so the file's position runs ahead of it.
+    const int64_t after = r.delivered + count;
+    const int64_t target = r.resampler ? std::llround(static_cast<double>(after) / r.ratio) : after;
+    if (r.info.frames > 0 && target >= r.info.frames) {
+        r.inputEnded = r.ended = true;
+        return true;
+    }
+    if (sf_seek(d.file, target, SEEK_SET) < 0) return false;
+    d.position = target;
+    r.delivered = after;
+    r.held = nullptr;
+    r.used = 0;
+    if (r.resampler) soxr_clear(r.resampler);
     return true;
 }
 

@@ -67,6 +67,7 @@ int FileWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
     }
     if (Failed()) return 0;  // opens, but stays silent: nothing more to hear
     played_ = std::max(played_, due);
+    lagging_ = false;
     stopping_ = false;
     wake_.Reset();
     try {
@@ -107,6 +108,27 @@ void FileWaveIn::Pace() {
         if (wait > 0) wake_.Wait(std::chrono::milliseconds(wait));
         if (stopping_) break;
         const int64_t due = SamplesDue();
+        // While input is stopped (the ring is full because the tuner is
+        // hidden, say) what falls due is lost, so it is not even decoded;
+        // once a buffer is wanted again, one seek passes over it.
+        const int64_t wanted = static_cast<int64_t>(BytesUntilHandBack() / 2);
+        if (wanted == 0) {
+            lagging_ = true;
+            continue;
+        }
+        if (lagging_) {
+            lagging_ = false;
+            int64_t lost = due - played_ - wanted;
+            if (lost > 0 && !ended_ && !Failed() && reader_.Skip(lost)) {
+                played_ += lost;
+                lost = 0;
+            }
+            while (lost > 0 && !Failed()) {  // a file that cannot seek is read instead
+                const int n = Take(static_cast<int>(std::min<int64_t>(kChunk, lost)));
+                if (n <= 0) break;
+                lost -= n;
+            }
+        }
         while (played_ < due && !Failed()) {
             const int n = Take(static_cast<int>(std::min<int64_t>(kChunk, due - played_)));
             if (n <= 0) continue;

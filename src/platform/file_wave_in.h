@@ -29,7 +29,8 @@ namespace qx {
 // Costs the pacing thread one wake-up per device buffer, at the moment the
 // buffer is due full (as a sound card's interrupt would), and one decode of
 // that buffer's samples; while input is stopped, one wake-up every
-// kIdleWaitMs. No allocation after Load.
+// kIdleWaitMs and no decoding (one seek passes over what was lost when
+// input starts again). No allocation after Load.
 class FileWaveIn final : public WaveInBase {
 public:
     static constexpr int kIdleWaitMs = 100;
@@ -82,6 +83,7 @@ private:
     int rate_ = 0;
     std::atomic<int64_t> startUs_{-1};  // steady clock at the first start, microseconds
     int64_t played_ = 0;          // pacing thread while open, owner otherwise
+    bool lagging_ = false;        // pacing thread: input was stopped, played_ lags behind
     bool ended_ = false;
     std::atomic<bool> failed_{false};
     std::FILE* report_ = stderr;
