@@ -1,6 +1,7 @@
 #!/bin/sh
 # Measures the tuner listening to a recording: CPU of the process as a
-# percentage of one core, its voluntary and involuntary context switches per
+# percentage of one core (from the clock ticks, and exactly from the
+# scheduler's run time), its voluntary and involuntary context switches per
 # second (all threads) and its resident memory, averaged over a window after
 # a warm-up, then the tuner's own --stats line at exit.
 #
@@ -39,9 +40,12 @@ pid=$!
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 rss() { awk '/VmRSS/ {print $2}' "/proc/$pid/status"; }
-# Context switches of every thread the process has now, plus those of the
-# threads that have ended (counted into the process's own line).
+# Context switches of every thread the process has now.
 switches() { cat "/proc/$pid/task/"*/status 2>/dev/null | awk -v k="$1" '$1 == k":" {n += $2} END {print n + 0}'; }
+# Nanoseconds on a CPU of every thread the process has now (the scheduler's
+# own count: exact, where the clock ticks above only sample, and miss much
+# of a thread that wakes briefly many times a second).
+runtime() { cat "/proc/$pid/task/"*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%.0f", n}'; }
 
 window=""
 tries=0
@@ -59,6 +63,7 @@ esac
 
 sleep 4
 start=$(ticks)
+nsstart=$(runtime)
 vstart=$(switches voluntary_ctxt_switches)
 istart=$(switches nonvoluntary_ctxt_switches)
 elapsed=0
@@ -71,10 +76,12 @@ while [ "$elapsed" -lt "$seconds" ]; do
     if [ "$every" -gt 0 ]; then echo "$(date +%H:%M:%S) t=${elapsed}s rss_kb=$(rss)"; fi
 done
 end=$(ticks)
+nsend=$(runtime)
 vend=$(switches voluntary_ctxt_switches)
 iend=$(switches nonvoluntary_ctxt_switches)
 hz=$(getconf CLK_TCK)
 echo "$mode: cpu_percent_of_core=$(echo "scale=2; 100 * ($end - $start) / ($hz * $seconds)" | bc)" \
+    "exact=$(echo "scale=3; ($nsend - $nsstart) / ($seconds * 10000000)" | bc)" \
     "switches_per_s=$(( (vend - vstart) / seconds ))+$(( (iend - istart) / seconds )) (voluntary+involuntary)" \
     "rss_kb=$(rss) over ${seconds}s at scale $scale"
 kill -TERM "$pid"
