@@ -30,25 +30,26 @@ if [ ! -s "$DIR/hour.flac" ]; then
     sox "$DIR/minute.flac" "$DIR/hour.flac" repeat 59
 fi
 
-# Best of RUNS: prints "wall user maxKB".
+# Best of RUNS: prints "wall user sys maxKB".
 best() {
     out=""
     i=0
     while [ "$i" -lt "$RUNS" ]; do
-        /usr/bin/time -f "%e %U %M" -o "$DIR/time" "$@" >/dev/null 2>"$DIR/stderr" ||
+        /usr/bin/time -f "%e %U %S %M" -o "$DIR/time" "$@" >/dev/null 2>"$DIR/stderr" ||
             { cat "$DIR/stderr" >&2; exit 1; }
         line=$(tail -n 1 "$DIR/time")
-        if [ -z "$out" ] || [ "$(echo "$line $out" | awk '{print ($1 < $4)}')" = 1 ]; then out=$line; fi
+        if [ -z "$out" ] || [ "$(echo "$line $out" | awk '{print ($1 < $5)}')" = 1 ]; then out=$line; fi
         i=$((i + 1))
     done
     echo "$out"
 }
 
-printf '%-44s %8s %8s %8s\n' "command (best of $RUNS)" "wall s" "user s" "max KB"
-show() { printf '%-44s %8s %8s %8s\n' "$1" $2; }
+printf '%-44s %8s %8s %8s %8s\n' "command (best of $RUNS)" "wall s" "user s" "sys s" "max KB"
+show() { printf '%-44s %8s %8s %8s %8s\n' "$1" $2; }
 qx_hour=$(best "$QX" --analyze "$DIR/hour.flac")
 show "quillorax --analyze hour.flac" "$qx_hour"
 show "quillorax --analyze minute.flac" "$(best "$QX" --analyze "$DIR/minute.flac")"
 aubio_hour=$(best aubiopitch -i "$DIR/hour.flac" -r 11025 -B 1024 -H 512)
 show "aubiopitch -r 11025 -B 1024 -H 512 hour.flac" "$aubio_hour"
-echo "$qx_hour $aubio_hour" | awk '{printf "quillorax is %.2f times as fast as aubiopitch (wall clock)\n", $4 / $1}'
+echo "$qx_hour $aubio_hour" | awk '{printf "quillorax is %.2f times as fast as aubiopitch (wall clock)\n", $5 / $1;
+    printf "and uses %.2f s of CPU (user + sys, all threads) to its %.2f s\n", $2 + $3, $6 + $7}'

@@ -1,4 +1,4 @@
-// CPU cost of capture: the capture thread polling with nothing arriving, and
+// CPU cost of capture: the capture thread waiting with nothing arriving, and
 // the whole capture path fed by a recording at real-time pace while the main
 // loop's reads take the frames. Reported as percent of one core over the
 // wall time; the process is otherwise asleep while it is measured.
@@ -22,8 +22,9 @@ namespace {
 
 constexpr auto kMeasure = std::chrono::seconds(3);
 
-// A device that opens and records nothing, so only the capture thread's
-// polling is left to measure.
+// A device that opens and records nothing, so only what the capture thread
+// costs while it waits is left to measure (nothing, once it sleeps on its
+// queue).
 class QuietWaveIn final : public WaveInBase {
 public:
     unsigned DeviceCount() override { return 1; }

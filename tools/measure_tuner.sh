@@ -1,20 +1,30 @@
 #!/bin/sh
-# Measures the live tuner listening to a recording: CPU of the process as a
-# percentage of one core and its resident memory, averaged over a window
-# after a warm-up, then the tuner's own --stats line at exit.
+# Measures the tuner listening to a recording: CPU of the process as a
+# percentage of one core (from the clock ticks, and exactly from the
+# scheduler's run time), its voluntary and involuntary context switches per
+# second (all threads) and its resident memory, averaged over a window after
+# a warm-up, then the tuner's own --stats line at exit.
 #
-#   tools/measure_tuner.sh BINARY FILE [SECONDS [SCALE [LOG_EVERY [VIEW]]]]
+#   tools/measure_tuner.sh [--paused|--minimised] BINARY FILE [SECONDS [SCALE [LOG_EVERY [VIEW]]]]
 #
 # Run it under a display, e.g. xvfb-run -a -s "-screen 0 1024x768x24".
-# SECONDS (default 30) is the measured window after 5 s of warm-up; SCALE
-# (default 2) the window scale. With LOG_EVERY (seconds), the resident
-# memory is also logged at that interval, for long runs (0: not logged).
-# VIEW (spiral or strobe) is passed as --view; without it the remembered
-# view of the scratch settings, the spiral, is shown. Audio output goes
-# to SDL's disk driver; settings and the single-instance lock to a scratch
-# directory, so a running tuner of the user is not disturbed. The software
-# renderer is used, as on a machine without a GPU.
+# The tuner runs live by default; --paused presses Space (the pause button)
+# and --minimised unmaps the window (what a minimise does without a window
+# manager) before the window starts. SECONDS (default 30) is the measured
+# window after 5 s of warm-up; SCALE (default 2) the window scale. With
+# LOG_EVERY (seconds), the resident memory is also logged at that interval,
+# for long runs (0: not logged). VIEW (spiral or strobe) is passed as
+# --view; without it the remembered view of the scratch settings, the
+# spiral, is shown. Audio output goes to SDL's disk driver; settings and the
+# single-instance lock to a scratch directory, so a running tuner of the
+# user is not disturbed. The software renderer is used, as on a machine
+# without a GPU.
 set -eu
+mode=live
+case ${1:-} in
+--paused) mode=paused; shift ;;
+--minimised) mode=minimised; shift ;;
+esac
 binary=$1
 file=$2
 seconds=${3:-30}
@@ -33,9 +43,32 @@ pid=$!
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 rss() { awk '/VmRSS/ {print $2}' "/proc/$pid/status"; }
+# Context switches of every thread the process has now.
+switches() { cat "/proc/$pid/task/"*/status 2>/dev/null | awk -v k="$1" '$1 == k":" {n += $2} END {print n + 0}'; }
+# Nanoseconds on a CPU of every thread the process has now (the scheduler's
+# own count: exact, where the clock ticks above only sample, and miss much
+# of a thread that wakes briefly many times a second).
+runtime() { cat "/proc/$pid/task/"*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%.0f", n}'; }
 
-sleep 5
+window=""
+tries=0
+while [ -z "$window" ] && [ "$tries" -lt 50 ]; do
+    sleep 0.1
+    window=$(xdotool search --pid "$pid" 2>/dev/null | head -n 1 || true)
+    tries=$((tries + 1))
+done
+if [ -z "$window" ]; then echo "measure_tuner: no window" >&2; kill -TERM "$pid"; exit 1; fi
+sleep 1
+case $mode in
+paused) xdotool key --window "$window" space ;;
+minimised) xdotool windowunmap "$window" ;;
+esac
+
+sleep 4
 start=$(ticks)
+nsstart=$(runtime)
+vstart=$(switches voluntary_ctxt_switches)
+istart=$(switches nonvoluntary_ctxt_switches)
 elapsed=0
 while [ "$elapsed" -lt "$seconds" ]; do
     step=$seconds
@@ -46,8 +79,14 @@ while [ "$elapsed" -lt "$seconds" ]; do
     if [ "$every" -gt 0 ]; then echo "$(date +%H:%M:%S) t=${elapsed}s rss_kb=$(rss)"; fi
 done
 end=$(ticks)
+nsend=$(runtime)
+vend=$(switches voluntary_ctxt_switches)
+iend=$(switches nonvoluntary_ctxt_switches)
 hz=$(getconf CLK_TCK)
-echo "cpu_percent_of_core=$(echo "scale=2; 100 * ($end - $start) / ($hz * $seconds)" | bc) rss_kb=$(rss) over ${seconds}s at scale $scale"
+echo "$mode: cpu_percent_of_core=$(echo "scale=2; 100 * ($end - $start) / ($hz * $seconds)" | bc)" \
+    "exact=$(echo "scale=3; ($nsend - $nsstart) / ($seconds * 10000000)" | bc)" \
+    "switches_per_s=$(( (vend - vstart) / seconds ))+$(( (iend - istart) / seconds )) (voluntary+involuntary)" \
+    "rss_kb=$(rss) over ${seconds}s at scale $scale"
 kill -TERM "$pid"
 wait "$pid" || true
 grep '^quillorax: frames' "$scratch/stderr" || true

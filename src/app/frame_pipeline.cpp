@@ -93,7 +93,11 @@ void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
 void IdleTick(TunerApp& app) {
     if (app.inactive || !app.ready) {
         ElapsedMs(app.tunerStamp);
-        Sleep(kIdleSleepMs);
+        if (app.waitForMessage != nullptr) {
+            app.waitForMessage(kIdleWaitMs);
+        } else {
+            Sleep(kIdleSleepMs);
+        }
         return;
     }
     const bool playing = app.synth.idle == 0;

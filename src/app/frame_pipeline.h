@@ -10,13 +10,17 @@ struct TunerApp;
 constexpr int kDropAbovePercent = 70;  // capture fill above which frames are discarded
 constexpr int kPollMs = 11;            // wait between attempts to read a frame
 constexpr int kRestartAfterMs = 500;   // polling without a frame before capture restarts
-constexpr int kIdleSleepMs = 20;       // an idle tick's sleep
+constexpr int kIdleSleepMs = 20;       // an idle tick's sleep when it cannot wait for messages
+constexpr int kIdleWaitMs = 100;       // an idle tick's longest wait for a window message
 constexpr int kStalePictureMs = 100;   // no tick presented for this long: input presents itself
 constexpr int kStrobePollMs = 4;       // wait between attempts in the strobe view
 constexpr uint32_t kStrobeFrameMs = 26;  // the strobe is drawn after 26 ms and a poll: 30 to 36 a second
 
 // One pass of the main loop between two drains of the window messages: in
-// idle mode (inactive or not ready) a 20 ms sleep; in playback mode one
+// idle mode (inactive or not ready) a wait until a window message is there,
+// at most kIdleWaitMs (a 20 ms sleep when the app has no waitForMessage);
+// nothing but a message can end idle mode, so a hidden tuner wakes ten
+// times a second instead of fifty, and a shown one reacts at once; in playback mode one
 // 4410-sample block rendered, its scope drawn, presented and written to
 // sound output (which paces it); in live analysis the drop loop, a wait for
 // one frame (11 ms polls), its analysis, the catch-up on queued frames

@@ -63,6 +63,9 @@ struct TunerApp {
     FrameAnalyzer* analyzer = nullptr;   // owned; made by AllocBuffers
     WaveOut* waveOut = nullptr;          // not owned; null: no tone output
     void (*resetIdleTimer)() = nullptr;  // null: nothing to reset
+    // Sleeps until a window message is waiting or the milliseconds have
+    // passed; null: the idle tick sleeps its fixed time instead.
+    void (*waitForMessage)(int ms) = nullptr;
     bool harmonicCheck = false;          // the analysis's later addition; off: the classic chain
     uint64_t analysisNs = 0;             // summed time of the analysis itself (--stats)
     uint64_t viewNs = 0;                 // summed time of the view updates it caused

@@ -30,6 +30,11 @@
 namespace qx {
 namespace {
 
+AppWindow* gWindow = nullptr;  // the window an idle tick waits on
+void WaitForWindowMessage(int ms) {
+    if (gWindow != nullptr) gWindow->WaitMessage(ms);
+}
+
 // Undoes the wiring on every way out, so no global keeps a pointer to a
 // device or window that has gone.
 struct Wiring {
@@ -39,6 +44,8 @@ struct Wiring {
         gDisplay.SetHost(nullptr);
         gTunerApp.waveOut = nullptr;
         gTunerApp.resetIdleTimer = nullptr;
+        gTunerApp.waitForMessage = nullptr;
+        gWindow = nullptr;
         AttachMainWindow(nullptr, nullptr);
         SetHelpViewer(nullptr);
     }
@@ -131,6 +138,8 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     Sndin::SetErrorReport(ReportError);
     app.waveOut = &speaker;
     app.resetIdleTimer = ResetIdleTimer;
+    gWindow = &window;
+    app.waitForMessage = WaitForWindowMessage;
     // The analysis's later addition, as --analyze runs it; --classic has none.
     app.harmonicCheck = !options.classic;
 

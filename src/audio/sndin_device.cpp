@@ -71,14 +71,14 @@ int SndinDevice::Start() {
         lastError_ = kWaveInStillRecording;
         return 0;
     }
-    // The thread's own queue starts empty: messages a closed device posted
-    // during the last Stop name buffers that no longer exist. It has room
-    // for every buffer plus the open and close messages.
+    // The thread's own queue starts empty, without the last Stop's quit:
+    // messages a closed device posted during the last Stop name buffers that
+    // no longer exist. It has room for every buffer plus the open and close
+    // messages.
     if (!messages_.Reserve(bufferCount_ + 4u)) {
         lastError_ = kWaveInNoMemory;
         return 0;
     }
-    stopEvent_.Reset();
     exitEvent_.Reset();
     try {
         thread_ = std::thread(CaptureThread, this);
@@ -138,7 +138,7 @@ int SndinDevice::Start() {
 
 int SndinDevice::Stop() {
     if (!Running()) return 0;
-    stopEvent_.Set();
+    messages_.Quit();
     if (device_) device_->Stop();
     if (!exitEvent_.Wait(std::chrono::milliseconds(stopWaitMs_))) {
         // A thread cannot be ended safely from outside, and this one may
@@ -229,15 +229,14 @@ void SndinDevice::FreeBlocks() {
 
 void SndinDevice::CaptureThread(SndinDevice* self) {
     if (!self) return;
-    const auto poll = std::chrono::milliseconds(kPollMs);
-    while (!self->stopEvent_.Wait(poll)) {
-        uint32_t message = 0;
-        void* param = nullptr;
-        while (self->messages_.Take(message, param)) {
-            if (message != kWaveInData || !param) continue;
-            const int code = self->StoreBuffer(static_cast<WaveInBuffer*>(param));
-            if (code != 0 && self->notify_) self->notify_(code);
-        }
+    // Sleeps until the device hands a buffer back or Stop quits the queue:
+    // a capture that is stopped, or waiting for a slow device, costs nothing.
+    uint32_t message = 0;
+    void* param = nullptr;
+    while (self->messages_.Wait(message, param)) {
+        if (message != kWaveInData || !param) continue;
+        const int code = self->StoreBuffer(static_cast<WaveInBuffer*>(param));
+        if (code != 0 && self->notify_) self->notify_(code);
     }
     self->exitEvent_.Set();
 }

@@ -18,8 +18,10 @@ constexpr int kSndinDropped = 2;  // a buffer was dropped: the ring had no room
 using SndinNotify = void (*)(int code);
 
 // Keeps bufferCount device buffers queued on a WaveIn and, on its own
-// capture thread (polling every kPollMs), copies each buffer that comes back
-// into a ring of the same total size and queues it again. When a buffer does
+// capture thread, copies each buffer that comes back into a ring of the same
+// total size and queues it again. The thread sleeps until the device posts a
+// buffer to its queue or Stop quits the queue: one wake-up per buffer, none
+// while input is stopped. When a buffer does
 // not fit, input stops and the buffer is dropped; Read starts input again as
 // soon as one whole buffer fits. All three blocks are allocated by Start and
 // freed by Stop (or, when the capture thread outlived Stop's wait, once that
@@ -39,7 +41,6 @@ using SndinNotify = void (*)(int code);
 // contiguous.
 class SndinDevice {
 public:
-    static constexpr int kPollMs = 5;
     static constexpr int kStopWaitMs = 10000;
     static constexpr int kNormalPriority = 3;
 
@@ -110,9 +111,8 @@ private:
     int lastError_ = 0;
     int stopWaitMs_ = kStopWaitMs;
 
-    AutoResetEvent stopEvent_;
     AutoResetEvent exitEvent_;      // set by the capture thread as it ends
-    ThreadMessageQueue messages_;   // the capture thread's own queue
+    ThreadMessageQueue messages_;   // the capture thread's own queue; Quit stops it
 
     // Written by Start and Stop while no buffer can come back; the capture
     // thread reads them under lock_.

@@ -123,6 +123,12 @@ void WaveInBase::Deliver(const uint8_t* bytes, std::size_t count) {
     }
 }
 
+std::size_t WaveInBase::BytesUntilHandBack() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_ || !head_) return 0;
+    return head_->length - head_->bytesRecorded;
+}
+
 // Takes the oldest buffer out of the queue and tells the owner. The queue is
 // sized by the owner for every buffer it has queued, so the post succeeds.
 void WaveInBase::HandBack(WaveInBuffer* buffer) {

@@ -39,6 +39,10 @@ public:
 protected:
     // Called from the source's thread: `count` bytes in the opened format.
     void Deliver(const uint8_t* bytes, std::size_t count);
+    // The bytes that will complete the buffer being filled, so that a source
+    // that paces itself can sleep until a buffer is due instead of delivering
+    // in small steps; 0 while input is stopped or no buffer is queued.
+    std::size_t BytesUntilHandBack() const;
 
     // The stream itself. OpenSource returns 0 or an error code; the stream
     // opens stopped. StartSource and StopSource only save the source work

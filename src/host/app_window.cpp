@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/tick_count.h"
+#include "host/exit_signals.h"
 #include "host/host_message_box.h"
 #include "host/sdl_display_host.h"
 #include "host/sdl_screen.h"
 #include "os/single_instance.h"
-#include "host/exit_signals.h"
 #include "render/picture_geometry.h"
 #include "resources/command_table.h"
 #include "resources/icon_art.h"
@@ -196,6 +197,11 @@ void AppWindow::RepaintMenuBar() {
     screen_->Redraw();
 }
 
+void AppWindow::InvalidateMenuBar() {
+    if (!menuDirty_) dirtySinceMs_ = TickCount();
+    menuDirty_ = true;
+}
+
 void AppWindow::PaintMenu() {
     if (!menuDirty_ || !textures_) return;
     menuDirty_ = false;
@@ -265,7 +271,19 @@ bool AppWindow::PollMessage(WindowMessage& message) {
     // close in a later batch is a new one.
     closeSent_ = false;
     if (instance_ != nullptr && instance_->PollRaise()) Raise();
+    if (menuDirty_ && textures_ && IsOpen() && TickCount() - dirtySinceMs_ >= kMenuBarLatencyMs) {
+        screen_->RedrawMenuBar();
+    }
     return false;
+}
+
+void AppWindow::WaitMessage(int ms) {
+    if (queueCount_ > 0) return;
+    if (!IsOpen()) {
+        SDL_Delay(static_cast<Uint32>(std::max(ms, 0)));
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, ms);
 }
 
 // Translates one SDL event; true when it became `message` at once (others

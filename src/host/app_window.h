@@ -1,6 +1,7 @@
 // The tuner's main window: picture, host-drawn menu bar, and SDL events as window messages.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,11 @@ public:
     DisplayHost* Host();
 
     bool PollMessage(WindowMessage& message);
+    // Sleeps until PollMessage has something to hand out (a queued message or
+    // an SDL event) or `ms` milliseconds have passed; takes nothing. Returns
+    // at once when a message is queued. SDL waits on the display connection,
+    // so the sleep costs no wake-ups of its own.
+    void WaitMessage(int ms);
     // Queues the quit message with `exitCode`.
     void PostQuit(int exitCode);
     // Queues any message, e.g. a command to be handled on the next poll.
@@ -104,10 +110,13 @@ public:
     // The menu bar, to add drop-ups or a level meter. Call RepaintMenuBar
     // after changing it: it is painted again and presented at once.
     // InvalidateMenuBar only marks it, so the next picture the Display
-    // presents carries it (for a level meter that changes every tick).
+    // presents carries it (for a level meter that changes every tick). When
+    // no picture has carried it after kMenuBarLatencyMs (the picture is
+    // frozen or unchanged), PollMessage presents the bar itself.
     MenuBar& Menu() { return menu_; }
     void RepaintMenuBar();
-    void InvalidateMenuBar() { menuDirty_ = true; }
+    void InvalidateMenuBar();
+    static constexpr uint32_t kMenuBarLatencyMs = 150;
 
 private:
     bool TranslateEvent(const void* event, WindowMessage& message);
@@ -132,6 +141,7 @@ private:
     bool closeSent_ = false;  // a close went out and the window still exists
     bool signalClosed_ = false;  // the close for an ending signal went out
     bool menuDirty_ = true;   // the menu textures must be painted again
+    uint32_t dirtySinceMs_ = 0;  // tick count when InvalidateMenuBar marked a clean bar
 };
 
 }  // namespace qx

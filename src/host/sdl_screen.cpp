@@ -72,6 +72,10 @@ Status SdlScreen::Open(const char* title, int width, int height, int scale) {
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
     if (renderer_ != nullptr) {
+        SDL_RendererInfo info{};
+        keepsFrame_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                      (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        framed_ = false;
         SDL_RenderSetLogicalSize(renderer_, width, clientH);
         SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
         texture_ = CreatePictureTexture(renderer_, width, height);
@@ -110,7 +114,28 @@ void SdlScreen::Show(const SurfaceView& surface, int x, int y, int w, int h) {
     const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
     Upload(texture_, rect, surface.pixels + static_cast<size_t>(y0) * surface.width + x0,
            surface.width);
-    Redraw();
+    if (!keepsFrame_ || !framed_) {
+        Redraw();
+        return;
+    }
+    // Logical coordinates: the picture's rectangle is the frame's, scaled.
+    SDL_RenderCopy(renderer_, texture_, &rect, &rect);
+    PresentWithBar();
+}
+
+void SdlScreen::RedrawMenuBar() {
+    if (!IsOpen()) return;
+    if (!keepsFrame_ || !framed_) {
+        Redraw();
+        return;
+    }
+    PresentWithBar();
+}
+
+// The band is painted last, so that an open drop-up stays over the picture.
+void SdlScreen::PresentWithBar() {
+    if (painter_) painter_(renderer_, SDL_Rect{0, height_, width_, kMenuBarHeight});
+    SDL_RenderPresent(renderer_);
 }
 
 SDL_Texture* SdlScreen::CreatePictureTexture(SDL_Renderer* renderer, int width, int height) {
@@ -123,11 +148,16 @@ void SdlScreen::Upload(SDL_Texture* texture, const SDL_Rect& rect, const uint16_
     void* locked = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, &rect, &locked, &pitch) != 0) return;
-    for (int row = 0; row < rect.h; ++row) {
+    // The sizes in locals: the rows are written as 32-bit words, which the
+    // compiler must assume may alias rect's ints, and a width read again
+    // after every store keeps the row loop from running in vector registers.
+    const int w = rect.w;
+    const int h = rect.h;
+    for (int row = 0; row < h; ++row) {
         const uint16_t* from = first + static_cast<size_t>(row) * stride;
         uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) +
                                                    static_cast<size_t>(row) * pitch);
-        for (int i = 0; i < rect.w; ++i) to[i] = Widen565(from[i]);
+        for (int i = 0; i < w; ++i) to[i] = Widen565(from[i]);
     }
     SDL_UnlockTexture(texture);
 }
@@ -138,8 +168,8 @@ void SdlScreen::Redraw() {
     SDL_RenderClear(renderer_);
     const SDL_Rect picture{0, 0, width_, height_};
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-    if (painter_) painter_(renderer_, SDL_Rect{0, height_, width_, kMenuBarHeight});
-    SDL_RenderPresent(renderer_);
+    PresentWithBar();
+    framed_ = true;
 }
 
 }  // namespace qx

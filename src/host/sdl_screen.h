@@ -25,8 +25,16 @@ namespace qx {
 // SDL's scaling blit to the 32-bit window would otherwise convert every
 // RGB565 pixel again on each present, which was most of the tuner's CPU.
 //
+// With SDL's software renderer, the frame it draws into is the window's own
+// framebuffer, which keeps its pixels from one present to the next: Show()
+// then scales only its rectangle into the frame, and RedrawMenuBar() only
+// the band, instead of clearing and scaling the whole picture (at scale 2
+// that scaling is most of a present). Any other renderer, and the first
+// frame, get the whole picture each time, as Redraw() does.
+//
 // Cost per Show(): the rectangle widened into the locked texture (a few
-// operations per pixel) and one present.
+// operations per pixel), the rectangle scaled into the frame, the menu-bar
+// band, and one present.
 // Events are not read here: the application owns the event loop. Opens and
 // closes SDL's video subsystem itself, so it can be used with or without a
 // prior SDL_Init. Not thread-safe: the user-interface thread owns it.
@@ -53,9 +61,12 @@ public:
     // Copies the surface rectangle (clipped to the picture) into the
     // texture, widened to 32 bits, and presents; an empty rectangle presents nothing.
     void Show(const SurfaceView& surface, int x, int y, int w, int h);
-    // Presents the last picture again, e.g. on expose or after the menu bar
-    // changed.
+    // Presents the last picture again whole, e.g. on expose, after a resize
+    // or after a drop-up of the menu bar closed.
     void Redraw();
+    // Presents the menu-bar band again (e.g. a level meter); the picture
+    // too when the renderer does not keep its frame.
+    void RedrawMenuBar();
     void SetMenuBarPainter(MenuBarPainter painter) { painter_ = std::move(painter); }
 
     // A streaming texture of width x height for RGB565 pictures (32 bits
@@ -77,6 +88,8 @@ public:
     static int FitScale(int usableW, int usableH, int clientW, int clientH);
 
 private:
+    void PresentWithBar();
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -84,6 +97,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool videoStarted_ = false;
+    bool keepsFrame_ = false;  // the software renderer: the frame survives a present
+    bool framed_ = false;      // a whole picture has been drawn into the frame
 };
 
 }  // namespace qx

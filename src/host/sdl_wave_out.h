@@ -36,7 +36,11 @@ public:
     // and SDL's reason; Ok after an Open that succeeded or before any.
     Status LastError() const;
 
-    static constexpr int kCallbackSamples = 512;  // SDL's period: 23 ms at 22050 Hz
+    // SDL's period: 93 ms at 22050 Hz. SDL's audio thread wakes once per
+    // period even while paused or playing silence, which is most of the
+    // time; a tone's blocks are 200 ms, so a longer period costs a tap at
+    // most 70 ms more before its note is heard.
+    static constexpr int kCallbackSamples = 2048;
     static constexpr int kQueueCapacity = 8;
 
 private:

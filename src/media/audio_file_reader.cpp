@@ -208,6 +208,7 @@ struct AudioFileReader::Impl {
     bool failed = false;         // the outcome, once inputEnded
     std::string failure;
     int64_t stoppedAt = 0;       // source frame where the data stopped
+    int64_t delivered = 0;       // samples Read has given out (and Skip passed over)
 
     ~Impl() {
         StopDecoders();
@@ -364,6 +365,7 @@ struct AudioFileReader::Impl {
         inputEnded = ended = failed = false;
         failure.clear();
         stoppedAt = 0;
+        delivered = 0;
         return true;
     }
 };
@@ -487,6 +489,7 @@ int AudioFileReader::Read(int16_t* out, int count) {
         }
         done += static_cast<int>(got);
     }
+    r.delivered += done;
     // Data that ends before the length the header declares is a damaged
     // file, not a short recording: reported as a decode error is.
     if (r.ended && !r.failed && r.stoppedAt < r.declaredFrames) {
@@ -516,6 +519,32 @@ bool AudioFileReader::Rewind() {
     } catch (const std::system_error&) {
         return false;
     }
+    return true;
+}
+
+bool AudioFileReader::Skip(int64_t count) {
+    if (!impl_ || count < 0) return false;
+    Impl& r = *impl_;
+    if (r.ended) return true;
+    Decoder& d = r.decoders[0];
+    if (r.ahead || d.failed || !r.info.seekable) return false;
+    // By the output's own count: the converter holds input it has taken
+    // but not yet given out, so the file's position runs ahead of it.
+    const int64_t after = r.delivered + count;
+    const int64_t target = r.resampler ? std::llround(static_cast<double>(after) / r.ratio) : after;
+    if (r.info.frames > 0 && target >= r.info.frames) {
+        // Passed over to the end, not cut short: the data went as far as
+        // the file says it does.
+        r.inputEnded = r.ended = true;
+        r.stoppedAt = std::max<int64_t>(r.stoppedAt, r.declaredFrames);
+        return true;
+    }
+    if (sf_seek(d.file, target, SEEK_SET) < 0) return false;
+    d.position = target;
+    r.delivered = after;
+    r.held = nullptr;
+    r.used = 0;
+    if (r.resampler) soxr_clear(r.resampler);
     return true;
 }
 

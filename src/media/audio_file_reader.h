@@ -52,6 +52,13 @@ public:
     // Starts again from the first sample (e.g. to loop a recording); a file
     // that failed stays failed.
     bool Rewind();
+    // Passes over the next `count` samples with a seek instead of decoding
+    // them, e.g. for a recording nobody listens to meanwhile. The converter
+    // starts afresh behind the seek, so what follows may be offset by a few
+    // samples from an unbroken Read. Past the end, the data ends. False,
+    // with nothing passed over, when the file cannot seek or was opened
+    // with decodeAhead: then read the samples instead.
+    bool Skip(int64_t count);
 
     // Why Open or Read failed; Ok otherwise.
     const Status& Error() const { return error_; }

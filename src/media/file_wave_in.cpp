@@ -67,7 +67,9 @@ int FileWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
     }
     if (Failed()) return 0;  // opens, but stays silent: nothing more to hear
     played_ = std::max(played_, due);
-    stop_.Reset();
+    lagging_ = false;
+    stopping_ = false;
+    wake_.Reset();
     try {
         thread_ = std::thread(&FileWaveIn::Pace, this);
     } catch (const std::system_error&) {
@@ -79,18 +81,54 @@ int FileWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
 void FileWaveIn::StartSource() {
     int64_t unset = -1;
     startUs_.compare_exchange_strong(unset, NowUs());
+    wake_.Set();
 }
 
 void FileWaveIn::CloseSource() {
     if (!thread_.joinable()) return;
-    stop_.Set();
+    stopping_ = true;
+    wake_.Set();
     thread_.join();
 }
 
+int FileWaveIn::MsUntilBufferDue() const {
+    const int64_t start = startUs_.load();
+    const int64_t wanted = static_cast<int64_t>(BytesUntilHandBack() / 2);
+    if (start < 0 || wanted == 0 || Failed()) return kIdleWaitMs;
+    // The sample that completes the buffer is due at this time (rounded up,
+    // so that SamplesDue has reached it on waking).
+    const int64_t dueUs = start + ((played_ + wanted) * 1000000 + rate_ - 1) / rate_;
+    const int64_t waitUs = dueUs - NowUs();
+    return static_cast<int>(std::clamp<int64_t>((waitUs + 999) / 1000, 0, kIdleWaitMs));
+}
+
 void FileWaveIn::Pace() {
-    const auto tick = std::chrono::milliseconds(kTickMs);
-    while (!stop_.Wait(tick)) {
+    for (;;) {
+        const int wait = MsUntilBufferDue();
+        if (wait > 0) wake_.Wait(std::chrono::milliseconds(wait));
+        if (stopping_) break;
         const int64_t due = SamplesDue();
+        // While input is stopped (the ring is full because the tuner is
+        // hidden, say) what falls due is lost, so it is not even decoded;
+        // once a buffer is wanted again, one seek passes over it.
+        const int64_t wanted = static_cast<int64_t>(BytesUntilHandBack() / 2);
+        if (wanted == 0) {
+            lagging_ = true;
+            continue;
+        }
+        if (lagging_) {
+            lagging_ = false;
+            int64_t lost = due - played_ - wanted;
+            if (lost > 0 && !ended_ && !Failed() && reader_.Skip(lost)) {
+                played_ += lost;
+                lost = 0;
+            }
+            while (lost > 0 && !Failed()) {  // a file that cannot seek is read instead
+                const int n = Take(static_cast<int>(std::min<int64_t>(kChunk, lost)));
+                if (n <= 0) break;
+                lost -= n;
+            }
+        }
         while (played_ < due && !Failed()) {
             const int n = Take(static_cast<int>(std::min<int64_t>(kChunk, due - played_)));
             if (n <= 0) continue;

@@ -16,21 +16,24 @@ namespace qx {
 
 // A wave-input device with one "device": a recording, decoded to 16-bit mono
 // at the rate given to Load (AudioFileReader), handed to the queued buffers
-// by a pacing thread every kTickMs at the pace of a real microphone, then
-// silence once the recording has ended. A recording that cannot be decoded
-// to its end is not silence: what came before the fault is delivered, then
-// nothing more, Failed() turns true and the reason goes to the report
-// stream as one line (stderr unless the owner shows it otherwise). The recording starts playing when
-// input first starts and then runs on wall-clock time: what arrives while
-// input is stopped, or while the device is closed for a restart, is lost as
-// it would be from a microphone, and a reopen continues at the present.
-// The samples pass the input gain stage (Gain()) on their way to the
+// by a pacing thread at the pace of a real microphone, then silence once the
+// recording has ended. A recording that cannot be decoded to its end is not
+// silence: what came before the fault is delivered, then nothing more,
+// Failed() turns true and the reason goes to the report stream as one line
+// (stderr unless the owner shows it otherwise). The recording starts playing
+// when input first starts and then runs on wall-clock time: what arrives
+// while input is stopped, or while the device is closed for a restart, is
+// lost as it would be from a microphone, and a reopen continues at the
+// present. The samples pass the input gain stage (Gain()) on their way to the
 // buffers, as a microphone's do.
-// Costs the pacing thread one wake-up per tick and one decode of about
-// rate * kTickMs / 1000 samples; no allocation after Load.
+// Costs the pacing thread one wake-up per device buffer, at the moment the
+// buffer is due full (as a sound card's interrupt would), and one decode of
+// that buffer's samples; while input is stopped, one wake-up every
+// kIdleWaitMs and no decoding (one seek passes over what was lost when
+// input starts again). No allocation after Load.
 class FileWaveIn final : public WaveInBase {
 public:
-    static constexpr int kTickMs = 10;
+    static constexpr int kIdleWaitMs = 100;
 
     FileWaveIn() { gain_.Set(GainSetting::Off()); }  // gain off until the owner sets one
     ~FileWaveIn() override;
@@ -59,7 +62,7 @@ protected:
     // The first start starts the recording's clock. Afterwards input on or
     // off is the buffer queue's own flag; the recording runs on regardless,
     // as sound goes on while a microphone is not recorded.
-    void StartSource() override;
+    void StartSource() override;  // also wakes the pacing thread
     void StopSource() override {}
     void CloseSource() override;
 
@@ -67,6 +70,9 @@ private:
     static constexpr int kChunk = 512;
 
     void Pace();
+    // Milliseconds until the buffer being filled is due full; kIdleWaitMs
+    // while input is stopped.
+    int MsUntilBufferDue() const;
     int64_t SamplesDue() const;  // samples the clock has reached; 0 before the first start
     // The next count samples of the recording into chunk_; returns how
     // many to deliver: count, or fewer once the recording has failed.
@@ -77,12 +83,14 @@ private:
     int rate_ = 0;
     std::atomic<int64_t> startUs_{-1};  // steady clock at the first start, microseconds
     int64_t played_ = 0;          // pacing thread while open, owner otherwise
+    bool lagging_ = false;        // pacing thread: input was stopped, played_ lags behind
     bool ended_ = false;
     std::atomic<bool> failed_{false};
     std::FILE* report_ = stderr;
     int16_t chunk_[kChunk] = {};
     std::thread thread_;
-    AutoResetEvent stop_;
+    AutoResetEvent wake_;             // input started, or stopping_ was set
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace qx

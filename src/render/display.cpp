@@ -45,6 +45,7 @@ int Display::Init(int width, int height) {
     height_ = height;
     text_ = TextStyle{};
     initialized_ = true;
+    screenIsSurface_ = false;
     if (host_) host_->Open();
     return 0;
 }
@@ -65,6 +66,7 @@ void Display::BlitToScreen(int x, int y, int w, int h) {
 void Display::CopyToSurface(const BlitBuf* buffer, int x, int y, int w, int h, bool keyed,
                             uint16_t key) {
     if (!initialized_ || buffer == nullptr || buffer->pixels == nullptr) return;
+    screenIsSurface_ = false;
     const Span cols = Clip(x, w, std::min(buffer->width, width_));
     const Span rows = Clip(y, h, std::min(buffer->height, height_));
     for (int r = rows.begin; r < rows.end; ++r) {
@@ -91,9 +93,46 @@ void Display::CopyFromSurface(BlitBuf* buffer, int x, int y, int w, int h, bool 
     }
 }
 
+// The same merge as MergePaint over the whole picture, but the window gets
+// only the band of rows that changed, and nothing when none did (a frozen
+// or silent tuner presents the same picture many times a second). That is
+// only sound while the window shows the surface as it was: any write to the
+// surface that was not shown clears screenIsSurface_, and the next Present
+// then shows the whole picture.
 void Display::Present(const BlitBuf* background, const BlitBuf* overlay) {
     if (background == nullptr) return;
-    MergePaint(background, overlay, 0, 0, background->width, background->height);
+    if (!initialized_ || overlay == nullptr) return;
+    if (background->pixels == nullptr || overlay->pixels == nullptr) return;
+    const Span cols = Clip(0, background->width, std::min({background->width, overlay->width, width_}));
+    const Span rows = Clip(0, background->height, std::min({background->height, overlay->height, height_}));
+    int first = rows.end;
+    int last = rows.begin - 1;
+    for (int r = rows.begin; r < rows.end; ++r) {
+        const uint16_t* over = overlay->pixels + static_cast<size_t>(r) * overlay->width;
+        const uint16_t* back = background->pixels + static_cast<size_t>(r) * background->width;
+        uint16_t* dst = surface_.get() + static_cast<size_t>(r) * width_;
+        // Every pixel of both layers and of the surface is read, so that
+        // the select and the change test run in vector registers.
+        uint16_t changed = 0;
+        for (int c = cols.begin; c < cols.end; ++c) {
+            const uint16_t o = over[c];
+            const uint16_t b = back[c];
+            const uint16_t v = o != 0 ? o : b;
+            changed |= static_cast<uint16_t>(dst[c] ^ v);
+            dst[c] = v;
+        }
+        if (changed != 0) {
+            first = std::min(first, r);
+            last = r;
+        }
+    }
+    if (!host_) return;
+    if (!screenIsSurface_) {
+        host_->ShowRect(View(), 0, 0, background->width, background->height);
+        screenIsSurface_ = true;
+    } else if (first <= last) {
+        host_->ShowRect(View(), 0, first, background->width, last - first + 1);
+    }
 }
 
 // Only an overlay pixel of exactly 0 lets the background through. The merge
@@ -175,6 +214,7 @@ void Display::LoadBitmapKeyed(BlitBuf* buffer, int resource, int x, int y, int w
     h = std::min(h, bitmapH);
     const Span cols = Clip(x, w, width_);
     const Span rows = Clip(y, h, height_);
+    screenIsSurface_ = false;
     for (int r = rows.begin; r < rows.end; ++r) {
         uint16_t* dst = surface_.get() + static_cast<size_t>(r) * width_;
         for (int c = cols.begin; c < cols.end; ++c) dst[c] = BitmapPixel565(*bitmap, c - x, r - y);

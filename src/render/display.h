@@ -20,7 +20,10 @@ struct BlitBuf;
 // through its table of operations.
 //
 // Cost: MergePaint is one pass over the rectangle (both layers read per pixel,
-// a select that runs in vector registers) plus one host copy; text and
+// a select that runs in vector registers) plus one host copy; Present is the
+// same pass over the whole picture, but copies to the window only the band
+// of rows that changed since the window last showed the surface, and
+// nothing when none did; text and
 // bitmaps cost their box. Before Init and after Release every operation that
 // needs the surface does nothing. Not thread-safe: the user-interface thread
 // owns it. Every rectangle is clipped to the surface and to the buffers, so a
@@ -75,6 +78,9 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool initialized_ = false;
+    // The window shows the surface exactly (set by a whole Present, cleared
+    // by every write to the surface that is not shown at once).
+    bool screenIsSurface_ = false;
     // Text state of the drawing context; a fresh one draws black on an
     // opaque white background with the default font.
     TextStyle text_;

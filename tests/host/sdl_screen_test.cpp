@@ -80,6 +80,31 @@ TEST_F(SdlScreenTest, ShowCopiesOnlyTheRectangleInsideThePicture) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The software renderer keeps its frame, so a band alone is drawn again:
+// the picture must still be all there, and a later partial Show lands on it.
+TEST_F(SdlScreenTest, RedrawingTheMenuBarAloneKeepsThePicture) {
+    int painted = 0;
+    screen.SetMenuBarPainter([&](SDL_Renderer* r, const SDL_Rect& band) {
+        ++painted;
+        SDL_SetRenderDrawColor(r, 0, 0, 255, 255);
+        SDL_RenderFillRect(r, &band);
+    });
+    std::vector<uint16_t> picture(static_cast<size_t>(kW) * kH);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint16_t>(i * 53 + 7);
+    screen.Show(SurfaceView{picture.data(), kW, kH}, 0, 0, kW, kH);
+    for (int i = 0; i < 3; ++i) screen.RedrawMenuBar();
+    EXPECT_EQ(painted, 4);
+    EXPECT_EQ(ReadPicture(), picture);
+    uint16_t bar = 0;
+    const SDL_Rect barPixel{5, kH + 5, 1, 1};
+    ASSERT_EQ(SDL_RenderReadPixels(screen.Renderer(), &barPixel, SDL_PIXELFORMAT_RGB565, &bar, 2), 0);
+    EXPECT_EQ(bar, 0x001F);
+
+    picture[static_cast<size_t>(100) * kW + 3] = 0xFFFF;
+    screen.Show(SurfaceView{picture.data(), kW, kH}, 0, 100, kW, 1);
+    EXPECT_EQ(ReadPicture(), picture);
+}
+
 // The whole chain: layers merged by the presenter, shown by the SDL host.
 TEST_F(SdlScreenTest, PresentThroughTheHostShowsTheMergedPicture) {
     SdlDisplayHost host(&screen);

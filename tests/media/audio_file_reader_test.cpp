@@ -95,6 +95,43 @@ TEST(AudioFileReader, HigherRatesAreConverted) {
     }
 }
 
+// A slow ramp (20000 per second) tells where in the file a read is, through
+// every path: samples as stored, down-mixed at the same rate, and converted.
+TEST(AudioFileReader, SkipSeeksPastSamplesAndThenPastTheEnd) {
+    struct Case {
+        int rate, channels;
+        double tolerance;  // the converter starts afresh behind the seek
+    };
+    for (const Case c : {Case{11025, 1, 0.0}, Case{11025, 2, 1.0}, Case{44100, 2, 40.0}}) {
+        ScratchDir dir;
+        std::vector<int16_t> data;
+        for (int i = 0; i < c.rate; ++i) {
+            for (int ch = 0; ch < c.channels; ++ch) data.push_back(static_cast<int16_t>(20000LL * i / c.rate));
+        }
+        ASSERT_TRUE(WriteWav(dir.File("ramp.wav"), c.rate, c.channels, data));
+        AudioFileReader reader;
+        ASSERT_TRUE(reader.Open(dir.File("ramp.wav").c_str(), 11025).IsOk()) << reader.Error().Message();
+        std::vector<int16_t> out(1000);
+        ASSERT_EQ(reader.Read(out.data(), 1000), 1000);
+        ASSERT_TRUE(reader.Skip(5000)) << c.rate;
+        ASSERT_EQ(reader.Read(out.data(), 1000), 1000);
+        // Output sample 6000 + 500 is at 6500 / 11025 s.
+        EXPECT_NEAR(out[500], 20000.0 * 6500 / 11025, c.tolerance + 1.0) << c.rate << " Hz";
+        if (c.tolerance == 0.0) {
+            EXPECT_EQ(out[0], data[6000]) << "as stored: exactly the sample after the skip";
+        }
+
+        EXPECT_TRUE(reader.Skip(100000)) << "past the end is the end";
+        EXPECT_EQ(reader.Read(out.data(), 1000), 0);
+        EXPECT_FALSE(reader.Failed());
+    }
+    ScratchDir dir;
+    ASSERT_TRUE(WriteWav(dir.File("ahead.wav"), 44100, 2, std::vector<int16_t>(8000, 1)));
+    AudioFileReader ahead;
+    ASSERT_TRUE(ahead.Open(dir.File("ahead.wav").c_str(), 11025, /*decodeAhead=*/true).IsOk());
+    EXPECT_FALSE(ahead.Skip(100)) << "decoding ahead reads instead";
+}
+
 TEST(AudioFileReader, HeaderOnlyFileHasNoSamples) {
     ScratchDir dir;
     ASSERT_TRUE(WriteWav(dir.File("empty.wav"), 44100, 1, std::vector<int16_t>{}));

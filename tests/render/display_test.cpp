@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,45 @@ TEST_F(DisplayTest, MergeLetsOnlyExactZeroThrough) {
     }
     ASSERT_EQ(host.shown.size(), std::size(cases));
     EXPECT_EQ(host.shown.back(), (Rect{0, 0, kW, kH}));
+}
+
+// A frozen tuner presents the same picture every tick: the window gets only
+// rows that changed, and after a write to the surface that it was not shown,
+// the whole picture again, even where the merge gives back what it had.
+TEST_F(DisplayTest, PresentShowsOnlyTheRowsThatChangedSinceTheWindowShowedTheSurface) {
+    Layer overlay(0), background(0x0101);
+    display.Present(&background.buf, &overlay.buf);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0], (Rect{0, 0, kW, kH})) << "the first picture is shown whole";
+
+    host.shown.clear();
+    display.Present(&background.buf, &overlay.buf);
+    EXPECT_TRUE(host.shown.empty()) << "nothing changed";
+
+    background.buf.plot(3, 10, 0x0202);
+    overlay.buf.plot(kW - 1, 20, 0x0303);
+    display.Present(&background.buf, &overlay.buf);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0], (Rect{0, 10, kW, 11}));
+    EXPECT_EQ(display.SurfacePixel(kW - 1, 20), 0x0303);
+
+    Layer box(0x0101, 8, 8);
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } unshown[] = {
+        {"CopyToSurface", [&] { display.CopyToSurface(&box.buf, 0, 0, 8, 8, false, 0); }},
+        {"DrawPlainText", [&] { display.DrawPlainText(&box.buf, "x", 0, 0, 8, 8); }},
+        {"LoadBitmap", [&] { display.LoadBitmap(&box.buf, kCentScaleBitmap, 0, 0, 8, 8); }},
+    };
+    for (const auto& c : unshown) {
+        display.Present(&background.buf, &overlay.buf);
+        host.shown.clear();
+        c.write();
+        display.Present(&background.buf, &overlay.buf);
+        ASSERT_FALSE(host.shown.empty()) << c.what;
+        EXPECT_EQ(host.shown.back(), (Rect{0, 0, kW, kH})) << c.what;
+    }
 }
 
 TEST_F(DisplayTest, MergePaintClipsTheMergeButNotTheWindowCopy) {
