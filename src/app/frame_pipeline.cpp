@@ -118,6 +118,21 @@ void IdleTick(TunerApp& app) {
         return;
     }
 
+    // A frozen picture shows nothing new, so the tick does not poll for
+    // frames every 11 ms: it passes over what has come and waits for the
+    // user (a window message) for about a frame's time; the level meter and
+    // the menus still answer. Without a window to wait on, one frame a tick.
+    if (frozen && app.waitForMessage != nullptr) {
+        while (Sndin::ReadFrame(app.frameBuf, app.frameLen)) {
+        }
+        app.waitMs = 0;
+        app.waitForMessage(kIdleWaitMs);
+        app.display->Present(&app.background, &app.overlay);
+        app.presentedMs = TickCount();
+        app.nBlit += 1;
+        return;
+    }
+
     const bool strobe = app.tunerView.mode == ViewMode::Strobe;
     const int pollMs = strobe ? kStrobePollMs : kPollMs;
     while (!Sndin::ReadFrame(app.frameBuf, app.frameLen)) {

@@ -24,7 +24,9 @@ constexpr uint32_t kStrobeFrameMs = 26;  // the strobe is drawn after 26 ms and 
 // 4410-sample block rendered, its scope drawn, presented and written to
 // sound output (which paces it); in live analysis the drop loop, a wait for
 // one frame (11 ms polls), its analysis, the catch-up on queued frames
-// without drawing, and one picture. In the strobe view the bands move on
+// without drawing, and one picture; while the picture is frozen and the app
+// can wait for messages, the queued frames are passed over and the tick
+// waits for a message (at most kIdleWaitMs) instead of polling. In the strobe view the bands move on
 // and are shown while the tick waits too, 30 to 36 times a second. After 500 ms without a frame capture is
 // restarted and the tick ends without a picture, so a capture that never
 // delivers again cannot keep the window's messages waiting for ever.

@@ -212,6 +212,29 @@ TEST_F(AppTest, FrozenTickConsumesOneFrameAndAnalysesNone) {
     EXPECT_EQ(Sndin::AvailableSamples(), WholeBuffers(3 * kFrameLen) - kFrameLen);
 }
 
+// With a window to wait on, a frozen tick passes over every queued frame
+// and waits for the user once, instead of polling for frames; it still
+// analyses none.
+int gFrozenWaits = 0;
+int gFrozenWaitMs = 0;
+void CountWait(int ms) {
+    gFrozenWaits += 1;
+    gFrozenWaitMs = ms;
+}
+
+TEST_F(AppTest, FrozenTickWithAWindowPassesOverTheQueueAndWaits) {
+    ASSERT_EQ(OnCommand(*app_, commands::kPause), 1);
+    app_->waitForMessage = CountWait;
+    gFrozenWaits = 0;
+    Feed(Tone(440.0, 3 * kFrameLen));
+    IdleTick(*app_);
+    app_->waitForMessage = nullptr;
+    EXPECT_EQ(app_->totalFrames, 0);
+    EXPECT_EQ(gFrozenWaits, 1);
+    EXPECT_EQ(gFrozenWaitMs, kIdleWaitMs);
+    EXPECT_LT(Sndin::AvailableSamples(), static_cast<size_t>(kFrameLen));
+}
+
 TEST_F(AppTest, OverFullQueueIsDroppedToSeventyPercent) {
     // 9175 of 11010 samples: 83 %, then 74 %, then 64 % after two drops.
     Feed(Tone(440.0, 9000));
