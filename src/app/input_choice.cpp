@@ -26,22 +26,17 @@ InputChoice LoadInputChoice(Status* failure) {
     std::string text;
     const Status loaded = LoadChoiceText(kInputChoiceFile, text, kInputChoiceMaxBytes);
     if (failure != nullptr) *failure = loaded;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.compare(0, 7, "device=") == 0) {
-            choice.device = line.substr(7);
-        } else if (line.compare(0, 5, "gain=") == 0) {
+    ForEachChoiceLine(text, [&](const std::string& name, const std::string& value) {
+        if (name == "device") {
+            choice.device = value;
+        } else if (name == "gain") {
             GainSetting parsed;
             // "off" (the command line's --classic) is never stored; read as auto.
-            if (ParseGainSetting(line.substr(5).c_str(), parsed) && parsed.mode != GainSetting::Mode::Off) {
+            if (ParseGainSetting(value.c_str(), parsed) && parsed.mode != GainSetting::Mode::Off) {
                 choice.gain = parsed;
             }
         }
-    }
+    });
     return choice;
 }
 

@@ -41,6 +41,20 @@ Status SaveSettings(const Settings& record, size_t size, const char* keyName, lo
 // read, with the message "<path>: <reason>".
 Status LoadChoiceText(const char* file, std::string& text, size_t maxBytes);
 
+// Calls `line(name, value)` for each "name=value" line of a choice file's
+// text, in order; a line without '=' is passed over.
+template <typename Line>
+void ForEachChoiceLine(const std::string& text, Line line) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const size_t eq = text.find('=', start);
+        if (eq < end) line(text.substr(start, eq - start), text.substr(eq + 1, end - eq - 1));
+        start = end + 1;
+    }
+}
+
 // The file that holds the record, for messages.
 const char* SettingsFilePath();
 

@@ -65,17 +65,10 @@ struct TuningFile {
         std::string text;
         const Status loaded = LoadChoiceText(kTuningChoiceFile, text, kTuningFileMaxBytes);
         if (failure != nullptr) *failure = loaded;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
-            start = end + 1;
-            const size_t eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            const size_t i = Index(line.substr(0, eq).c_str());
-            if (i < kTuningValueCount) file.values[i] = line.substr(eq + 1, 31);
-        }
+        ForEachChoiceLine(text, [&](const std::string& name, const std::string& value) {
+            const size_t i = Index(name.c_str());
+            if (i < kTuningValueCount) file.values[i] = value.substr(0, 31);
+        });
         return file;
     }
     Status Save() const {

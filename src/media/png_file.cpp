@@ -103,19 +103,27 @@ Status CheckReplaceable(const char* path) {
     return Failure("cannot write " + PrintableName(path) + ": " + what);
 }
 
+// The target may be replaced (CheckReplaceable), and a temporary file in
+// its folder is open for writing: `temp` names it and `fd` holds it.
+Status OpenTemporaryBeside(const char* path, std::string& temp, int& fd) {
+    Status replaceable = CheckReplaceable(path);
+    if (!replaceable.IsOk()) return replaceable;
+    temp = std::string(path) + ".XXXXXX";
+    fd = ::mkstemp(&temp[0]);
+    if (fd < 0) return Failure("cannot write " + PrintableName(path) + ": " + std::strerror(errno));
+    return Status();
+}
+
 }  // namespace
 
 Status CheckPngTarget(const char* path) {
     if (path == nullptr || *path == '\0') {
         return Failure("no file name for the picture");
     }
-    Status replaceable = CheckReplaceable(path);
-    if (!replaceable.IsOk()) return replaceable;
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(&temp[0]);
-    if (fd < 0) {
-        return Failure("cannot write " + PrintableName(path) + ": " + std::strerror(errno));
-    }
+    std::string temp;
+    int fd = -1;
+    Status opened = OpenTemporaryBeside(path, temp, fd);
+    if (!opened.IsOk()) return opened;
     ::close(fd);
     ::unlink(temp.c_str());
     return Status();
@@ -126,13 +134,10 @@ Status WritePngFile(const char* path, const uint16_t* pixels, int width, int hei
         width > (1 << 20) || height > (1 << 20)) {
         return Failure("no picture to write");
     }
-    Status replaceable = CheckReplaceable(path);
-    if (!replaceable.IsOk()) return replaceable;
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(&temp[0]);
-    if (fd < 0) {
-        return Failure("cannot write " + PrintableName(path) + ": " + std::strerror(errno));
-    }
+    std::string temp;
+    int fd = -1;
+    Status opened = OpenTemporaryBeside(path, temp, fd);
+    if (!opened.IsOk()) return opened;
     // mkstemp makes the file private; a picture is an ordinary document.
     ::fchmod(fd, 0644);
     std::FILE* file = ::fdopen(fd, "wb");
