@@ -21,6 +21,7 @@
 #include "media/png_file.h"
 #include "os/printable_name.h"
 #include "os/terminal.h"
+#include "tuning/transposition.h"
 #include "resources/command_table.h"
 
 namespace qx {
@@ -207,11 +208,15 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     gain.Reset();
     std::unique_ptr<StrobeTracker> strobe;
     if (options.strobe) strobe = std::make_unique<StrobeTracker>(kSampleRate);
-    TsvWriter writer(out, options.a4, options.tuning.choice, options.lockedNote, strobe.get());
+    // --lock names the note as the player reads it: written, on a
+    // transposing instrument.
+    const int locked = options.lockedNote == kNoLock ? kNoLock
+                                                     : SoundingNote(options.lockedNote, options.tuning.choice.transpose);
+    TsvWriter writer(out, options.a4, options.tuning.choice, locked, strobe.get());
     std::unique_ptr<Screenshot> shot;
     if (shooting) {
         shot = std::make_unique<Screenshot>(options.presetCommand, options.a4, options.tuning.choice,
-                                            options.view, options.lockedNote);
+                                            options.view, locked);
     }
     PitchTee tee(&writer, shot.get());
     PitchListener* listener = shooting ? static_cast<PitchListener*>(&tee) : &writer;

@@ -25,6 +25,7 @@
 #include "os/help_viewer.h"
 #include "os/printable_name.h"
 #include "os/single_instance.h"
+#include "tuning/transposition.h"
 #include "host/exit_signals.h"
 
 namespace qx {
@@ -155,7 +156,6 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         app.tunerView.mode = LoadViewChoice(&unread);
         SayUnreadChoice(unread);
     }
-    app.tunerView.lockedNote = options.lockedNote;
     AddViewItems(window.Menu(), app.tunerView.mode, options.lockedNote != kNoLock);
     window.RepaintMenuBar();
 
@@ -175,6 +175,9 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         tuning.mapping = given.choice.mapping;
     }
     app.tunerView.tuning.Set(tuning);
+    // --lock names the note as the player reads it: written, on a
+    // transposing instrument.
+    if (options.lockedNote != kNoLock) app.tunerView.lockedNote = SoundingNote(options.lockedNote, tuning.transpose);
     app.reference = given.a4;  // 0: the remembered one
     TuningControl tuningControl(window, app);
 

@@ -28,7 +28,7 @@ constexpr int kIconY = 5;
 constexpr int kReadoutTop = 232;       // the readout strip lies below this row
 constexpr int kMeterInset = 22;        // cent scale's left edge from the right edge
 constexpr int kLockTextY = 11;         // the lock, under the preset title
-constexpr int kLockTextWidth = 63;     // "Lock C#8" in the small font
+constexpr int kLockTextWidth = 77;     // "Lock Sol#8" in the small font
 constexpr int kBandsTop = 36;          // the strobe bands, below the header
 constexpr int kBandsBottom = 226;      // and above the readout strip
 constexpr int kBandsInset = 4;         // free columns at the right edge
@@ -312,9 +312,9 @@ void TunerView::DrawHeader() {
     lockShown_ = lockedNote != kNoLock;
     lockRow_ = lockY;
     if (!lockShown_) return;
-    char name[8];
-    FormatNoteName(name, sizeof name, lockedNote);
-    std::snprintf(text, sizeof text, "Lock %s", name);
+    // As the player reads it: the tuning's written name.
+    const Target named = tuning.Named(lockedNote);
+    std::snprintf(text, sizeof text, "Lock %s%d", named.name, named.octave);
     overlay.drawText(text, 0, lockY, colours::kCyan, 0);
 }
 

@@ -271,6 +271,22 @@ TEST_F(AnalyzeCommand, TuningOptionsSetTheNoteAndCentsColumns) {
     }
 }
 
+// On a transposing instrument --lock names the written note: a sounding E4
+// on a B-flat instrument is a written F#4, and locked to the written G4 it
+// reads 100 cents flat of it.
+TEST_F(AnalyzeCommand, LockNamesTheWrittenNoteOfATransposingInstrument) {
+    const std::string e4 = Wav("e4.wav", 11025, 1, Sine(329.6276, 11025, 1.0));
+    for (const auto& c : {std::make_pair("F#4", 0.0), std::make_pair("G4", -100.0)}) {
+        const Outcome r = Run("--analyze '" + e4 + "' --transpose Bb --lock " + c.first);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_GT(lines.size(), 5u);
+        const std::vector<std::string> last = Fields(lines.back());
+        EXPECT_EQ(last[2], c.first) << lines.back();
+        EXPECT_NEAR(std::atof(last[3].c_str()), c.second, 0.5) << lines.back();
+    }
+}
+
 TEST_F(AnalyzeCommand, AwkwardButValidFilesGiveCorrectOutput) {
     struct Case { std::string name; int rate, channels; std::vector<float> data; const char* note; };
     const Case cases[] = {
