@@ -72,6 +72,37 @@ bool Periodicity::Repeats(float lag) const {
     return Difference(lag, kSpread) < kOwnSlack * twice + (lag < kShortLag ? kShortFloor : kOwnFloor);
 }
 
+float Periodicity::Deepest(float lo, float hi, float* depth) const {
+    *depth = 2.0f;
+    const int first = static_cast<int>(std::ceil(lo));
+    const int last = static_cast<int>(std::floor(hi));
+    if (first < 1 || last - first < 2) return 0.0f;
+    int best = 0;
+    float l = 2.0f, mid = 2.0f, r = 2.0f;  // d before, at and after the best lag
+    float before = At(first);
+    float here = At(first + 1);
+    float edge = before;  // the smaller d at either end
+    for (int lag = first + 1; lag < last; ++lag) {
+        const float after = At(lag + 1);
+        if (here < 2.0f && here <= before && here <= after && (best == 0 || here < mid)) {
+            best = lag;
+            l = before;
+            mid = here;
+            r = after;
+        }
+        before = here;
+        here = after;
+    }
+    if (here < edge) edge = here;
+    if (best == 0 || !(l < 2.0f) || !(r < 2.0f) || edge < mid) return 0.0f;
+    float offset = 0.0f;
+    const float curve = l + r - 2.0f * mid;
+    if (curve > 0.0f) offset = 0.5f * (l - r) / curve;  // within half a sample: mid is the lowest
+    const float floor = mid - 0.125f * (r - l) * (r - l) / (curve > 0.0f ? curve : 1.0f);
+    *depth = floor > 0.0f ? floor : 0.0f;
+    return static_cast<float>(best) + offset;
+}
+
 float Periodicity::Difference(float lag, float spread) const {
     if (!(lag > 0.0f)) return 2.0f;
     int reach = static_cast<int>(lag * spread + 0.5f);

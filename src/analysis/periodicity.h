@@ -47,6 +47,15 @@ public:
     // repeat nearly as well.
     bool Repeats(float lag) const;
 
+    // The lag between `lo` and `hi` samples at which the window repeats
+    // best: the whole lag with the smallest d, refined to a fraction of a
+    // sample by a parabola through it and its neighbours, with that d in
+    // `depth`. 0 (and depth 2) when the smallest d lies at either end of
+    // the range, so that no dip lies inside it, or when no lag there leaves
+    // kMinOverlap samples to compare. Costs one pass of n products per
+    // whole lag in the range.
+    float Deepest(float lo, float hi, float* depth) const;
+
     // d at one whole lag (1 .. n - kMinOverlap); 2 outside.
     float At(int lag) const;
 
