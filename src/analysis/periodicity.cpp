@@ -1,6 +1,7 @@
 // Normalised time-domain difference of a window at chosen lags.
 #include "analysis/periodicity.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qx {
@@ -46,6 +47,7 @@ void Periodicity::Load(const int16_t* samples, int n) {
     samples_ = samples;
     n_ = n < kMaxLen ? n : kMaxLen;
     ready_ = false;
+    coarse_ = false;
 }
 
 void Periodicity::Prepare() const {
@@ -72,29 +74,77 @@ bool Periodicity::Repeats(float lag) const {
     return Difference(lag, kSpread) < kOwnSlack * twice + (lag < kShortLag ? kShortFloor : kOwnFloor);
 }
 
-float Periodicity::Deepest(float lo, float hi, float* depth) const {
-    *depth = 2.0f;
-    const int first = static_cast<int>(std::ceil(lo));
-    const int last = static_cast<int>(std::floor(hi));
-    if (first < 1 || last - first < 2) return 0.0f;
+namespace {
+
+// The lag in [first, last] whose d (from `at`) is the lowest, when it lies
+// inside the range and no end is as low; 0 otherwise. `l`, `mid` and `r`
+// receive d before, at and after it.
+template <class At>
+int Dip(int first, int last, const At& at, float* l, float* mid, float* r) {
+    if (last - first < 2) return 0;
     int best = 0;
-    float l = 2.0f, mid = 2.0f, r = 2.0f;  // d before, at and after the best lag
-    float before = At(first);
-    float here = At(first + 1);
-    float edge = before;  // the smaller d at either end
+    float before = at(first);
+    float here = at(first + 1);
+    float edge = before;  // the lower d at either end
     for (int lag = first + 1; lag < last; ++lag) {
-        const float after = At(lag + 1);
-        if (here < 2.0f && here <= before && here <= after && (best == 0 || here < mid)) {
+        const float after = at(lag + 1);
+        if (here < 2.0f && here <= before && here <= after && (best == 0 || here < *mid)) {
             best = lag;
-            l = before;
-            mid = here;
-            r = after;
+            *l = before;
+            *mid = here;
+            *r = after;
         }
         before = here;
         here = after;
     }
     if (here < edge) edge = here;
-    if (best == 0 || !(l < 2.0f) || !(r < 2.0f) || edge < mid) return 0.0f;
+    if (best == 0 || !(*l < 2.0f) || !(*r < 2.0f) || edge < *mid) return 0;
+    return best;
+}
+
+}  // namespace
+
+void Periodicity::Decimate() const {
+    if (!ready_) Prepare();
+    coarseN_ = n_ / kDecimation;
+    for (int i = 0; i < coarseN_; ++i) {
+        float sum = 0.0f;
+        for (int k = 0; k < kDecimation; ++k) sum += x_[kDecimation * i + k];
+        y_[i] = sum;
+    }
+    coarseTotal_ = Dot(y_, y_, coarseN_);
+    coarse_ = true;
+}
+
+float Periodicity::CoarseAt(int lag) const {
+    if (lag < 1 || coarseN_ - lag < kMinOverlap / kDecimation) return 2.0f;
+    const int m = coarseN_ - lag;
+    const double cross = Dot(y_, y_ + lag, m);
+    const double both = (coarseTotal_ - Dot(y_ + m, y_ + m, lag)) + (coarseTotal_ - Dot(y_, y_, lag));
+    if (!(both > 1.0)) return 2.0f;
+    return static_cast<float>(1.0 - 2.0 * cross / both);
+}
+
+float Periodicity::Deepest(float lo, float hi, float* depth) const {
+    *depth = 2.0f;
+    int first = static_cast<int>(std::ceil(lo));
+    int last = static_cast<int>(std::floor(hi));
+    if (first < 1 || last - first < 2) return 0.0f;
+    float l = 2.0f, mid = 2.0f, r = 2.0f;
+    const auto full = [this](int lag) { return At(lag); };
+    if (last - first >= 4 * kDecimation) {
+        // The dip found at a quarter of the rate (a quarter of the lags,
+        // each a quarter of the products), its floor then at the full rate
+        // within one coarse step of it.
+        if (!coarse_) Decimate();
+        const auto coarse = [this](int lag) { return CoarseAt(lag); };
+        const int c = Dip((first + kDecimation - 1) / kDecimation, last / kDecimation, coarse, &l, &mid, &r);
+        if (c == 0) return 0.0f;
+        first = std::max(first, kDecimation * (c - 1));
+        last = std::min(last, kDecimation * (c + 1));
+    }
+    const int best = Dip(first, last, full, &l, &mid, &r);
+    if (best == 0) return 0.0f;
     float offset = 0.0f;
     const float curve = l + r - 2.0f * mid;
     if (curve > 0.0f) offset = 0.5f * (l - r) / curve;  // within half a sample: mid is the lowest
