@@ -130,21 +130,23 @@ void BM_HarmonicCheck(benchmark::State& state) {
 BENCHMARK(BM_HarmonicCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The whole analysis with the harmonic check on, as --analyze and the live
-// tuner run it.
+// tuner run it. Arg 0: the gliding test tone; 1: the dense low note, whose
+// period the check times in the samples.
 void BM_FrameAnalysisChecked(benchmark::State& state) {
     BuildTables();
+    const std::vector<int16_t>& source = state.range(0) ? DenseFrames() : Frames();
     PitchEstimator estimator;
     FrameAnalyzer analyzer(estimator);
     analyzer.EnableHarmonicCheck(true);
     int k = 0;
     for (auto _ : state) {
-        analyzer.Analyze(FrameAt(k++), false, nullptr);
+        analyzer.Analyze(source.data() + static_cast<size_t>(k++ % kFrames) * kFrameLen, false, nullptr);
         benchmark::ClobberMemory();
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FrameAnalysisChecked)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameAnalysisChecked)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // aubio's yinfft with buffer 1024 and hop 512: two hops per 1024-sample
 // frame, as many estimates per frame as the analyzer makes.

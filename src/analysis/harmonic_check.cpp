@@ -37,6 +37,9 @@ constexpr float kOnsetPeriodic = 0.3f;  // a first candidate repeats at least th
 constexpr int kOnsetDivisor = 4;        // ... and not as well at a half, third or quarter of it
 constexpr int kOnsetDoubts = 2;         // spectra withheld in a row for such doubts, at most
 constexpr float kDoubleGain = 0.6f;     // ... is halved when twice the period does this much better
+constexpr float kTimedBelow = 4.0f;     // bins (43 Hz): partials this close blur, so the period is timed ...
+constexpr float kTimedReach = 0.2f;     // ... within this share either side of the spectrum's (three semitones) ...
+constexpr float kTimedDepth = 0.3f;     // ... when the samples repeat at least this well there
 
 // Distance allowed between a peak and a harmonic of a fundamental of
 // `spacing` bins: the peak's own blur plus 0.8 % (vibrato), never more than
@@ -306,6 +309,21 @@ float HarmonicCheck::StretchedFirstPartial(float candidate) const {
     return std::sqrt(a + b);
 }
 
+// A fundamental below kTimedBelow bins (`f`) taken from the period at
+// which the samples repeat best within kTimedReach of it. Its partials lie
+// under four bins apart, so the peaks place it only to a semitone or two
+// (a 31 Hz B0 read anywhere from 31 to 36 Hz), while the period is a few
+// hundred samples long and its dip sharp. `f` itself when no window is
+// given, f lies higher, or no dip in that range is deep enough.
+float HarmonicCheck::Timed(float f, int n, const Periodicity* window) {
+    if (!window || !(f < kTimedBelow)) return f;
+    const float lag = 2.0f * static_cast<float>(n) / f;
+    float depth = 2.0f;
+    const float best = window->Deepest(lag / (1.0f + kTimedReach), lag * (1.0f + kTimedReach), &depth);
+    if (!(best > 0.0f) || !(depth < kTimedDepth)) return f;
+    return 2.0f * static_cast<float>(n) / best;
+}
+
 SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, int n, float binWidth,
                                  const PeakPicker& picker, const Periodicity* window) {
     const int doubts = doubts_;
@@ -410,7 +428,14 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     if (lower != candidate) {
         lowered_ = lower;
         verdict_ = Verdict::Lowered;
-        return SeriesPick{lower * binWidth, pick.energy};
+        return SeriesPick{Timed(lower, n, window) * binWidth, pick.energy};
+    }
+    if (candidate < kTimedBelow && window) {
+        const float timed = Timed(candidate, n, window);
+        if (timed != candidate) {
+            verdict_ = Verdict::Timed;
+            return SeriesPick{timed * binWidth, pick.energy};
+        }
     }
 
     const float first = StretchedFirstPartial(candidate);

@@ -31,6 +31,9 @@ namespace qx {
 //   not repeat at its own period while they repeat at twice it is halved;
 //   a note's first candidate whose half period repeats better than its
 //   period is withheld.
+// - The lowest notes timed, when the window is given: a fundamental below
+//   four bins (43 Hz), whose partials blur, is taken from the period at
+//   which the samples repeat best within three semitones of it.
 // Otherwise the candidate passes unchanged, bit for bit. Cost: a few passes
 // over the peaks the picker found (at most kMaxPeaks, the lowest); nothing
 // allocated; with the window, one to three short runs of the time-domain
@@ -49,7 +52,7 @@ public:
                       const PeakPicker& picker, const Periodicity* window = nullptr);
 
     // What the last Review did, for tests and measurement.
-    enum class Verdict { Kept, Lowered, Stretched, Withdrawn, Withheld };
+    enum class Verdict { Kept, Lowered, Stretched, Withdrawn, Withheld, Timed };
     Verdict LastVerdict() const { return verdict_; }
     int PeakCount() const { return count_; }
 
@@ -66,6 +69,7 @@ private:
     float LowerFundamental(float candidate, float own, float binWidth) const;
     float Carried(float candidate, float before) const;
     float StretchedFirstPartial(float candidate) const;
+    static float Timed(float f, int n, const Periodicity* window);
     static int NearestPartial(float bin, float candidate, float root, float stretch);
 
     Peak peaks_[kMaxPeaks] = {};

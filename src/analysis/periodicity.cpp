@@ -1,6 +1,7 @@
 // Normalised time-domain difference of a window at chosen lags.
 #include "analysis/periodicity.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qx {
@@ -46,6 +47,7 @@ void Periodicity::Load(const int16_t* samples, int n) {
     samples_ = samples;
     n_ = n < kMaxLen ? n : kMaxLen;
     ready_ = false;
+    coarse_ = false;
 }
 
 void Periodicity::Prepare() const {
@@ -70,6 +72,85 @@ bool Periodicity::Repeats(float lag) const {
     const float twice = Difference(2.0f * lag, kSpread);
     if (!(twice < 2.0f)) return false;
     return Difference(lag, kSpread) < kOwnSlack * twice + (lag < kShortLag ? kShortFloor : kOwnFloor);
+}
+
+namespace {
+
+// The lag in [first, last] whose d (from `at`) is the lowest, when it lies
+// inside the range and no end is as low; 0 otherwise. `l`, `mid` and `r`
+// receive d before, at and after it.
+template <class At>
+int Dip(int first, int last, const At& at, float* l, float* mid, float* r) {
+    if (last - first < 2) return 0;
+    int best = 0;
+    float before = at(first);
+    float here = at(first + 1);
+    float edge = before;  // the lower d at either end
+    for (int lag = first + 1; lag < last; ++lag) {
+        const float after = at(lag + 1);
+        if (here < 2.0f && here <= before && here <= after && (best == 0 || here < *mid)) {
+            best = lag;
+            *l = before;
+            *mid = here;
+            *r = after;
+        }
+        before = here;
+        here = after;
+    }
+    if (here < edge) edge = here;
+    if (best == 0 || !(*l < 2.0f) || !(*r < 2.0f) || edge < *mid) return 0;
+    return best;
+}
+
+}  // namespace
+
+void Periodicity::Decimate() const {
+    if (!ready_) Prepare();
+    coarseN_ = n_ / kDecimation;
+    for (int i = 0; i < coarseN_; ++i) {
+        float sum = 0.0f;
+        for (int k = 0; k < kDecimation; ++k) sum += x_[kDecimation * i + k];
+        y_[i] = sum;
+    }
+    coarseTotal_ = Dot(y_, y_, coarseN_);
+    coarse_ = true;
+}
+
+float Periodicity::CoarseAt(int lag) const {
+    if (lag < 1 || coarseN_ - lag < kMinOverlap / kDecimation) return 2.0f;
+    const int m = coarseN_ - lag;
+    const double cross = Dot(y_, y_ + lag, m);
+    const double both = (coarseTotal_ - Dot(y_ + m, y_ + m, lag)) + (coarseTotal_ - Dot(y_, y_, lag));
+    if (!(both > 1.0)) return 2.0f;
+    return static_cast<float>(1.0 - 2.0 * cross / both);
+}
+
+float Periodicity::Deepest(float lo, float hi, float* depth) const {
+    *depth = 2.0f;
+    int first = static_cast<int>(std::ceil(lo));
+    int last = static_cast<int>(std::floor(hi));
+    if (first < 1 || last - first < 2) return 0.0f;
+    float l = 2.0f, mid = 2.0f, r = 2.0f;
+    const auto full = [this](int lag) { return At(lag); };
+    if (last - first >= 4 * kDecimation) {
+        // The dip found at a quarter of the rate (a quarter of the lags,
+        // each a quarter of the products), its floor then at the full rate
+        // within one coarse step of it.
+        if (!coarse_) Decimate();
+        const auto coarse = [this](int lag) { return CoarseAt(lag); };
+        const int c = Dip((first + kDecimation - 1) / kDecimation, last / kDecimation, coarse, &l, &mid, &r);
+        if (c == 0) return 0.0f;
+        first = std::max(first, kDecimation * (c - 1));
+        last = std::min(last, kDecimation * (c + 1));
+    }
+    const int best = Dip(first, last, full, &l, &mid, &r);
+    if (best == 0) return 0.0f;
+    float offset = 0.0f;
+    const float curve = l + r - 2.0f * mid;
+    if (curve > 0.0f) offset = 0.5f * (l - r) / curve;  // within half a sample: mid is the lowest
+    const float floor = mid - 0.125f * (r - l) * (r - l) / (curve > 0.0f ? curve : 1.0f);
+    *depth = floor > 0.0f ? floor : 0.0f;
+    return static_cast<float>(best) + offset;
 }
 
 float Periodicity::Difference(float lag, float spread) const {

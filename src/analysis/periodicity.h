@@ -47,17 +47,36 @@ public:
     // repeat nearly as well.
     bool Repeats(float lag) const;
 
+    // The lag between `lo` and `hi` samples at which the window repeats
+    // best: the whole lag with the smallest d, refined to a fraction of a
+    // sample by a parabola through it and its neighbours, with that d in
+    // `depth`. 0 (and depth 2) when the smallest d lies at either end of
+    // the range, so that no dip lies inside it, or when no lag there leaves
+    // kMinOverlap samples to compare. A range of 16 lags or more is first
+    // searched at a quarter of the rate (sums of four samples), which
+    // costs a sixteenth of a pass of n products per lag, then at the full
+    // rate over the nine lags around the coarse dip.
+    float Deepest(float lo, float hi, float* depth) const;
+
     // d at one whole lag (1 .. n - kMinOverlap); 2 outside.
     float At(int lag) const;
 
 private:
+    static constexpr int kDecimation = 4;  // samples summed for the coarse search
+
     void Prepare() const;
+    void Decimate() const;
+    float CoarseAt(int lag) const;
 
     const int16_t* samples_ = nullptr;
     int n_ = 0;
     mutable bool ready_ = false;      // x_ and total_ hold the window's
     mutable float x_[kMaxLen] = {};   // the samples, as floats
     mutable double total_ = 0.0;      // their energy
+    mutable bool coarse_ = false;     // y_, coarseN_ and coarseTotal_ hold the window's
+    mutable float y_[kMaxLen / kDecimation] = {};  // sums of kDecimation samples
+    mutable int coarseN_ = 0;
+    mutable double coarseTotal_ = 0.0;
 };
 
 }  // namespace qx

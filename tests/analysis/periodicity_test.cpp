@@ -57,12 +57,38 @@ TEST(PeriodicityTest, APeriodIsOnlyAPeriodWhenItsOwnHalfDoesNotRepeat) {
     EXPECT_TRUE(p.Repeats(50.0f));
 }
 
+TEST(PeriodicityTest, DeepestFindsThePeriodInsideARangeOrNothing) {
+    // A B0 of 355.3 samples (31.03 Hz), its fundamental faint.
+    const std::vector<int16_t> x = Tone(355.3, {0.2, 1.0, 0.8, 0.5, 0.3});
+    Periodicity p;
+    p.Load(x.data(), static_cast<int>(x.size()));
+    float depth = -1.0f;
+    EXPECT_NEAR(p.Deepest(296.0f, 426.0f, &depth), 355.3f, 0.05f);
+    EXPECT_LT(depth, 0.01f);
+    struct Case {
+        float lo, hi;
+        const char* why;
+    } none[] = {
+        {200.0f, 300.0f, "the period lies beyond: the lowest d at the range's end"},
+        {360.0f, 420.0f, "the dip's floor lies just below the range"},
+        {780.0f, 900.0f, "too few samples left to compare"},
+        {355.0f, 356.0f, "no lag inside the range"},
+    };
+    for (const Case& c : none) {
+        depth = -1.0f;
+        EXPECT_EQ(p.Deepest(c.lo, c.hi, &depth), 0.0f) << c.why;
+        EXPECT_EQ(depth, 2.0f) << c.why;
+    }
+}
+
 TEST(PeriodicityTest, NoEvidenceFromSilenceOrTooLongALag) {
     std::vector<int16_t> silence(Periodicity::kMaxLen, 0);
     Periodicity p;
     p.Load(silence.data(), static_cast<int>(silence.size()));
     EXPECT_EQ(p.Difference(100.0f, 0.02f), 2.0f);
     EXPECT_FALSE(p.Repeats(100.0f));
+    float depth = -1.0f;
+    EXPECT_EQ(p.Deepest(80.0f, 120.0f, &depth), 0.0f);
 
     const std::vector<int16_t> x = Tone(400.0, {1.0});
     p.Load(x.data(), static_cast<int>(x.size()));

@@ -84,4 +84,32 @@ TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
     }
 }
 
+// The lowest notes, whose partials lie under four bins apart: the peaks
+// alone placed them anywhere up to three semitones sharp (a B0 read
+// between 31 and 36 Hz from one spectrum to the next); every held reading
+// must now be within a quarter of a semitone.
+TEST(InstrumentOctave, LowestNotesAreTimedToAQuarterSemitone) {
+    constexpr double kExcerptEnd = 1.6;  // s; later windows run past the cut
+    constexpr double kHalfWindow = 0.0465;
+    const Note lowest[] = {
+        {"acoustic-bass-b0.flac", 30.8668, true},
+        {"acoustic-bass-b0-freepats.flac", 31.0069, true},
+        {"finger-bass-b0.flac", 30.7540, true},
+    };
+    qx::ScratchDir dir;
+    for (const Note& note : lowest) {
+        SCOPED_TRACE(note.file);
+        const std::string path = std::string(QX_TEST_DATA_DIR) + "/instruments/" + note.file;
+        const qx::Outcome r = qx::RunBinary(dir, "--analyze " + qx::Quoted(path));
+        ASSERT_EQ(r.code, 0) << r.err;
+        int held = 0;
+        for (const Reading& reading : Readings(r.out, note.hz)) {
+            if (reading.time < kOnset + kSteady || reading.time + kHalfWindow > kExcerptEnd) continue;
+            ++held;
+            EXPECT_LT(std::fabs(reading.cents), 25.0) << "at " << reading.time << " s";
+        }
+        EXPECT_GE(held, 8);
+    }
+}
+
 }  // namespace
