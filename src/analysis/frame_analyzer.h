@@ -67,6 +67,11 @@ private:
     std::unique_ptr<int32_t[]> powerB_;    // power of the companion frame
     std::unique_ptr<float[]> floatA_;      // powerA_ * 1/(2^26-1)
     std::unique_ptr<float[]> floatB_;
+    // The same note without a new attack (check on only).
+    float lastFreq_ = 0.0f;   // the last reported pitch, Hz; 0 before any
+    float prevPower_ = 0.0f;  // the last spectrum's power below kHalfFrame
+    int sinceReport_ = 0;     // spectra since the last report
+    int held_ = 0;            // reports in a row within a quarter tone of the one before
 };
 
 }  // namespace qx
