@@ -73,8 +73,8 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             if (pick.frequency > 0.0f && !attack && sinceReport_ > 0 && sinceReport_ <= kMaxGap &&
                 held_ >= kHeldReports) {
                 const float ratio = pick.frequency / lastFreq_;
-                if (ratio > 1.94f && ratio < 2.06f) pick.frequency *= 0.5f;
-                else if (ratio > 0.485f && ratio < 0.515f) pick.frequency *= 2.0f;
+                if (ratio > 1.9908f && ratio < 2.0093f) pick.frequency *= 0.5f;
+                else if (ratio > 0.49769f && ratio < 0.50231f) pick.frequency *= 2.0f;
             }
             // The octave fold keeps a note that was first heard an octave
             // low there for as long as it sounds; a candidate whose own
