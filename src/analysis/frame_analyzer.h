@@ -44,7 +44,10 @@ public:
     // (lower fundamentals, stretched partials, noise, the octave in the
     // samples) before the estimator decides, and a candidate whose own
     // period the samples show is not folded onto a tracked pitch an octave
-    // below it; off (the default), the classic chain runs exactly.
+    // below it; a note held steadily that drops out for a moment and comes
+    // back exactly an octave away, with no new attack (no power rise), is
+    // taken as the note it was. Off (the default), the classic chain runs
+    // exactly.
     void EnableHarmonicCheck(bool on) { checkOn_ = on; }
     bool HarmonicCheckEnabled() const { return checkOn_; }
     const HarmonicCheck& Check() const { return check_; }
