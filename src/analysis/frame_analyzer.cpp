@@ -18,6 +18,15 @@ void ToFloat(const int32_t* power, float* out) {
     }
 }
 
+// The same note through a short gap: a power rise under 3 dB from one
+// spectrum to the next is no new attack; a gap of at most four spectra
+// (186 ms) is a dropout, not a rest; a note held for six reports in a row
+// (about a quarter second) is past its attack, whose first tens of
+// milliseconds may hold another octave.
+constexpr float kAttackRise = 2.0f;
+constexpr int kMaxGap = 4;
+constexpr int kHeldReports = 6;
+
 }  // namespace
 
 FrameAnalyzer::FrameAnalyzer(PitchEstimator& estimator, int sampleRate)
@@ -55,6 +64,18 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             SeriesPick pick = estimator_.Propose(pass.spectrum, kFrameLen, binWidth);
             window_.Load(pass.samples, kFrameLen);
             pick = check_.Review(pick, pass.spectrum, kHalfFrame, binWidth, estimator_.Picker(), &window_);
+            float power = 0.0f;
+            for (int j = 0; j < kHalfFrame; ++j) power += pass.spectrum[j];
+            const bool attack = power > kAttackRise * prevPower_;
+            prevPower_ = power;
+            // After a dropout without a new attack the note is the one held
+            // before it: a candidate an octave from it is taken as that note.
+            if (pick.frequency > 0.0f && !attack && sinceReport_ > 0 && sinceReport_ <= kMaxGap &&
+                held_ >= kHeldReports) {
+                const float ratio = pick.frequency / lastFreq_;
+                if (ratio > 1.9908f && ratio < 2.0093f) pick.frequency *= 0.5f;
+                else if (ratio > 0.49769f && ratio < 0.50231f) pick.frequency *= 2.0f;
+            }
             // The octave fold keeps a note that was first heard an octave
             // low there for as long as it sounds; a candidate whose own
             // period the samples show is no octave of the tracked pitch.
@@ -66,6 +87,16 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
                             estimator_.State().outputFreq};
         } else {
             r = estimator_.DetectPitch(pass.spectrum, kFrameLen, binWidth, singing);
+        }
+        if (checkOn_) {
+            if (r.found) {
+                const float step = lastFreq_ > 0.0f ? r.frequency / lastFreq_ : 0.0f;
+                held_ = step > 0.9715f && step < 1.0293f ? held_ + 1 : 0;
+                lastFreq_ = r.frequency;
+                sinceReport_ = 0;
+            } else {
+                ++sinceReport_;
+            }
         }
         if (r.found && listener) listener->OnPitch(r.frequency, pass.slot);
     }

@@ -44,7 +44,10 @@ public:
     // (lower fundamentals, stretched partials, noise, the octave in the
     // samples) before the estimator decides, and a candidate whose own
     // period the samples show is not folded onto a tracked pitch an octave
-    // below it; off (the default), the classic chain runs exactly.
+    // below it; a note held steadily that drops out for a moment and comes
+    // back exactly an octave away, with no new attack (no power rise), is
+    // taken as the note it was. Off (the default), the classic chain runs
+    // exactly.
     void EnableHarmonicCheck(bool on) { checkOn_ = on; }
     bool HarmonicCheckEnabled() const { return checkOn_; }
     const HarmonicCheck& Check() const { return check_; }
@@ -67,6 +70,11 @@ private:
     std::unique_ptr<int32_t[]> powerB_;    // power of the companion frame
     std::unique_ptr<float[]> floatA_;      // powerA_ * 1/(2^26-1)
     std::unique_ptr<float[]> floatB_;
+    // The same note without a new attack (check on only).
+    float lastFreq_ = 0.0f;   // the last reported pitch, Hz; 0 before any
+    float prevPower_ = 0.0f;  // the last spectrum's power below kHalfFrame
+    int sinceReport_ = 0;     // spectra since the last report
+    int held_ = 0;            // reports in a row within a quarter tone of the one before
 };
 
 }  // namespace qx

@@ -99,6 +99,34 @@ TEST_F(FrameAnalyzerTest, SilenceReportsNothing) {
     EXPECT_EQ(reports.count, 0);
 }
 
+// With the check on, a note held and then played an octave up is read in
+// its new octave, whether it follows a short rest (a new attack, no mere
+// dropout) or comes straight on.
+TEST_F(FrameAnalyzerTest, ANewNoteAnOctaveUpIsReadInItsOctave) {
+    for (const int restFrames : {0, 1}) {
+        const std::vector<int16_t> low = Tone(220.0, 6, 12);
+        const std::vector<int16_t> high = Tone(440.0, 6, 8);
+        std::vector<int16_t> stream(low);
+        stream.insert(stream.end(), static_cast<size_t>(restFrames * kFrameLen), 0);
+        stream.insert(stream.end(), high.begin(), high.end());
+        PitchEstimator estimator;
+        FrameAnalyzer analyzer(estimator);
+        analyzer.EnableHarmonicCheck(true);
+        Collector reports;
+        const int frames = static_cast<int>(stream.size()) / kFrameLen;
+        for (int k = 0; k < frames; ++k) {
+            if (k == 12 + restFrames) reports.count = 0;  // from the new note's first frame
+            analyzer.Analyze(stream.data() + k * kFrameLen, false, &reports);
+        }
+        ASSERT_GE(reports.count, 8) << restFrames;
+        // Straight on, the first spectrum straddles both notes.
+        for (int i = restFrames == 0 ? 1 : 0; i < reports.count; ++i) {
+            EXPECT_NEAR(1200.0 * std::log2(reports.reports[i].frequency / 440.0), 0.0, 10.0)
+                << restFrames << " report " << i;
+        }
+    }
+}
+
 TEST_F(FrameAnalyzerTest, AllocatesNothingPerFrame) {
     const std::vector<int16_t> stream = Tone(110.0, 6, 40);
     PitchEstimator estimator;

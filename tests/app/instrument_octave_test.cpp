@@ -112,4 +112,24 @@ TEST(InstrumentOctave, LowestNotesAreTimedToAQuarterSemitone) {
     }
 }
 
+// A decaying note in noise drops out for a spectrum or two and returns on
+// its second partial, with no new attack: it was read an octave high from
+// there to its end. Every reading must stay in the note's octave, and the
+// note must still be read after the dropout.
+TEST(InstrumentOctave, AFadingNoteKeepsItsOctaveThroughADropout) {
+    constexpr double kHz = 623.4196;        // freepats nylon guitar D#5
+    constexpr double kAfterDropout = 1.85;  // s
+    qx::ScratchDir dir;
+    const std::string path = std::string(QX_TEST_DATA_DIR) + "/instruments/nylon-guitar-ds5-noisy.flac";
+    const qx::Outcome r = qx::RunBinary(dir, "--analyze " + qx::Quoted(path));
+    ASSERT_EQ(r.code, 0) << r.err;
+    int after = 0;
+    for (const Reading& reading : Readings(r.out, kHz)) {
+        if (reading.time < kOnset) continue;
+        EXPECT_LT(std::fabs(reading.cents), 600.0) << "another octave at " << reading.time << " s";
+        after += reading.time > kAfterDropout;
+    }
+    EXPECT_GE(after, 1);
+}
+
 }  // namespace
