@@ -36,6 +36,9 @@ import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tone_classes import readings as analyse  # noqa: E402  (the same --analyze reader)
+
 SPECTRUM_STEP = 512 / 11025.0  # s between Quillorax's readings
 PRAAT_STEP = 0.01              # s between Praat's frames
 STEADY = 0.15                  # s after the onset from which a note is held
@@ -58,17 +61,6 @@ def load(directory, only=None):
             r["note"] = int(r["note"])
             rows.append(r)
     return rows
-
-
-def analyse(binary, path, options):
-    out = subprocess.run([binary, "--analyze", path] + options, check=True, capture_output=True,
-                         text=True).stdout
-    result = []
-    for line in out.splitlines()[1:]:
-        if line and not line.startswith("#"):
-            t, f = line.split("\t")[:2]
-            result.append((float(t), float(f)))
-    return result
 
 
 def praat(directory, path):
