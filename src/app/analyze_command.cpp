@@ -102,6 +102,9 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
         const int tuning = ParseTuningOption(argc, argv, i, options.tuning, error);
         if (tuning == 2) return kExitUsage;
         if (tuning == 1) continue;
+        const int viewLock = ParseViewLockOption(argc, argv, i, options.view, haveView, options.lockedNote, error);
+        if (viewLock == 2) return kExitUsage;
+        if (viewLock == 1) continue;
         if (arg == "--analyze") {
             if (i + 1 >= argc) {
                 error = "--analyze needs a FILE";
@@ -127,21 +130,6 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
                 error = std::string("--preset must be one of ") + kPresetNames + ", not '" + PrintableName(value) + "'";
                 return kExitUsage;
             }
-        } else if (arg == "--view") {
-            if (i + 1 >= argc || !ParseViewName(argv[i + 1], &options.view)) {
-                error = std::string("--view must be spiral or strobe") +
-                        (i + 1 < argc ? std::string(", not '") + PrintableName(argv[i + 1]) + "'" : "");
-                return kExitUsage;
-            }
-            haveView = true;
-            ++i;
-        } else if (arg == "--lock") {
-            if (i + 1 >= argc || !ParseNoteName(argv[i + 1], &options.lockedNote)) {
-                error = std::string("--lock needs a note from C2 to C8, such as A4 or C#3") +
-                        (i + 1 < argc ? std::string(", not '") + PrintableName(argv[i + 1]) + "'" : "");
-                return kExitUsage;
-            }
-            ++i;
         } else if (arg == "--strobe") {
             options.strobe = true;
         } else if (arg == "--singing") {
@@ -208,10 +196,7 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     gain.Reset();
     std::unique_ptr<StrobeTracker> strobe;
     if (options.strobe) strobe = std::make_unique<StrobeTracker>(kSampleRate);
-    // --lock names the note as the player reads it: written, on a
-    // transposing instrument.
-    const int locked = options.lockedNote == kNoLock ? kNoLock
-                                                     : SoundingNote(options.lockedNote, options.tuning.choice.transpose);
+    const int locked = SoundingLock(options.lockedNote, options.tuning.choice.transpose);
     TsvWriter writer(out, options.a4, options.tuning.choice, locked, strobe.get());
     std::unique_ptr<Screenshot> shot;
     if (shooting) {

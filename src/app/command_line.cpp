@@ -16,6 +16,10 @@ int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& er
         const int tuning = ParseTuningOption(argc, argv, i, options.tuning, error);
         if (tuning == 2) return 2;
         if (tuning == 1) continue;
+        const int viewLock =
+            ParseViewLockOption(argc, argv, i, options.view, options.viewGiven, options.lockedNote, error);
+        if (viewLock == 2) return 2;
+        if (viewLock == 1) continue;
         if (arg == "--input" || arg == "--scale") {
             if (i + 1 >= argc) {
                 error = arg + (arg == "--input" ? " needs a FILE" : " needs a number");
@@ -55,21 +59,6 @@ int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& er
             options.device = argv[++i];
             if (options.device == "Default") options.device.clear();
             options.deviceGiven = true;
-        } else if (arg == "--view") {
-            if (i + 1 >= argc || !ParseViewName(argv[i + 1], &options.view)) {
-                error = std::string("--view must be spiral or strobe") +
-                        (i + 1 < argc ? std::string(", not '") + argv[i + 1] + "'" : "");
-                return 2;
-            }
-            options.viewGiven = true;
-            ++i;
-        } else if (arg == "--lock") {
-            if (i + 1 >= argc || !ParseNoteName(argv[i + 1], &options.lockedNote)) {
-                error = std::string("--lock needs a note from C2 to C8, such as A4 or C#3") +
-                        (i + 1 < argc ? std::string(", not '") + argv[i + 1] + "'" : "");
-                return 2;
-            }
-            ++i;
         } else if (arg == "--gain") {
             if (i + 1 >= argc) {
                 error = "--gain needs auto or a gain in dB";

@@ -175,9 +175,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         tuning.mapping = given.choice.mapping;
     }
     app.tunerView.tuning.Set(tuning);
-    // --lock names the note as the player reads it: written, on a
-    // transposing instrument.
-    if (options.lockedNote != kNoLock) app.tunerView.lockedNote = SoundingNote(options.lockedNote, tuning.transpose);
+    app.tunerView.lockedNote = SoundingLock(options.lockedNote, tuning.transpose);
     app.reference = given.a4;  // 0: the remembered one
     TuningControl tuningControl(window, app);
 

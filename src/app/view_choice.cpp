@@ -8,7 +8,10 @@
 #include "app/settings_io.h"
 #include "host/menu_bar.h"
 #include "os/settings_store.h"
+#include "tuning/transposition.h"
+#include "os/printable_name.h"
 #include "resources/command_table.h"
+#include "tuning/note_names.h"
 
 namespace qx {
 namespace {
@@ -19,10 +22,8 @@ constexpr size_t kViewFileMaxBytes = 64;  // "spiral" or "strobe" and a newline
 
 bool ParseViewName(const char* text, ViewMode* mode) {
     if (text == nullptr) return false;
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "spiral") *mode = ViewMode::Spiral;
-    else if (lower == "strobe") *mode = ViewMode::Strobe;
+    if (EqualNoCase(text, "spiral")) *mode = ViewMode::Spiral;
+    else if (EqualNoCase(text, "strobe")) *mode = ViewMode::Strobe;
     else return false;
     return true;
 }
@@ -53,6 +54,30 @@ void AddViewItems(MenuBar& menu, ViewMode mode, bool locked) {
     items.push_back(MenuItem{});
     items.push_back(MenuItem{"Lock note", commands::kLockNote, locked});
     menu.SetItems(0, std::move(items));
+}
+
+int ParseViewLockOption(int argc, char** argv, int& i, ViewMode& view, bool& viewGiven, int& lockedNote,
+                        std::string& error) {
+    const std::string arg = argv[i];
+    if (arg != "--view" && arg != "--lock") return 0;
+    const bool have = i + 1 < argc;
+    const std::string given = have ? std::string(", not '") + PrintableName(argv[i + 1]) + "'" : "";
+    if (arg == "--view") {
+        if (!have || !ParseViewName(argv[i + 1], &view)) {
+            error = "--view must be spiral or strobe" + given;
+            return 2;
+        }
+        viewGiven = true;
+    } else if (!have || !ParseNoteName(argv[i + 1], &lockedNote)) {
+        error = "--lock needs a note from C2 to C8, such as A4 or C#3" + given;
+        return 2;
+    }
+    ++i;
+    return 1;
+}
+
+int SoundingLock(int writtenNote, int transpose) {
+    return writtenNote == kNoLock ? kNoLock : SoundingNote(writtenNote, transpose);
 }
 
 }  // namespace qx

@@ -1,6 +1,8 @@
 // The view choice: its name on the command line, its store value and its menu items.
 #pragma once
 
+#include <string>
+
 #include "base/status.h"
 #include "tuner/tuner_view.h"
 
@@ -10,6 +12,16 @@ class MenuBar;
 
 // "spiral" or "strobe" (either case) to a mode; false for anything else.
 bool ParseViewName(const char* text, ViewMode* mode);
+
+// The --view and --lock options of both command lines, at argv[i]: 0 when
+// argv[i] is neither, 1 when it was taken with its value (i then on the
+// value), 2 with a one-line `error` (the value escaped) when it is wrong.
+int ParseViewLockOption(int argc, char** argv, int& i, ViewMode& view, bool& viewGiven, int& lockedNote,
+                        std::string& error);
+
+// --lock names the note as the player reads it: written, on a transposing
+// instrument. The sounding note (kNoLock stays kNoLock).
+int SoundingLock(int writtenNote, int transpose);
 const char* ViewName(ViewMode mode);
 
 // The view remembered in the per-user store beside the settings record, as

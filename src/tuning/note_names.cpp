@@ -17,15 +17,6 @@ const char* const kStyleNames[kNameStyleCount] = {"english", "flats", "german", 
 const char* const kStyleTitles[kNameStyleCount] = {"English (C#)", "English (Db)", "German (H, B)",
                                                    "Solfege (Do Re Mi)"};
 
-bool EqualNoCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) {
-            return false;
-        }
-    }
-    return *a == *b;
-}
-
 }  // namespace
 
 const char kNameStyleNames[] = "english|flats|german|solfege";
@@ -74,5 +65,15 @@ bool PitchClassByName(const char* name, int* pitchClass) {
     }
     return false;
 }
+
+bool EqualNoCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
 
 }  // namespace qx

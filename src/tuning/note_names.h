@@ -26,4 +26,7 @@ const char* PitchClassName(NameStyle s, int pitchClass);
 // false when it names none.
 bool PitchClassByName(const char* name, int* pitchClass);
 
+// True when a and b are the same text but for the case of ASCII letters.
+bool EqualNoCase(const char* a, const char* b);
+
 }  // namespace qx

@@ -1,6 +1,8 @@
 // Temperaments built from their definitions: fifths tempered by fractions of a comma, or ratios.
 #include "tuning/temperament.h"
 
+#include "tuning/note_names.h"
+
 #include <cctype>
 #include <cmath>
 #include <initializer_list>
@@ -69,10 +71,7 @@ const char* TemperamentTitle(Temperament t) { return kEntries[static_cast<int>(t
 bool TemperamentByName(const char* name, Temperament* out) {
     if (name == nullptr) return false;
     for (const Entry& e : kEntries) {
-        const char* a = e.name;
-        const char* b = name;
-        while (*a != '\0' && std::tolower(static_cast<unsigned char>(*b)) == *a) ++a, ++b;
-        if (*a == '\0' && *b == '\0') {
+        if (EqualNoCase(e.name, name)) {
             *out = e.id;
             return true;
         }

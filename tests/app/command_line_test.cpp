@@ -112,6 +112,8 @@ TEST(TunerCommandLine, RejectedWithAReason) {
         {{"--x\xc2\x9b" "2J"}, "unknown option '--x\\xc2\\x9b2J'"},
         {{"--view"}, "--view must be spiral or strobe"},
         {{"--view", "dial"}, "--view must be spiral or strobe, not 'dial'"},
+        {{"--view", "s\x1b[2J"}, "--view must be spiral or strobe, not 's\\x1b[2J'"},
+        {{"--lock", "A\n4"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'A\\n4'"},
         {{"--lock"}, "--lock needs a note from C2 to C8, such as A4 or C#3"},
         {{"--lock", "H4"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'H4'"},
         {{"--lock", "B1"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'B1'"},
