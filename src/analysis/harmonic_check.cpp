@@ -28,8 +28,6 @@ constexpr float kRebuildShare = 0.6f;   // a candidate explaining less of the pe
 constexpr float kBlurred = 3.0f;        // bins: partials closer than this blur in pairs
 constexpr float kOnsetShare = 0.7f;     // a note's first series holds this share of the power ...
 constexpr int kOnsetPeaks = 8;          // ... or the spectrum this many peaks to check it by
-constexpr float kLagSpread = 0.02f;     // lags tried around a period, as a fraction of it
-constexpr float kMinTimeLag = 16.0f;    // samples: shorter lags repeat for smoothness alone
 constexpr float kLowerGain = 0.5f;      // a lower fundamental repeats at least twice as well
 constexpr float kNotPeriodic = 0.5f;    // a candidate repeating worse than this at its period ...
 constexpr float kOnsetSlack = 0.05f;    // a first candidate's half period repeating nearly as well
@@ -357,16 +355,16 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
         const float lagC = 2.0f * static_cast<float>(n) / candidate;  // samples per period
         float dC = -1.0f;  // found when first needed
         const auto candidateDifference = [&] {
-            if (dC < 0.0f) dC = window->Difference(lagC, kLagSpread);
+            if (dC < 0.0f) dC = window->Difference(lagC, Periodicity::kLagSpread);
             return dC;
         };
         if (lower != candidate) {
             // A lower fundamental the peaks call for must repeat plainly
             // better than the candidate; partials of a strong octave that
             // happen to fall on its places do not make it so.
-            const float dL = window->Difference(2.0f * static_cast<float>(n) / lower, kLagSpread);
+            const float dL = window->Difference(2.0f * static_cast<float>(n) / lower, Periodicity::kLagSpread);
             if (!(dL < kLowerGain * candidateDifference())) lower = candidate;
-        } else if (lagC >= kMinTimeLag && window->At(static_cast<int>(lagC + 0.5f)) > kNotPeriodic &&
+        } else if (lagC >= Periodicity::kShortLag && window->At(static_cast<int>(lagC + 0.5f)) > kNotPeriodic &&
                    candidateDifference() > kNotPeriodic) {
             // (The nearest whole lag first: the floor of the dip lies no
             // higher, so a plain tone costs one pass over the samples. The
@@ -375,7 +373,7 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
             // A candidate that does not repeat at its own period while the
             // samples repeat at twice it is the octave of a fundamental the
             // peaks hide (a low string whose first partials stand apart).
-            const float dD = window->Difference(2.0f * lagC, kLagSpread);
+            const float dD = window->Difference(2.0f * lagC, Periodicity::kLagSpread);
             if (dD < kDoubleGain * dC) lower = 0.5f * candidate;
         }
         // A note's first reading is the one a player judges the octave by,
@@ -386,13 +384,13 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
         // of a string or a reed often lifts a partial below the note).
         if (onset) {
             const float lagF = 2.0f * static_cast<float>(n) / lower;
-            const float dF = lower == candidate ? candidateDifference() : window->Difference(lagF, kLagSpread);
+            const float dF = lower == candidate ? candidateDifference() : window->Difference(lagF, Periodicity::kLagSpread);
             doubtfulOnset =
-                dF > kOnsetPeriodic || window->Difference(2.0f * lagF, kLagSpread) < kLowerGain * dF;
+                dF > kOnsetPeriodic || window->Difference(2.0f * lagF, Periodicity::kLagSpread) < kLowerGain * dF;
             for (int k = 2; k <= kOnsetDivisor && !doubtfulOnset; ++k) {
                 const float part = lagF / static_cast<float>(k);
-                if (part < kMinTimeLag) break;
-                doubtfulOnset = window->Difference(part, kLagSpread) < dF + kOnsetSlack;
+                if (part < Periodicity::kShortLag) break;
+                doubtfulOnset = window->Difference(part, Periodicity::kLagSpread) < dF + kOnsetSlack;
             }
         }
     }

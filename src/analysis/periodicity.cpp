@@ -7,11 +7,9 @@
 namespace qx {
 namespace {
 
-constexpr float kSpread = 0.02f;    // lags tried around a period, as a fraction of it
 constexpr float kOwnSlack = 2.0f;   // a period repeats within this factor of its double ...
 constexpr float kOwnFloor = 0.05f;  // ... plus this (noise and decay blur both alike)
-constexpr float kShortLag = 16.0f;  // samples: below, a faint fundamental's octave repeats nearly as well ...
-constexpr float kShortFloor = 0.01f; // ... so the allowance is smaller
+constexpr float kShortFloor = 0.01f; // below kShortLag the allowance is smaller
 constexpr int kLanes = 16;          // independent sums: several vector registers, so the adds overlap
 
 // On x86-64 an AVX2 copy is built beside the baseline one and chosen at
@@ -69,9 +67,9 @@ float Periodicity::At(int lag) const {
 }
 
 bool Periodicity::Repeats(float lag) const {
-    const float twice = Difference(2.0f * lag, kSpread);
+    const float twice = Difference(2.0f * lag, kLagSpread);
     if (!(twice < 2.0f)) return false;
-    return Difference(lag, kSpread) < kOwnSlack * twice + (lag < kShortLag ? kShortFloor : kOwnFloor);
+    return Difference(lag, kLagSpread) < kOwnSlack * twice + (lag < kShortLag ? kShortFloor : kOwnFloor);
 }
 
 namespace {

@@ -25,6 +25,10 @@ public:
     static constexpr int kMaxLen = 1024;
     static constexpr int kMinOverlap = 256;  // fewer compared samples tell nothing
     static constexpr int kMaxReach = 8;      // whole lags tried either side, at most
+    static constexpr float kLagSpread = 0.02f;  // lags tried around a period, as a fraction of it
+    // Samples: shorter lags repeat for smoothness alone, and below it a faint
+    // fundamental's octave repeats nearly as well as the fundamental.
+    static constexpr float kShortLag = 16.0f;
 
     // The window to judge: n samples (at most kMaxLen), which must stay
     // unchanged until the next Load. Nothing is computed until a lag is

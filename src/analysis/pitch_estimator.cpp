@@ -50,11 +50,7 @@ bool PitchEstimator::Decide(float f, float e, bool singing) {
             s_.trackedFreq = (w * x * p.historyWeight + e * f) / weight;
             s_.trackedWeight = weight;
         };
-        if (p.octaveFold && (s_.state == S::Locked || s_.state == S::Contested)) {
-            if (f < (p.ratioHigh + 1.0f) * s_.trackedFreq && f > (p.ratioLow + 1.0f) * s_.trackedFreq) {
-                f = f * 0.5f;  // an octave above what is tracked: take it as the same note
-            }
-        }
+        if (WouldFold(f, singing)) f = f * 0.5f;  // an octave above what is tracked: the same note
 
         switch (s_.state) {
         case S::Idle:

@@ -82,8 +82,8 @@ void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
     const Clock::time_point start = Clock::now();
     PitchToView report(app);
     app.analyzer->Analyze(samples, app.tunerView.singing, &report);
-    app.tunerView.OnSamples(samples, app.frameLen);
     const int64_t total = Nanoseconds(start, Clock::now());
+    app.tunerView.OnSamples(samples, app.frameLen);  // the strobe: not the analysis's time
     app.analysisNs += static_cast<uint64_t>(total - report.viewNs);
     app.viewNs += static_cast<uint64_t>(report.viewNs);
     app.TunerTime += ElapsedMs(app.tunerStamp);  // unsigned: wraps, never overflows

@@ -101,31 +101,9 @@ void Display::CopyFromSurface(BlitBuf* buffer, int x, int y, int w, int h, bool 
 // then shows the whole picture.
 void Display::Present(const BlitBuf* background, const BlitBuf* overlay) {
     if (background == nullptr) return;
-    if (!initialized_ || overlay == nullptr) return;
-    if (background->pixels == nullptr || overlay->pixels == nullptr) return;
-    const Span cols = Clip(0, background->width, std::min({background->width, overlay->width, width_}));
-    const Span rows = Clip(0, background->height, std::min({background->height, overlay->height, height_}));
-    int first = rows.end;
-    int last = rows.begin - 1;
-    for (int r = rows.begin; r < rows.end; ++r) {
-        const uint16_t* over = overlay->pixels + static_cast<size_t>(r) * overlay->width;
-        const uint16_t* back = background->pixels + static_cast<size_t>(r) * background->width;
-        uint16_t* dst = surface_.get() + static_cast<size_t>(r) * width_;
-        // Every pixel of both layers and of the surface is read, so that
-        // the select and the change test run in vector registers.
-        uint16_t changed = 0;
-        for (int c = cols.begin; c < cols.end; ++c) {
-            const uint16_t o = over[c];
-            const uint16_t b = back[c];
-            const uint16_t v = o != 0 ? o : b;
-            changed |= static_cast<uint16_t>(dst[c] ^ v);
-            dst[c] = v;
-        }
-        if (changed != 0) {
-            first = std::min(first, r);
-            last = r;
-        }
-    }
+    int first = 0;
+    int last = -1;
+    if (!Merge(background, overlay, 0, 0, background->width, background->height, &first, &last)) return;
     if (!host_) return;
     if (!screenIsSurface_) {
         host_->ShowRect(View(), 0, 0, background->width, background->height);
@@ -136,25 +114,44 @@ void Display::Present(const BlitBuf* background, const BlitBuf* overlay) {
 }
 
 // Only an overlay pixel of exactly 0 lets the background through. The merge
-// is clipped to the smallest of the three pictures; the window copy gets the
-// rectangle as asked and clips it itself. Both layers are read for every
-// pixel: the select then runs in vector registers.
-void Display::MergePaint(const BlitBuf* background, const BlitBuf* overlay, int x, int y,
-                         int w, int h) {
-    if (!initialized_ || background == nullptr || overlay == nullptr) return;
-    if (background->pixels == nullptr || overlay->pixels == nullptr) return;
+// is clipped to the smallest of the three pictures. Every pixel of both
+// layers and of the surface is read, so the select and the change test run
+// in vector registers. The rows that changed are [*first, *last] (empty when
+// *first > *last). False when there is nothing to merge.
+bool Display::Merge(const BlitBuf* background, const BlitBuf* overlay, int x, int y, int w, int h,
+                    int* first, int* last) {
+    if (!initialized_ || background == nullptr || overlay == nullptr) return false;
+    if (background->pixels == nullptr || overlay->pixels == nullptr) return false;
     const Span cols = Clip(x, w, std::min({background->width, overlay->width, width_}));
     const Span rows = Clip(y, h, std::min({background->height, overlay->height, height_}));
+    *first = rows.end;
+    *last = rows.begin - 1;
     for (int r = rows.begin; r < rows.end; ++r) {
         const uint16_t* over = overlay->pixels + static_cast<size_t>(r) * overlay->width;
         const uint16_t* back = background->pixels + static_cast<size_t>(r) * background->width;
         uint16_t* dst = surface_.get() + static_cast<size_t>(r) * width_;
+        uint16_t changed = 0;
         for (int c = cols.begin; c < cols.end; ++c) {
-            const uint16_t v = over[c];
+            const uint16_t o = over[c];
             const uint16_t b = back[c];
-            dst[c] = v != 0 ? v : b;
+            const uint16_t v = o != 0 ? o : b;
+            changed |= static_cast<uint16_t>(dst[c] ^ v);
+            dst[c] = v;
+        }
+        if (changed != 0) {
+            *first = std::min(*first, r);
+            *last = r;
         }
     }
+    return true;
+}
+
+// The window copy gets the rectangle as asked and clips it itself.
+void Display::MergePaint(const BlitBuf* background, const BlitBuf* overlay, int x, int y,
+                         int w, int h) {
+    int first = 0;
+    int last = -1;
+    if (!Merge(background, overlay, x, y, w, h, &first, &last)) return;
     if (host_) host_->ShowRect(View(), x, y, w, h);
 }
 

@@ -70,6 +70,10 @@ public:
     static constexpr int kMaxTextLength = 80;
 
 private:
+    // The merge of Present and MergePaint: the rectangle of the two layers
+    // onto the surface, with the rows it changed.
+    bool Merge(const BlitBuf* background, const BlitBuf* overlay, int x, int y, int w, int h, int* first,
+               int* last);
     void CopyFromSurface(BlitBuf* buffer, int x, int y, int w, int h, bool keyed, uint16_t key);
     SurfaceView View() const { return SurfaceView{surface_.get(), width_, height_}; }
 
