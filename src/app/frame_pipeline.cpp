@@ -44,6 +44,22 @@ private:
     TunerApp& app_;
 };
 
+// With a window to wait on, a tuner that shows nothing of what it hears
+// (hidden, or its picture paused) does not listen meanwhile: a running
+// capture would cost its threads a wake-up per buffer for samples nobody
+// reads. It listens again, to fresh samples, on the first tick that shows
+// them. Without a window the one-frame-a-tick rules hold.
+void ListenOnlyWhileShown(TunerApp& app) {
+    if (app.waitForMessage == nullptr) return;
+    const bool shown = app.ready && !app.inactive && !app.tunerView.frozen;
+    if (shown != Sndin::Resting()) return;
+    if (shown) {
+        Sndin::Listen();
+    } else {
+        Sndin::Rest();
+    }
+}
+
 }  // namespace
 
 uint32_t ElapsedMs(uint32_t& stamp) {
@@ -91,6 +107,7 @@ void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
 }
 
 void IdleTick(TunerApp& app) {
+    ListenOnlyWhileShown(app);
     if (app.inactive || !app.ready) {
         ElapsedMs(app.tunerStamp);
         if (app.waitForMessage != nullptr) {
@@ -119,17 +136,19 @@ void IdleTick(TunerApp& app) {
     }
 
     // A frozen picture shows nothing new, so the tick does not poll for
-    // frames every 11 ms: it passes over what has come and waits for the
-    // user (a window message) for about a frame's time; the level meter and
-    // the menus still answer. Without a window to wait on, one frame a tick.
+    // frames every 11 ms: capture rests (ListenOnlyWhileShown), anything
+    // queued is passed over, and the tick waits for the user (a window
+    // message) for about a frame's time; the menus still answer. Nothing is
+    // presented: only input changes a frozen picture, and input presents
+    // itself (PresentAfterInput). Without a window to wait on, one frame
+    // and one picture a tick. (The pass is bounded: with no capture open,
+    // every read succeeds.)
     if (frozen && app.waitForMessage != nullptr) {
-        while (Sndin::ReadFrame(app.frameBuf, app.frameLen)) {
+        for (unsigned n = Sndin::AvailableSamples() / static_cast<unsigned>(app.frameLen);
+             n > 0 && Sndin::ReadFrame(app.frameBuf, app.frameLen); --n) {
         }
         app.waitMs = 0;
         app.waitForMessage(kIdleWaitMs);
-        app.display->Present(&app.background, &app.overlay);
-        app.presentedMs = TickCount();
-        app.nBlit += 1;
         return;
     }
 
@@ -176,7 +195,8 @@ void IdleTick(TunerApp& app) {
 void PresentAfterInput(TunerApp& app) {
     if (!app.ready || app.inactive) return;
     const uint32_t now = TickCount();
-    if (now - app.presentedMs < static_cast<uint32_t>(kStalePictureMs)) return;
+    const bool ticksPresent = !(app.tunerView.frozen && app.waitForMessage != nullptr);
+    if (ticksPresent && now - app.presentedMs < static_cast<uint32_t>(kStalePictureMs)) return;
     app.display->Present(&app.background, &app.overlay);
     app.presentedMs = now;
 }

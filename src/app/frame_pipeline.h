@@ -11,7 +11,7 @@ constexpr int kDropAbovePercent = 70;  // capture fill above which frames are di
 constexpr int kPollMs = 11;            // wait between attempts to read a frame
 constexpr int kRestartAfterMs = 500;   // polling without a frame before capture restarts
 constexpr int kIdleSleepMs = 20;       // an idle tick's sleep when it cannot wait for messages
-constexpr int kIdleWaitMs = 100;       // an idle tick's longest wait for a window message
+constexpr int kIdleWaitMs = 250;       // an idle tick's longest wait for a window message
 constexpr int kStalePictureMs = 100;   // no tick presented for this long: input presents itself
 constexpr int kStrobePollMs = 4;       // wait between attempts in the strobe view
 constexpr uint32_t kStrobeFrameMs = 26;  // the strobe is drawn after 26 ms and a poll: 30 to 36 a second
@@ -19,25 +19,29 @@ constexpr uint32_t kStrobeFrameMs = 26;  // the strobe is drawn after 26 ms and 
 // One pass of the main loop between two drains of the window messages: in
 // idle mode (inactive or not ready) a wait until a window message is there,
 // at most kIdleWaitMs (a 20 ms sleep when the app has no waitForMessage);
-// nothing but a message can end idle mode, so a hidden tuner wakes ten
+// nothing but a message can end idle mode, so a hidden tuner wakes four
 // times a second instead of fifty, and a shown one reacts at once; in playback mode one
 // 4410-sample block rendered, its scope drawn, presented and written to
 // sound output (which paces it); in live analysis the drop loop, a wait for
 // one frame (11 ms polls), its analysis, the catch-up on queued frames
 // without drawing, and one picture; while the picture is frozen and the app
 // can wait for messages, the queued frames are passed over and the tick
-// waits for a message (at most kIdleWaitMs) instead of polling. In the strobe view the bands move on
+// waits for a message (at most kIdleWaitMs) instead of polling, and
+// presents nothing. In the strobe view the bands move on
 // and are shown while the tick waits too, 30 to 36 times a second. After 500 ms without a frame capture is
 // restarted and the tick ends without a picture, so a capture that never
 // delivers again cannot keep the window's messages waiting for ever.
-// Allocates nothing.
+// With a window to wait on, capture rests (Sndin::Rest) while the tuner is
+// hidden or its picture frozen, and listens again on the first tick that
+// shows what it hears. Allocates nothing.
 void IdleTick(TunerApp& app);
 
 // After a tap or command was handled: when the program is ready and active
 // and no tick has presented for kStalePictureMs (capture is stalled and the
-// ticks wait for frames that do not come), presents the layers at once, so
-// a moved slider, a new preset or an unfrozen picture shows without
-// waiting for sound. Otherwise the next tick presents, as always.
+// ticks wait for frames that do not come), or the picture is frozen with a
+// window to wait on (such ticks present nothing), presents the layers at
+// once, so a moved slider, a new preset or an unfrozen picture shows
+// without waiting for sound. Otherwise the next tick presents, as always.
 void PresentAfterInput(TunerApp& app);
 
 // One frame through the picture and the analysis: unless skipDrawing, fade

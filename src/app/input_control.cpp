@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "audio/sndin.h"
 #include "audio/tick_count.h"
 #include "host/app_window.h"
 #include "os/printable_name.h"
@@ -86,7 +87,10 @@ void InputControl::Tick() {
     lastTickMs_ = now;
     const InputLevel level = gain_.TakeLevel();
     const float db = level.peak > 0 ? 20.0f * std::log10(static_cast<float>(level.peak) / 32767.0f) : -100.0f;
-    shownDb_ = std::max(db, std::max(shownDb_ - kMeterFallDbPerS * seconds, -100.0f));
+    // A resting capture hears nothing: the meter empties at once rather than
+    // falling over ticks that come only a few times a second meanwhile.
+    const float floor = Sndin::Resting() ? -100.0f : shownDb_ - kMeterFallDbPerS * seconds;
+    shownDb_ = std::max(db, std::max(floor, -100.0f));
     if (level.clipped) clipUntil_ = std::max<uint32_t>(now + kClipHoldMs, 1);
     if (clipUntil_ != 0 && static_cast<int32_t>(now - clipUntil_) >= 0) clipUntil_ = 0;
     const int pixels = LevelMeterLitPixels(shownDb_, kLevelMeterWidth - 2);

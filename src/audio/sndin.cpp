@@ -87,6 +87,21 @@ void Resume() {
     }
 }
 
+void Rest() {
+    SndinState& s = State();
+    if (s.initialised) s.device.Pause();
+}
+
+void Listen() {
+    SndinState& s = State();
+    if (s.initialised) s.device.Continue();
+}
+
+bool Resting() {
+    SndinState& s = State();
+    return s.initialised && s.device.Paused();
+}
+
 void Close() {
     SndinState& s = State();
     if (s.initialised) s.device.Stop();

@@ -46,6 +46,14 @@ void Suspend();
 void Resume();
 void Close();
 
+// Stops listening without closing the device, for a tuner that will show
+// nothing of what it hears (paused, hidden): unread samples are forgotten,
+// and Listen starts again at once with fresh samples. No counter moves, and
+// the capture stall rule must not run meanwhile (no frame arrives).
+void Rest();
+void Listen();
+bool Resting();
+
 // Copies count samples to out: true when copied, or when capture was never
 // opened (out untouched); false when fewer than count samples are buffered
 // or nothing has arrived since the last start.

@@ -235,6 +235,42 @@ TEST_F(AppTest, FrozenTickWithAWindowPassesOverTheQueueAndWaits) {
     EXPECT_LT(Sndin::AvailableSamples(), static_cast<size_t>(kFrameLen));
 }
 
+// With a window, a tuner that shows nothing of what it hears (picture
+// paused, window hidden) lets capture rest, so no thread wakes for samples
+// nobody reads; the first tick that shows them again listens, to fresh
+// samples only. Without a window capture never rests.
+TEST_F(AppTest, CaptureRestsWhileFrozenOrHiddenAndListensAgainWhenShown) {
+    struct Case { const char* name; bool frozen; uint8_t inactive; };
+    for (const Case c : {Case{"frozen", true, 0}, Case{"hidden", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        app_->tunerView.frozen = c.frozen;
+        app_->inactive = c.inactive;
+        app_->waitForMessage = CountWait;
+        const int before = app_->totalFrames;
+        Feed(Tone(440.0, 2 * kFrameLen));
+        IdleTick(*app_);
+        EXPECT_TRUE(Sndin::Resting());
+        EXPECT_FALSE(mic_.running);
+        EXPECT_EQ(Sndin::AvailableSamples(), 0u);
+        EXPECT_EQ(app_->totalFrames, before);
+
+        app_->tunerView.frozen = false;
+        app_->inactive = 0;
+        const std::vector<int16_t> tone = Tone(440.0, kFrameLen);  // one frame and a few samples
+        std::thread later([&] {  // sound that comes while the tick waits for a frame
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            mic_.Feed(tone.data(), tone.size());
+        });
+        IdleTick(*app_);
+        later.join();
+        app_->waitForMessage = nullptr;
+        EXPECT_FALSE(Sndin::Resting());
+        EXPECT_TRUE(mic_.running);
+        EXPECT_EQ(app_->nSndinRestart, 0);
+        EXPECT_EQ(app_->totalFrames, before + 1) << "only a frame heard after listening again";
+    }
+}
+
 TEST_F(AppTest, OverFullQueueIsDroppedToSeventyPercent) {
     // 9175 of 11010 samples: 83 %, then 74 %, then 64 % after two drops.
     Feed(Tone(440.0, 9000));

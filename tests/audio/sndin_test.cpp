@@ -174,6 +174,35 @@ TEST_F(ThreadedSndinDevice, RestartBeginsAtTheFirstNewBufferWhateverWasCounted) 
     EXPECT_EQ(Read(40), Ramp(120, 40));
 }
 
+// A paused capture forgets what it held, stores nothing, is not restarted
+// by reads, and on Continue starts at once with the first fresh buffer.
+TEST_F(ThreadedSndinDevice, PauseForgetsTheUnreadAndContinueReadsOnlyFreshSamples) {
+    device_.Continue();
+    EXPECT_TRUE(wave_.running) << "Continue without a pause changes nothing";
+    FeedBuffers(2);                            // 0..79, unread
+    device_.Pause();
+    EXPECT_TRUE(device_.Paused());
+    EXPECT_FALSE(wave_.running);
+    EXPECT_EQ(device_.AvailableBytes(), 0u);
+    wave_.FeedRamp(40);                        // 80..119 while paused: lost
+    EXPECT_TRUE(Read(1).empty());
+    EXPECT_FALSE(wave_.running) << "a read does not end a pause";
+    device_.RewindRead();
+    EXPECT_FALSE(wave_.running) << "nor does a rewind";
+    device_.Continue();
+    EXPECT_FALSE(device_.Paused());
+    EXPECT_TRUE(wave_.running);
+    FeedBuffers(1);                            // 120..159
+    EXPECT_EQ(Read(40), Ramp(120, 40));
+    EXPECT_EQ(gDropped, 0);
+
+    device_.Pause();
+    ASSERT_EQ(device_.Stop(), 1);
+    ASSERT_EQ(device_.Start(), 1);
+    EXPECT_FALSE(device_.Paused()) << "a start ends a pause";
+    EXPECT_TRUE(wave_.running);
+}
+
 TEST(ThreadedSndinDeviceOpen, TriesDevicesInOrderAndUsesTheFirstThatOpens) {
     struct Case {
         std::vector<int> results;
