@@ -45,7 +45,8 @@ int Display::Init(int width, int height) {
     height_ = height;
     text_ = TextStyle{};
     initialized_ = true;
-    screenIsSurface_ = false;
+    unshownFirst_ = 0;
+    unshownLast_ = height - 1;
     if (host_) host_->Open();
     return 0;
 }
@@ -66,9 +67,9 @@ void Display::BlitToScreen(int x, int y, int w, int h) {
 void Display::CopyToSurface(const BlitBuf* buffer, int x, int y, int w, int h, bool keyed,
                             uint16_t key) {
     if (!initialized_ || buffer == nullptr || buffer->pixels == nullptr) return;
-    screenIsSurface_ = false;
     const Span cols = Clip(x, w, std::min(buffer->width, width_));
     const Span rows = Clip(y, h, std::min(buffer->height, height_));
+    MarkUnshown(rows.begin, rows.end);
     for (int r = rows.begin; r < rows.end; ++r) {
         const uint16_t* src = buffer->pixels + static_cast<size_t>(r) * buffer->width;
         uint16_t* dst = surface_.get() + static_cast<size_t>(r) * width_;
@@ -96,21 +97,37 @@ void Display::CopyFromSurface(BlitBuf* buffer, int x, int y, int w, int h, bool 
 // The same merge as MergePaint over the whole picture, but the window gets
 // only the band of rows that changed, and nothing when none did (a frozen
 // or silent tuner presents the same picture many times a second). That is
-// only sound while the window shows the surface as it was: any write to the
-// surface that was not shown clears screenIsSurface_, and the next Present
-// then shows the whole picture.
+// only sound while the window shows the rest of the surface as it is: a
+// write to the surface that was not shown marks its rows (MarkUnshown), and
+// the next Present shows them too. A text box's glyphs may reach past its
+// rows, but what they leave there differs from the merge, which puts the
+// layers back, so those rows count as changed.
 void Display::Present(const BlitBuf* background, const BlitBuf* overlay) {
     if (background == nullptr) return;
     int first = 0;
     int last = -1;
     if (!Merge(background, overlay, 0, 0, background->width, background->height, &first, &last)) return;
     if (!host_) return;
-    if (!screenIsSurface_) {
-        host_->ShowRect(View(), 0, 0, background->width, background->height);
-        screenIsSurface_ = true;
-    } else if (first <= last) {
-        host_->ShowRect(View(), 0, first, background->width, last - first + 1);
+    if (unshownFirst_ <= unshownLast_) {
+        first = first <= last ? std::min(first, unshownFirst_) : unshownFirst_;
+        last = std::max(last, unshownLast_);
+        first = std::max(first, 0);
+        last = std::min(last, background->height - 1);
+        unshownFirst_ = 0;
+        unshownLast_ = -1;
     }
+    if (first <= last) host_->ShowRect(View(), 0, first, background->width, last - first + 1);
+}
+
+void Display::MarkUnshown(int firstRow, int endRow) {
+    if (firstRow >= endRow) return;
+    if (unshownFirst_ > unshownLast_) {
+        unshownFirst_ = firstRow;
+        unshownLast_ = endRow - 1;
+        return;
+    }
+    unshownFirst_ = std::min(unshownFirst_, firstRow);
+    unshownLast_ = std::max(unshownLast_, endRow - 1);
 }
 
 // Only an overlay pixel of exactly 0 lets the background through. The merge
@@ -211,7 +228,7 @@ void Display::LoadBitmapKeyed(BlitBuf* buffer, int resource, int x, int y, int w
     h = std::min(h, bitmapH);
     const Span cols = Clip(x, w, width_);
     const Span rows = Clip(y, h, height_);
-    screenIsSurface_ = false;
+    MarkUnshown(rows.begin, rows.end);
     for (int r = rows.begin; r < rows.end; ++r) {
         uint16_t* dst = surface_.get() + static_cast<size_t>(r) * width_;
         for (int c = cols.begin; c < cols.end; ++c) dst[c] = BitmapPixel565(*bitmap, c - x, r - y);

@@ -82,9 +82,13 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool initialized_ = false;
-    // The window shows the surface exactly (set by a whole Present, cleared
-    // by every write to the surface that is not shown at once).
-    bool screenIsSurface_ = false;
+    // Rows of the surface written since the window last showed them, by
+    // writes that are not shown at once (text boxes, bitmaps): the next
+    // Present shows them even where its merge gives back what they hold.
+    // Empty when unshownFirst_ > unshownLast_; the whole picture after Init.
+    void MarkUnshown(int firstRow, int endRow);
+    int unshownFirst_ = 0;
+    int unshownLast_ = -1;
     // Text state of the drawing context; a fresh one draws black on an
     // opaque white background with the default font.
     TextStyle text_;

@@ -123,6 +123,28 @@ TEST_F(SdlScreenTest, PresentThroughTheHostShowsTheMergedPicture) {
     display.Release();
 }
 
+// Text boxes are drawn through the surface, where the window does not see
+// them until a present: after each present the window shows the surface
+// exactly, whatever the boxes wrote and however little the merge changed.
+TEST_F(SdlScreenTest, TextBoxesReachTheWindowWithThePresentAfterThem) {
+    SdlDisplayHost host(&screen);
+    Display display(&host);
+    ASSERT_EQ(display.Init(kW, kH), 0);
+    std::vector<uint16_t> over(static_cast<size_t>(kW) * kH, 0), back(over.size(), 0);
+    BlitBuf overlay, background;
+    overlay.init(kW, kH, over.data());
+    background.init(kW, kH, back.data());
+    display.Present(&background, &overlay);
+    display.SetTextColour(0, 0xFFE0);
+    for (const char* text : {"E 2", "A 4", "-12.5 cent", "A 4"}) {
+        SCOPED_TRACE(text);
+        display.DrawTextBox(&overlay, text, 60, 200, 120, 30, -1, 1);
+        display.Present(&background, &overlay);
+        EXPECT_EQ(ReadPicture(), std::vector<uint16_t>(display.Surface(), display.Surface() + over.size()));
+    }
+    display.Release();
+}
+
 TEST(SdlScreenScale, FitsComfortablyAndIsAtLeastTwo) {
     struct Case {
         int usableW, usableH, scale;

@@ -103,7 +103,7 @@ TEST_F(DisplayTest, MergeLetsOnlyExactZeroThrough) {
 
 // A frozen tuner presents the same picture every tick: the window gets only
 // rows that changed, and after a write to the surface that it was not shown,
-// the whole picture again, even where the merge gives back what it had.
+// those rows too, even where the merge gives back what they had.
 TEST_F(DisplayTest, PresentShowsOnlyTheRowsThatChangedSinceTheWindowShowedTheSurface) {
     Layer overlay(0), background(0x0101);
     display.Present(&background.buf, &overlay.buf);
@@ -122,13 +122,16 @@ TEST_F(DisplayTest, PresentShowsOnlyTheRowsThatChangedSinceTheWindowShowedTheSur
     EXPECT_EQ(display.SurfacePixel(kW - 1, 20), 0x0303);
 
     Layer box(0x0101, 8, 8);
+    // The test host's text covers the whole surface, far past its box: the
+    // merge puts every row back, so every row is shown.
     const struct {
         const char* what;
         std::function<void()> write;
+        Rect shown;
     } unshown[] = {
-        {"CopyToSurface", [&] { display.CopyToSurface(&box.buf, 0, 0, 8, 8, false, 0); }},
-        {"DrawPlainText", [&] { display.DrawPlainText(&box.buf, "x", 0, 0, 8, 8); }},
-        {"LoadBitmap", [&] { display.LoadBitmap(&box.buf, kCentScaleBitmap, 0, 0, 8, 8); }},
+        {"CopyToSurface", [&] { display.CopyToSurface(&box.buf, 0, 0, 8, 8, false, 0); }, Rect{0, 0, kW, 8}},
+        {"DrawPlainText", [&] { display.DrawPlainText(&box.buf, "x", 0, 0, 8, 8); }, Rect{0, 0, kW, kH}},
+        {"LoadBitmap", [&] { display.LoadBitmap(&box.buf, kCentScaleBitmap, 0, 0, 8, 8); }, Rect{0, 0, kW, 8}},
     };
     for (const auto& c : unshown) {
         display.Present(&background.buf, &overlay.buf);
@@ -136,8 +139,18 @@ TEST_F(DisplayTest, PresentShowsOnlyTheRowsThatChangedSinceTheWindowShowedTheSur
         c.write();
         display.Present(&background.buf, &overlay.buf);
         ASSERT_FALSE(host.shown.empty()) << c.what;
-        EXPECT_EQ(host.shown.back(), (Rect{0, 0, kW, kH})) << c.what;
+        EXPECT_EQ(host.shown.back(), c.shown) << c.what;
     }
+    // Together with rows the merge changed, one band covers both.
+    display.CopyToSurface(&box.buf, 0, 0, 8, 8, false, 0);
+    background.buf.plot(3, 30, 0x0404);
+    host.shown.clear();
+    display.Present(&background.buf, &overlay.buf);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0], (Rect{0, 0, kW, 31}));
+    host.shown.clear();
+    display.Present(&background.buf, &overlay.buf);
+    EXPECT_TRUE(host.shown.empty()) << "shown once, then nothing";
 }
 
 TEST_F(DisplayTest, MergePaintClipsTheMergeButNotTheWindowCopy) {
