@@ -208,14 +208,14 @@ void AppWindow::PaintMenu() {
     SurfaceView bar{textures_->barPixels.data(), kPictureWidth, MenuBar::kHeight};
     menu_.PaintBar(bar);
     SdlScreen::Upload(textures_->bar, SDL_Rect{0, 0, kPictureWidth, MenuBar::kHeight},
-                      bar.pixels, kPictureWidth);
+                      bar.pixels, kPictureWidth, 1);
     if (menu_.IsOpen()) {
         const MenuRect p = menu_.DropUpRect();
         if (p.w <= 0 || p.h <= 0) return;
         SurfaceView panel{textures_->panelPixels.data(), p.w, p.h};
         menu_.PaintDropUp(panel);
         const SDL_Rect rect{0, 0, p.w, p.h};
-        SdlScreen::Upload(textures_->panel, rect, panel.pixels, p.w);
+        SdlScreen::Upload(textures_->panel, rect, panel.pixels, p.w, 1);
     }
 }
 

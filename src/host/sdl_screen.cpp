@@ -4,7 +4,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace qx {
@@ -78,7 +80,8 @@ Status SdlScreen::Open(const char* title, int width, int height, int scale) {
         framed_ = false;
         SDL_RenderSetLogicalSize(renderer_, width, clientH);
         SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-        texture_ = CreatePictureTexture(renderer_, width, height);
+        textureScale_ = OutputScale();
+        texture_ = CreatePictureTexture(renderer_, width * textureScale_, height * textureScale_);
     }
     if (texture_ == nullptr) {
         // Said once, by the caller, with the rest of its line.
@@ -111,16 +114,44 @@ void SdlScreen::Show(const SurfaceView& surface, int x, int y, int w, int h) {
     const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(y) + h,
                                                         std::min(height_, surface.height)));
     if (x1 <= x0 || y1 <= y0) return;
+    const int scale = OutputScale();
+    if (scale != textureScale_) {
+        // The window was resized to another scale: a texture at the new
+        // scale, filled with the whole picture. Without one the old texture
+        // stays, and SDL scales it.
+        SDL_Texture* rescaled = CreatePictureTexture(renderer_, width_ * scale, height_ * scale);
+        if (rescaled != nullptr) {
+            SDL_DestroyTexture(texture_);
+            texture_ = rescaled;
+            textureScale_ = scale;
+            const SDL_Rect whole{0, 0, std::min(width_, surface.width), std::min(height_, surface.height)};
+            Upload(texture_, whole, surface.pixels, surface.width, textureScale_);
+            Redraw();
+            return;
+        }
+    }
     const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
     Upload(texture_, rect, surface.pixels + static_cast<size_t>(y0) * surface.width + x0,
-           surface.width);
+           surface.width, textureScale_);
     if (!keepsFrame_ || !framed_) {
         Redraw();
         return;
     }
-    // Logical coordinates: the picture's rectangle is the frame's, scaled.
-    SDL_RenderCopy(renderer_, texture_, &rect, &rect);
+    // Logical coordinates for the frame, texture pixels for the source: at
+    // the window's own scale the two are the same size, and SDL copies the
+    // rows as they are instead of scaling them.
+    const SDL_Rect source{rect.x * textureScale_, rect.y * textureScale_, rect.w * textureScale_,
+                          rect.h * textureScale_};
+    SDL_RenderCopy(renderer_, texture_, &source, &rect);
     PresentWithBar();
+}
+
+int SdlScreen::OutputScale() const {
+    float sx = 1.0f;
+    float sy = 1.0f;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    const int scale = static_cast<int>(std::lround(std::min(sx, sy)));
+    return std::clamp(scale, 1, kMaxTextureScale);
 }
 
 void SdlScreen::RedrawMenuBar() {
@@ -144,20 +175,37 @@ SDL_Texture* SdlScreen::CreatePictureTexture(SDL_Renderer* renderer, int width, 
 }
 
 void SdlScreen::Upload(SDL_Texture* texture, const SDL_Rect& rect, const uint16_t* first,
-                       int stride) {
+                       int stride, int scale) {
+    const SDL_Rect scaled{rect.x * scale, rect.y * scale, rect.w * scale, rect.h * scale};
     void* locked = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture, &rect, &locked, &pitch) != 0) return;
+    if (SDL_LockTexture(texture, &scaled, &locked, &pitch) != 0) return;
     // The sizes in locals: the rows are written as 32-bit words, which the
     // compiler must assume may alias rect's ints, and a width read again
     // after every store keeps the row loop from running in vector registers.
     const int w = rect.w;
     const int h = rect.h;
+    const size_t rowBytes = static_cast<size_t>(w) * static_cast<size_t>(scale) * 4;
     for (int row = 0; row < h; ++row) {
         const uint16_t* from = first + static_cast<size_t>(row) * stride;
-        uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) +
-                                                   static_cast<size_t>(row) * pitch);
-        for (int i = 0; i < w; ++i) to[i] = Widen565(from[i]);
+        uint8_t* top = static_cast<uint8_t*>(locked) + static_cast<size_t>(row) * scale * pitch;
+        uint32_t* to = reinterpret_cast<uint32_t*>(top);
+        // One loop per common scale, so that each runs in vector registers.
+        if (scale == 1) {
+            for (int i = 0; i < w; ++i) to[i] = Widen565(from[i]);
+            continue;
+        }
+        if (scale == 2) {
+            for (int i = 0; i < w; ++i) to[2 * i] = to[2 * i + 1] = Widen565(from[i]);
+        } else if (scale == 3) {
+            for (int i = 0; i < w; ++i) to[3 * i] = to[3 * i + 1] = to[3 * i + 2] = Widen565(from[i]);
+        } else {
+            for (int i = 0; i < w; ++i) {
+                const uint32_t pixel = Widen565(from[i]);
+                for (int k = 0; k < scale; ++k) to[i * scale + k] = pixel;
+            }
+        }
+        for (int k = 1; k < scale; ++k) std::memcpy(top + static_cast<size_t>(k) * pitch, top, rowBytes);
     }
     SDL_UnlockTexture(texture);
 }

@@ -21,20 +21,24 @@ namespace qx {
 // pixels stay square and sharp. Show() copies a rectangle of the presenter's
 // RGB565 surface into the texture and presents the frame, with the menu bar
 // painted by the painter the application sets (nothing is painted there
-// without one). The texture is XRGB8888, widened here once per updated pixel:
-// SDL's scaling blit to the 32-bit window would otherwise convert every
-// RGB565 pixel again on each present, which was most of the tuner's CPU.
+// without one). The texture is XRGB8888 at the window's whole-number scale,
+// each picture pixel widened and repeated into its block here, once per
+// updated pixel: SDL's scaling blit would otherwise convert and scale every
+// pixel again on each present (its nearest-neighbour loop was a fifth of
+// the live tuner's CPU at scale 2), where a texture at the window's own
+// scale is copied row by row. After a resize to another scale the next
+// Show() makes a texture at the new scale.
 //
 // With SDL's software renderer, the frame it draws into is the window's own
 // framebuffer, which keeps its pixels from one present to the next: Show()
-// then scales only its rectangle into the frame, and RedrawMenuBar() only
-// the band, instead of clearing and scaling the whole picture (at scale 2
-// that scaling is most of a present). Any other renderer, and the first
-// frame, get the whole picture each time, as Redraw() does.
+// then copies only its rectangle into the frame, and RedrawMenuBar() only
+// the band, instead of clearing and copying the whole picture. Any other
+// renderer, and the first frame, get the whole picture each time, as
+// Redraw() does.
 //
-// Cost per Show(): the rectangle widened into the locked texture (a few
-// operations per pixel), the rectangle scaled into the frame, the menu-bar
-// band, and one present.
+// Cost per Show(): the rectangle widened and repeated into the locked
+// texture (a few operations per window pixel), its rows copied into the
+// frame, the menu-bar band, and one present.
 // Events are not read here: the application owns the event loop. Opens and
 // closes SDL's video subsystem itself, so it can be used with or without a
 // prior SDL_Init. Not thread-safe: the user-interface thread owns it.
@@ -71,11 +75,12 @@ public:
 
     // A streaming texture of width x height for RGB565 pictures (32 bits
     // inside, see above), and the copy of a rectangle of RGB565 pixels into
-    // it: `first` is the rectangle's top-left pixel, `stride` the source's
-    // row length in pixels. The rectangle must lie inside the texture.
+    // it, each pixel as a scale x scale block: `rect` is in picture pixels,
+    // `first` is its top-left pixel, `stride` the source's row length in
+    // pixels. The scaled rectangle must lie inside the texture.
     static SDL_Texture* CreatePictureTexture(SDL_Renderer* renderer, int width, int height);
     static void Upload(SDL_Texture* texture, const SDL_Rect& rect, const uint16_t* first,
-                       int stride);
+                       int stride, int scale);
 
     SDL_Window* Window() const { return window_; }
     SDL_Renderer* Renderer() const { return renderer_; }
@@ -87,8 +92,13 @@ public:
     // of the height and 90 % of the width, but at least 2.
     static int FitScale(int usableW, int usableH, int clientW, int clientH);
 
+    // Textures are kept at most this many times the picture's size (16 MB
+    // at 8); a larger window has the texture scaled by SDL.
+    static constexpr int kMaxTextureScale = 8;
+
 private:
     void PresentWithBar();
+    int OutputScale() const;  // the renderer's whole-number scale, 1 to kMaxTextureScale
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -96,6 +106,7 @@ private:
     MenuBarPainter painter_;
     int width_ = 0;
     int height_ = 0;
+    int textureScale_ = 1;     // the texture holds the picture at this scale
     bool videoStarted_ = false;
     bool keepsFrame_ = false;  // the software renderer: the frame survives a present
     bool framed_ = false;      // a whole picture has been drawn into the frame

@@ -145,6 +145,44 @@ TEST_F(SdlScreenTest, TextBoxesReachTheWindowWithThePresentAfterThem) {
     display.Release();
 }
 
+// At a larger scale the window shows each picture pixel as a block, from
+// a texture at the window's own scale; after a resize to another scale the
+// next Show, however small its rectangle, brings the whole picture along.
+TEST(SdlScreenScaled, EachPixelIsABlockBeforeAndAfterAResize) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SdlScreen screen;
+    ASSERT_TRUE(screen.Open("Quillorax test", kW, kH, 2).IsOk()) << SDL_GetError();
+    std::vector<uint16_t> picture(static_cast<size_t>(kW) * kH);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+    const SurfaceView view{picture.data(), kW, kH};
+    const auto wrongPixels = [&](int scale) {
+        std::vector<uint16_t> shown(static_cast<size_t>(kW) * kH * scale * scale);
+        const SDL_Rect rect{0, 0, kW * scale, kH * scale};
+        EXPECT_EQ(SDL_RenderReadPixels(screen.Renderer(), &rect, SDL_PIXELFORMAT_RGB565, shown.data(),
+                                       kW * scale * 2), 0);
+        int wrong = 0;
+        for (int y = 0; y < kH * scale; ++y) {
+            for (int x = 0; x < kW * scale; ++x) {
+                wrong += shown[static_cast<size_t>(y) * kW * scale + x] !=
+                         picture[static_cast<size_t>(y / scale) * kW + x / scale];
+            }
+        }
+        return wrong;
+    };
+    screen.Show(view, 0, 0, kW, kH);
+    EXPECT_EQ(wrongPixels(2), 0);
+    picture[static_cast<size_t>(50) * kW + 7] ^= 0xFFFF;
+    screen.Show(view, 0, 50, kW, 1);
+    EXPECT_EQ(wrongPixels(2), 0);
+
+    SDL_SetWindowSize(screen.Window(), kW * 3, (kH + SdlScreen::kMenuBarHeight) * 3);
+    SDL_PumpEvents();
+    picture[static_cast<size_t>(60) * kW + 9] ^= 0xFFFF;
+    screen.Show(view, 0, 60, kW, 1);
+    EXPECT_EQ(wrongPixels(3), 0);
+}
+
 TEST(SdlScreenScale, FitsComfortablyAndIsAtLeastTwo) {
     struct Case {
         int usableW, usableH, scale;
