@@ -114,7 +114,10 @@ Status AppWindow::Open(int scale) {
     host_->Open();
     menu_.SetText(&host_->Text());
     menuDirty_ = true;
-    screen_->SetMenuBarPainter([this](SDL_Renderer* r, const SDL_Rect& band) {
+    screen_->SetMenuBarPainter([this](SDL_Renderer* r, const SDL_Rect& band, bool pictureOnly) {
+        // The live picture is shown eleven times a second; the band, scaled
+        // anew each time, only when it changed.
+        if (pictureOnly && !menuDirty_ && !menu_.IsOpen()) return;
         PaintMenu();
         SDL_RenderCopy(r, textures_->bar, nullptr, &band);
         if (menu_.IsOpen()) {

@@ -143,7 +143,7 @@ void SdlScreen::Show(const SurfaceView& surface, int x, int y, int w, int h) {
     const SDL_Rect source{rect.x * textureScale_, rect.y * textureScale_, rect.w * textureScale_,
                           rect.h * textureScale_};
     SDL_RenderCopy(renderer_, texture_, &source, &rect);
-    PresentWithBar();
+    PresentWithBar(true);
 }
 
 int SdlScreen::OutputScale() const {
@@ -160,12 +160,12 @@ void SdlScreen::RedrawMenuBar() {
         Redraw();
         return;
     }
-    PresentWithBar();
+    PresentWithBar(false);
 }
 
 // The band is painted last, so that an open drop-up stays over the picture.
-void SdlScreen::PresentWithBar() {
-    if (painter_) painter_(renderer_, SDL_Rect{0, height_, width_, kMenuBarHeight});
+void SdlScreen::PresentWithBar(bool pictureOnly) {
+    if (painter_) painter_(renderer_, SDL_Rect{0, height_, width_, kMenuBarHeight}, pictureOnly);
     SDL_RenderPresent(renderer_);
 }
 
@@ -216,7 +216,7 @@ void SdlScreen::Redraw() {
     SDL_RenderClear(renderer_);
     const SDL_Rect picture{0, 0, width_, height_};
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-    PresentWithBar();
+    PresentWithBar(false);
     framed_ = true;
 }
 

@@ -45,7 +45,11 @@ namespace qx {
 class SdlScreen {
 public:
     static constexpr int kMenuBarHeight = 26;
-    using MenuBarPainter = std::function<void(SDL_Renderer*, const SDL_Rect& band)>;
+    // Paints the band (and any drop-up over the picture) into the frame.
+    // `pictureOnly`: the frame still holds the band as last painted and only
+    // picture rows were drawn since, so a painter whose band and drop-ups
+    // have not changed, and that has no drop-up over the picture, may skip.
+    using MenuBarPainter = std::function<void(SDL_Renderer*, const SDL_Rect& band, bool pictureOnly)>;
 
     SdlScreen() = default;
     ~SdlScreen() { Close(); }
@@ -97,7 +101,7 @@ public:
     static constexpr int kMaxTextureScale = 8;
 
 private:
-    void PresentWithBar();
+    void PresentWithBar(bool pictureOnly);
     int OutputScale() const;  // the renderer's whole-number scale, 1 to kMaxTextureScale
 
     SDL_Window* window_ = nullptr;

@@ -43,7 +43,7 @@ TEST_F(SdlScreenTest, WindowHasThePictureAndTheMenuBarBand) {
     EXPECT_EQ(h, 294);
     SDL_Rect band{};
     int painted = 0;
-    screen.SetMenuBarPainter([&](SDL_Renderer*, const SDL_Rect& r) {
+    screen.SetMenuBarPainter([&](SDL_Renderer*, const SDL_Rect& r, bool) {
         band = r;
         ++painted;
     });
@@ -84,7 +84,7 @@ TEST_F(SdlScreenTest, ShowCopiesOnlyTheRectangleInsideThePicture) {
 // the picture must still be all there, and a later partial Show lands on it.
 TEST_F(SdlScreenTest, RedrawingTheMenuBarAloneKeepsThePicture) {
     int painted = 0;
-    screen.SetMenuBarPainter([&](SDL_Renderer* r, const SDL_Rect& band) {
+    screen.SetMenuBarPainter([&](SDL_Renderer* r, const SDL_Rect& band, bool) {
         ++painted;
         SDL_SetRenderDrawColor(r, 0, 0, 255, 255);
         SDL_RenderFillRect(r, &band);
