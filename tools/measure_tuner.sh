@@ -5,7 +5,7 @@
 # second (all threads) and its resident memory, averaged over a window after
 # a warm-up, then the tuner's own --stats line at exit.
 #
-#   tools/measure_tuner.sh [--paused|--minimised] BINARY FILE [SECONDS [SCALE [LOG_EVERY [VIEW]]]]
+#   tools/measure_tuner.sh [--microphone] [--paused|--minimised] BINARY FILE [SECONDS [SCALE [LOG_EVERY [VIEW]]]]
 #
 # Run it under a display, e.g. xvfb-run -a -s "-screen 0 1024x768x24".
 # The tuner runs live by default; --paused presses Space (the pause button)
@@ -18,9 +18,16 @@
 # spiral, is shown. Audio output goes to SDL's disk driver; settings and the
 # single-instance lock to a scratch directory, so a running tuner of the
 # user is not disturbed. The software renderer is used, as on a machine
-# without a GPU.
+# without a GPU. The recording is played with --input (the tuner decodes
+# and resamples it itself, which a microphone would not need), or with
+# --microphone through SDL's capture, the path a microphone's samples take:
+# the disk driver reads it as raw samples at the capture rate, converted
+# beforehand with sox (at least SECONDS + 10 s of it, or the microphone
+# falls silent).
 set -eu
 mode=live
+microphone=false
+if [ "${1:-}" = --microphone ]; then microphone=true; shift; fi
 case ${1:-} in
 --paused) mode=paused; shift ;;
 --minimised) mode=minimised; shift ;;
@@ -36,9 +43,18 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/config" "$scratch/run"
 
-XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run" \
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/out.raw" SDL_RENDER_DRIVER=software \
-    "$binary" --input "$file" --scale "$scale" --stats ${view:+--view "$view"} 2>"$scratch/stderr" &
+if $microphone; then
+    # 11025 Hz: the capture rate (Sndin::kSampleRate), which the disk driver does not convert to.
+    sox "$file" -r 11025 -c 1 -b 16 -e signed-integer -L -t raw "$scratch/mic.raw"
+    XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run" \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$scratch/mic.raw" SDL_DISKAUDIOFILE="$scratch/out.raw" \
+    SDL_RENDER_DRIVER=software \
+        "$binary" --scale "$scale" --stats ${view:+--view "$view"} 2>"$scratch/stderr" &
+else
+    XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run" \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/out.raw" SDL_RENDER_DRIVER=software \
+        "$binary" --input "$file" --scale "$scale" --stats ${view:+--view "$view"} 2>"$scratch/stderr" &
+fi
 pid=$!
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
