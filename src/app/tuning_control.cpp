@@ -28,7 +28,6 @@ const char kReferenceValue[] = "reference";
 const char* const kTuningValues[] = {kTemperamentValue, kKeyValue, kTransposeValue, kNamesValue, kReferenceValue};
 constexpr size_t kTuningValueCount = sizeof kTuningValues / sizeof kTuningValues[0];
 
-const int kTranspositions[] = {0, -2, -9, -7, -5, -3, 2};  // concert, Bb, Eb, F, G, A, D
 const float kReferences[] = {415.0f, 430.0f, 432.0f, 440.0f, 442.0f, 443.0f, 466.0f};
 const float kReferenceSteps[] = {-1.0f, -0.1f, 0.1f, 1.0f};
 
@@ -39,7 +38,7 @@ constexpr int Count(const T (&)[N]) {
 }
 static_assert(commands::kTemperament + kTemperamentCount - 1 <= commands::kTemperamentLast, "temperament ids");
 static_assert(commands::kKey + 12 - 1 <= commands::kKeyLast, "key ids");
-static_assert(commands::kTransposition + Count(kTranspositions) - 1 <= commands::kTranspositionLast,
+static_assert(commands::kTransposition + Count(kNamedTranspositions) - 1 <= commands::kTranspositionLast,
               "transposition ids");
 static_assert(commands::kReference + Count(kReferences) - 1 <= commands::kReferenceLast, "reference ids");
 static_assert(commands::kReferenceStep + Count(kReferenceSteps) - 1 <= commands::kReferenceStepLast,
@@ -172,11 +171,11 @@ void TuningControl::BuildItems() {
             }
             break;
         case List::Transpositions: {
-            const int n = static_cast<int>(sizeof kTranspositions / sizeof kTranspositions[0]);
+            const int n = Count(kNamedTranspositions);
             for (int i = 0; i < n; ++i) {
-                const char* label = TranspositionLabel(kTranspositions[i], buffer);
+                const char* label = TranspositionLabel(kNamedTranspositions[i].interval, buffer);
                 items.push_back(MenuItem{i == 0 ? std::string(label) : std::string("In ") + label,
-                                         commands::kTransposition + i, c.transpose == kTranspositions[i]});
+                                         commands::kTransposition + i, c.transpose == kNamedTranspositions[i].interval});
             }
             items.push_back(MenuItem{});
             char now[32];
@@ -233,7 +232,7 @@ void TuningControl::SetReference(float a4) {
 bool TuningControl::HandleCommand(int command) {
     if (command < kTuningSpan.first || command > kTuningSpan.last) return false;
     TuningChoice choice = app_.tunerView.tuning.Choice();
-    const int transpositions = static_cast<int>(sizeof kTranspositions / sizeof kTranspositions[0]);
+    const int transpositions = Count(kNamedTranspositions);
     const int references = static_cast<int>(sizeof kReferences / sizeof kReferences[0]);
     List next = List::Main;
     bool keepOpen = false;
@@ -263,7 +262,7 @@ bool TuningControl::HandleCommand(int command) {
         choice.key = command - commands::kKey;
         Changed(choice);
     } else if (command >= commands::kTransposition && command < commands::kTransposition + transpositions) {
-        choice.transpose = kTranspositions[command - commands::kTransposition];
+        choice.transpose = kNamedTranspositions[command - commands::kTransposition].interval;
         Changed(choice);
     } else if (command == commands::kTransposeDown || command == commands::kTransposeUp) {
         const int step = command == commands::kTransposeUp ? 1 : -1;

@@ -7,16 +7,6 @@
 #include <cstring>
 
 namespace qx {
-namespace {
-
-const struct {
-    const char* name;
-    int interval;
-} kInstruments[] = {
-    {"Bb", -2}, {"Eb", -9}, {"F", -7}, {"G", -5}, {"A", -3}, {"D", 2},
-};
-
-}  // namespace
 
 bool TranspositionByName(const char* text, int* interval) {
     if (text == nullptr || text[0] == '\0') return false;
@@ -24,8 +14,8 @@ bool TranspositionByName(const char* text, int* interval) {
         *interval = 0;
         return true;
     }
-    for (const auto& i : kInstruments) {
-        if (std::strcmp(text, i.name) == 0) {
+    for (const NamedTransposition& i : kNamedTranspositions) {
+        if (i.interval != 0 && std::strcmp(text, i.label) == 0) {  // concert pitch is "C" or "concert"
             *interval = i.interval;
             return true;
         }
@@ -39,9 +29,8 @@ bool TranspositionByName(const char* text, int* interval) {
 }
 
 const char* TranspositionLabel(int interval, char buffer[8]) {
-    if (interval == 0) return "Concert";
-    for (const auto& i : kInstruments) {
-        if (i.interval == interval) return i.name;
+    for (const NamedTransposition& i : kNamedTranspositions) {
+        if (i.interval == interval) return i.label;
     }
     std::snprintf(buffer, 8, "%+d", interval);
     return buffer;

@@ -5,6 +5,16 @@ namespace qx {
 
 constexpr int kTransposeLimit = 12;  // semitones either way
 
+// Concert pitch and the transposing instruments known by a key name, in the
+// order menus list them.
+struct NamedTransposition {
+    const char* label;
+    int interval;
+};
+inline constexpr NamedTransposition kNamedTranspositions[] = {
+    {"Concert", 0}, {"Bb", -2}, {"Eb", -9}, {"F", -7}, {"G", -5}, {"A", -3}, {"D", 2},
+};
+
 // The sounding interval of an instrument in semitones: sound = written +
 // interval. Concert pitch is 0; a B-flat clarinet or trumpet -2 (a written
 // D sounds C), an E-flat alto saxophone -9, a horn in F -7, an alto flute in
