@@ -26,9 +26,9 @@ int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input, TuningCon
                 input->HandleCommand(message.command)) {
                 continue;
             }
+            // The Tuning drop-up presents its own change at once.
             if (message.kind == WindowMessageKind::kCommand && tuning != nullptr &&
                 tuning->HandleCommand(message.command)) {
-                changed = true;
                 continue;
             }
             changed = changed || message.kind == WindowMessageKind::kTap ||
