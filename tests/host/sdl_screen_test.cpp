@@ -18,6 +18,21 @@ namespace {
 constexpr int kW = kPictureWidth;
 constexpr int kH = kPictureHeight;
 
+// A clear overlay and a background of one colour, picture-sized.
+struct PictureLayers {
+    explicit PictureLayers(uint16_t backgroundColour)
+        : over(static_cast<size_t>(kW) * kH, 0), back(over.size(), backgroundColour) {
+        overlay.init(kW, kH, over.data());
+        background.init(kW, kH, back.data());
+    }
+    std::vector<uint16_t> over, back;
+    BlitBuf overlay, background;
+};
+
+std::vector<uint16_t> SurfaceOf(const Display& display) {
+    return std::vector<uint16_t>(display.Surface(), display.Surface() + static_cast<size_t>(kW) * kH);
+}
+
 class SdlScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -110,16 +125,13 @@ TEST_F(SdlScreenTest, PresentThroughTheHostShowsTheMergedPicture) {
     SdlDisplayHost host(&screen);
     Display display(&host);
     ASSERT_EQ(display.Init(kW, kH), 0);
-    std::vector<uint16_t> over(static_cast<size_t>(kW) * kH, 0), back(over.size(), 0x07E0);
-    BlitBuf overlay, background;
-    overlay.init(kW, kH, over.data());
-    background.init(kW, kH, back.data());
-    overlay.fillRect(10, 10, 20, 20, 0xF800);
-    display.Present(&background, &overlay);
+    PictureLayers layers(0x07E0);
+    layers.overlay.fillRect(10, 10, 20, 20, 0xF800);
+    display.Present(&layers.background, &layers.overlay);
     const auto shown = ReadPicture();
     EXPECT_EQ(shown[static_cast<size_t>(15) * kW + 15], 0xF800);
     EXPECT_EQ(shown[static_cast<size_t>(100) * kW + 100], 0x07E0);
-    EXPECT_EQ(std::vector<uint16_t>(display.Surface(), display.Surface() + over.size()), shown);
+    EXPECT_EQ(SurfaceOf(display), shown);
     display.Release();
 }
 
@@ -130,17 +142,14 @@ TEST_F(SdlScreenTest, TextBoxesReachTheWindowWithThePresentAfterThem) {
     SdlDisplayHost host(&screen);
     Display display(&host);
     ASSERT_EQ(display.Init(kW, kH), 0);
-    std::vector<uint16_t> over(static_cast<size_t>(kW) * kH, 0), back(over.size(), 0);
-    BlitBuf overlay, background;
-    overlay.init(kW, kH, over.data());
-    background.init(kW, kH, back.data());
-    display.Present(&background, &overlay);
+    PictureLayers layers(0);
+    display.Present(&layers.background, &layers.overlay);
     display.SetTextColour(0, 0xFFE0);
     for (const char* text : {"E 2", "A 4", "-12.5 cent", "A 4"}) {
         SCOPED_TRACE(text);
-        display.DrawTextBox(&overlay, text, 60, 200, 120, 30, -1, 1);
-        display.Present(&background, &overlay);
-        EXPECT_EQ(ReadPicture(), std::vector<uint16_t>(display.Surface(), display.Surface() + over.size()));
+        display.DrawTextBox(&layers.overlay, text, 60, 200, 120, 30, -1, 1);
+        display.Present(&layers.background, &layers.overlay);
+        EXPECT_EQ(ReadPicture(), SurfaceOf(display));
     }
     display.Release();
 }
