@@ -363,7 +363,18 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
             // better than the candidate; partials of a strong octave that
             // happen to fall on its places do not make it so.
             const float dL = window->Difference(2.0f * static_cast<float>(n) / lower, Periodicity::kLagSpread);
-            if (!(dL < kLowerGain * candidateDifference())) lower = candidate;
+            if (!(dL < kLowerGain * candidateDifference())) {
+                lower = candidate;
+            } else {
+                // The samples repeat at every multiple of a period: when the
+                // fundamental is an even divisor of the candidate, its octave
+                // (still a divisor) is the period if it repeats in its own
+                // right, as a horn's low note does at twice its period.
+                const float k = std::floor(candidate / lower + 0.5f);
+                if (k >= 4.0f && std::fmod(k, 2.0f) == 0.0f && window->Repeats(static_cast<float>(n) / lower)) {
+                    lower *= 2.0f;
+                }
+            }
         } else if (lagC >= Periodicity::kShortLag && window->At(static_cast<int>(lagC + 0.5f)) > kNotPeriodic &&
                    candidateDifference() > kNotPeriodic) {
             // (The nearest whole lag first: the floor of the dip lies no

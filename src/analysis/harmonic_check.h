@@ -27,7 +27,10 @@ namespace qx {
 //   (its report comes one spectrum later, from a spectrum that can be).
 // - The samples' word on the octave, when the window the spectrum came from
 //   is given: a lower fundamental stands only if the samples repeat at its
-//   period plainly better than at the candidate's; a candidate that does
+//   period plainly better than at the candidate's, and where its octave is
+//   still a divisor of the candidate and repeats in its own right, that
+//   octave stands instead (the samples repeat at every multiple of a
+//   period); a candidate that does
 //   not repeat at its own period while they repeat at twice it is halved;
 //   a note's first candidate whose half period repeats better than its
 //   period is withheld.

@@ -62,6 +62,9 @@ const Note kNotes[] = {
     // Its first reading was its third partial: the samples' difference at
     // the candidate's period, on a slope, had been taken for a perfect repeat.
     {"french-horn-e2.flac", 82.5325, true},
+    // Lowered two octaves on peaks that a still lower series explains, though
+    // the samples repeat at twice its period about as well as at four times.
+    {"french-horn-b1.flac", 61.6440, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
