@@ -33,7 +33,7 @@ constexpr float kNotPeriodic = 0.5f;    // a candidate repeating worse than this
 constexpr float kOnsetSlack = 0.05f;    // a first candidate's half period repeating nearly as well
 constexpr float kOnsetPeriodic = 0.3f;  // a first candidate repeats at least this well at its period
 constexpr int kOnsetDivisor = 4;        // ... and not as well at a half, third or quarter of it
-constexpr int kOnsetDoubts = 2;         // spectra withheld in a row for such doubts, at most
+constexpr int kOnsetDoubts = 2;         // onset spectra withheld in a row, for any doubt, at most
 constexpr float kDoubleGain = 0.6f;     // ... is halved when twice the period does this much better
 constexpr float kTimedBelow = 4.0f;     // bins (43 Hz): partials this close blur, so the period is timed ...
 constexpr float kTimedReach = 0.2f;     // ... within this share either side of the spectrum's (three semitones) ...
@@ -326,6 +326,8 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
                                  const PeakPicker& picker, const Periodicity* window) {
     const int doubts = doubts_;
     doubts_ = 0;
+    const bool wasSparse = sparse_;
+    sparse_ = false;
     const bool onset = !heard_ || (doubts > 0 && doubts < kOnsetDoubts);
     heard_ = false;  // until a candidate survives
     const float before = lowered_;
@@ -427,10 +429,13 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     // checked, and when the chosen series also holds much less than the
     // spectrum's power, the rest is unresolved and the candidate doubtful:
     // it is withheld, which costs one spectrum (46 ms) of a report that is
-    // often an octave wrong. The next spectrum is no longer an onset and is
-    // reviewed as usual.
-    if (doubtfulOnset || (onset && count_ < kOnsetPeaks && pick.energy < kOnsetShare * power)) {
-        if (doubtfulOnset) doubts_ = doubts + 1;
+    // often an octave wrong. Only once: the next spectrum is not withheld
+    // for few peaks again, but the note's first reading comes from it, so
+    // the samples must back it as they back any first candidate.
+    const bool sparse = onset && !wasSparse && count_ < kOnsetPeaks && pick.energy < kOnsetShare * power;
+    if (doubtfulOnset || sparse) {
+        doubts_ = doubts + 1;
+        sparse_ = sparse && !doubtfulOnset;
         verdict_ = Verdict::Withheld;
         return SeriesPick{0.0f, 0.0f};
     }

@@ -65,6 +65,9 @@ const Note kNotes[] = {
     // Lowered two octaves on peaks that a still lower series explains, though
     // the samples repeat at twice its period about as well as at four times.
     {"french-horn-b1.flac", 61.6440, true},
+    // Its first spectrum, with too few peaks to check, was withheld, and
+    // the next one's candidate, a twelfth low, went out unchecked.
+    {"cello-b4-quiet.flac", 493.2427, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
