@@ -385,9 +385,18 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
             // odd partials may stand below the picker's threshold.)
             // A candidate that does not repeat at its own period while the
             // samples repeat at twice it is the octave of a fundamental the
-            // peaks hide (a low string whose first partials stand apart).
+            // peaks hide (a low string whose first partials stand apart);
+            // one that repeats at neither while they repeat plainly better
+            // at four times it is that fundamental's fourth partial (a stiff
+            // bass string whose fourth partial outweighs the rest, so far
+            // from whole multiples that the peaks make no case for it).
             const float dD = window->Difference(2.0f * lagC, Periodicity::kLagSpread);
-            if (dD < kDoubleGain * dC) lower = 0.5f * candidate;
+            if (dD < kDoubleGain * dC) {
+                lower = 0.5f * candidate;
+            } else if (0.25f * candidate * binWidth >= kLowestFundamental) {
+                const float dQ = window->Difference(4.0f * lagC, Periodicity::kLagSpread);
+                if (dQ < kDoubleGain * dC && dQ < kDoubleGain * dD) lower = 0.25f * candidate;
+            }
         }
         // A note's first reading is the one a player judges the octave by,
         // and its window is half empty. Its candidate is withheld (for at

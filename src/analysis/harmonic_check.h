@@ -33,7 +33,8 @@ namespace qx {
 //   still a divisor of the candidate and repeats in its own right, that
 //   octave stands instead (the samples repeat at every multiple of a
 //   period); a candidate that does
-//   not repeat at its own period while they repeat at twice it is halved;
+//   not repeat at its own period while they repeat at twice it is halved
+//   (at four times it and not at twice, quartered);
 //   a note's first candidate whose half period repeats better than its
 //   period is withheld.
 // - The lowest notes timed, when the window is given: a fundamental below

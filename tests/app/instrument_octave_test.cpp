@@ -68,6 +68,8 @@ const Note kNotes[] = {
     // Its first spectrum, with too few peaks to check, was withheld, and
     // the next one's candidate, a twelfth low, went out unchecked.
     {"cello-b4-quiet.flac", 493.2427, true},
+    // Read two octaves high in a third of its spectra, on its fourth partial.
+    {"piano-d1.flac", 37.8279, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
