@@ -10,7 +10,20 @@ and 20 dB SNR):
 - read %: share of the sounding time with a reading (of the readings a
   chain can give while the note sounds: one per 46.4 ms spectrum for
   Quillorax, one per 10 ms frame for Praat);
-- median and p95 |error| in cents of the readings within 50 cents;
+- note¢ and p95¢: median and 95th percentile |error| in cents, against the
+  note's one truth, of the readings within 50 cents of it;
+- track¢: median |error| in cents against a truth that follows the note:
+  Praat's pitch track of the note's -1 dBFS copy (10 ms frames, linear in
+  log frequency between two voiced frames) at the centre of the reading's
+  window, of the readings within 50 cents of it; a reading whose time the
+  track does not cover, or where the track is more than 50 cents off the
+  note (Praat's own octave slips), is not counted (untrk%, in % of the
+  readings within 50 cents of the note). For the Praat chain this truth is
+  its own track (scaled copies give the same one): only its 20 dB SNR
+  copies say something;
+- avg¢: the same against the track averaged as the estimator averages its
+  candidates (each earlier 10 ms frame since the onset weighted 0.85 per
+  46.4 ms spectrum): the part of track¢ that is smoothing, not error;
 - gross % and octave %: readings more than 50 cents off the note, and those
   of them within 50 cents of another octave, in % of the readings;
 - wrong-octave notes: copies with more than 5 % of their steady readings
@@ -29,6 +42,7 @@ or through tools/accuracy_check.py --instruments [DIR]. Only the Python
 standard library is used.
 """
 import argparse
+import bisect
 import math
 import os
 import statistics
@@ -41,6 +55,7 @@ from tone_classes import readings as analyse  # noqa: E402  (the same --analyze 
 
 SPECTRUM_STEP = 512 / 11025.0  # s between Quillorax's readings
 PRAAT_STEP = 0.01              # s between Praat's frames
+SMOOTHING = 0.85               # the estimator's history weight per spectrum
 STEADY = 0.15                  # s after the onset from which a note is held
 WRONG_SHARE = 0.05             # of a copy's steady readings in another octave
 CHAINS = [("default", []), ("classic", ["--classic"]), ("praat", None)]
@@ -71,12 +86,47 @@ def praat(directory, path):
         return [tuple(map(float, line.split("\t"))) for line in f if line.strip()]
 
 
-def judge(row, readings, step):
-    """Per-copy figures for one chain's readings."""
+class Track:
+    """Praat's pitch track of a note's -1 dBFS copy, read at any time."""
+
+    def __init__(self, frames, onset):
+        self.frames = frames
+        self.times = [t for t, _ in frames]
+        self.logs = [math.log2(f) for _, f in frames]
+        self.onset = onset
+
+    def at(self, t):
+        """The track's frequency at t, or None where it has no voiced frame on either side."""
+        i = bisect.bisect_left(self.times, t)
+        if i == 0 or i >= len(self.times):
+            return None
+        t0, t1 = self.times[i - 1], self.times[i]
+        if t1 - t0 > 1.5 * PRAAT_STEP:
+            return None
+        a = (t - t0) / (t1 - t0)
+        return 2 ** (self.logs[i - 1] + a * (self.logs[i] - self.logs[i - 1]))
+
+    def averaged(self, t):
+        """The track's frames from the onset to t, weighted as the estimator weighs its history."""
+        i = bisect.bisect_right(self.times, t)
+        num = den = 0.0
+        for j in range(i - 1, -1, -1):
+            if self.times[j] < self.onset:
+                break
+            w = SMOOTHING ** ((t - self.times[j]) / SPECTRUM_STEP)
+            if w < 1e-4:
+                break
+            num += w * self.logs[j]
+            den += w
+        return 2 ** (num / den) if den > 0 else None
+
+
+def judge(row, readings, step, track=None):
+    """Per-copy figures for one chain's readings; `track` is the truth that follows the note."""
     onset, end, truth = row["onset"], row["end"], row["truth"]
     slots = max(1, math.floor(end / step) - math.ceil(onset / step) + 1)
     j = {"slots": slots, "n": 0, "gross": 0, "octave": 0, "cents": [], "steady n": 0, "steady octave": 0,
-         "steady cents": [], "first": None, "first bad": False,
+         "steady cents": [], "track cents": [], "avg cents": [], "untracked": 0, "first": None, "first bad": False,
          "first octave": False}
     seen = False
     for t, f in readings:
@@ -95,6 +145,8 @@ def judge(row, readings, step):
             j["octave"] += octave
             if not gross:
                 j["cents"].append(abs(c))
+                if track is not None:
+                    follow(j, track, t, f, truth)
         if j["first"] is None and not gross:
             j["first"] = max(0.0, t - onset)
         if t >= onset + STEADY:
@@ -108,6 +160,18 @@ def judge(row, readings, step):
     return j
 
 
+def follow(j, track, t, f, truth):
+    """Adds one reading's error against the truth that follows the note."""
+    for key, ref in (("track cents", track.at(t)), ("avg cents", track.averaged(t))):
+        if ref is None or abs(1200 * math.log2(ref / truth)) > 50:
+            if key == "track cents":
+                j["untracked"] += 1
+            continue
+        c = 1200 * math.log2(f / ref)
+        if abs(c) <= 50:
+            j[key].append(abs(c))
+
+
 def pct(xs, p):
     if not xs:
         return float("nan")
@@ -118,12 +182,16 @@ def pct(xs, p):
 def summary(judged):
     n = sum(j["n"] for j in judged)
     cents = [c for j in judged for c in j["cents"]]
+    tracked = [c for j in judged for c in j["track cents"]]
+    averaged = [c for j in judged for c in j["avg cents"]]
     firsts = [j["first"] for j in judged if j["first"] is not None]
     jitters = [j["jitter"] for j in judged if j["jitter"] is not None]
     d = max(1, n)
     return {
         "read": 100.0 * n / max(1, sum(j["slots"] for j in judged)),
         "median": pct(cents, 0.5), "p95": pct(cents, 0.95),
+        "track": pct(tracked, 0.5), "avg": pct(averaged, 0.5),
+        "untracked": 100.0 * sum(j["untracked"] for j in judged) / max(1, len(cents)),
         "gross": 100.0 * sum(j["gross"] for j in judged) / d,
         "octave": 100.0 * sum(j["octave"] for j in judged) / d,
         "wrong": sum(j["wrong octave"] for j in judged),
@@ -135,12 +203,12 @@ def summary(judged):
     }
 
 
-HEAD = (f"{'':14s} {'notes':>5s} {'read%':>6s} {'med¢':>6s} {'p95¢':>6s} {'gross%':>7s} {'oct%':>6s} "
+HEAD = (f"{'':14s} {'notes':>5s} {'read%':>6s} {'note¢':>6s} {'p95¢':>6s} {'track¢':>6s} {'avg¢':>6s} {'untrk%':>6s} {'gross%':>7s} {'oct%':>6s} "
         f"{'wrongoct':>8s} {'1stbad':>6s} {'1stoct':>6s} {'never':>5s} {'lat50':>6s} {'lat90':>6s} {'jitter¢':>8s}")
 
 
 def line(name, notes, s):
-    return (f"{name:14s} {notes:5d} {s['read']:6.1f} {s['median']:6.2f} {s['p95']:6.2f} {s['gross']:7.2f} "
+    return (f"{name:14s} {notes:5d} {s['read']:6.1f} {s['median']:6.2f} {s['p95']:6.2f} {s['track']:6.2f} {s['avg']:6.2f} {s['untracked']:6.1f} {s['gross']:7.2f} "
             f"{s['octave']:6.2f} {s['wrong']:8d} {s['first bad']:6d} {s['first octave']:6d} {s['never']:5d} {s['lat50']:6.0f} "
             f"{s['lat90']:6.0f} {s['jitter']:8.3f}")
 
@@ -152,12 +220,15 @@ def run_instruments(binary, directory, only=None, jobs=2):
     results = {}
 
     def one(row):
+        # The truth that follows the note is the clean copy's track, for every copy.
+        clean = row["path"][:row["path"].rindex("-" + row["level"])] + "-peak1.wav"
+        track = Track(praat(directory, clean), row["onset"])
         out = {}
         for label, options in CHAINS:
             if options is None:
-                out[label] = judge(row, praat(directory, row["path"]), PRAAT_STEP)
+                out[label] = judge(row, praat(directory, row["path"]), PRAAT_STEP, track)
             else:
-                out[label] = judge(row, analyse(binary, row["path"], options), SPECTRUM_STEP)
+                out[label] = judge(row, analyse(binary, row["path"], options), SPECTRUM_STEP, track)
         return row["path"], out
 
     with ThreadPoolExecutor(jobs) as pool:

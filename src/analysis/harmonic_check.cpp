@@ -33,7 +33,7 @@ constexpr float kNotPeriodic = 0.5f;    // a candidate repeating worse than this
 constexpr float kOnsetSlack = 0.05f;    // a first candidate's half period repeating nearly as well
 constexpr float kOnsetPeriodic = 0.3f;  // a first candidate repeats at least this well at its period
 constexpr int kOnsetDivisor = 4;        // ... and not as well at a half, third or quarter of it
-constexpr int kOnsetDoubts = 2;         // spectra withheld in a row for such doubts, at most
+constexpr int kOnsetDoubts = 2;         // onset spectra withheld in a row, for any doubt, at most
 constexpr float kDoubleGain = 0.6f;     // ... is halved when twice the period does this much better
 constexpr float kTimedBelow = 4.0f;     // bins (43 Hz): partials this close blur, so the period is timed ...
 constexpr float kTimedReach = 0.2f;     // ... within this share either side of the spectrum's (three semitones) ...
@@ -326,6 +326,8 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
                                  const PeakPicker& picker, const Periodicity* window) {
     const int doubts = doubts_;
     doubts_ = 0;
+    const bool wasSparse = sparse_;
+    sparse_ = false;
     const bool onset = !heard_ || (doubts > 0 && doubts < kOnsetDoubts);
     heard_ = false;  // until a candidate survives
     const float before = lowered_;
@@ -363,7 +365,18 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
             // better than the candidate; partials of a strong octave that
             // happen to fall on its places do not make it so.
             const float dL = window->Difference(2.0f * static_cast<float>(n) / lower, Periodicity::kLagSpread);
-            if (!(dL < kLowerGain * candidateDifference())) lower = candidate;
+            if (!(dL < kLowerGain * candidateDifference())) {
+                lower = candidate;
+            } else {
+                // The samples repeat at every multiple of a period: when the
+                // fundamental is an even divisor of the candidate, its octave
+                // (still a divisor) is the period if it repeats in its own
+                // right, as a horn's low note does at twice its period.
+                const float k = std::floor(candidate / lower + 0.5f);
+                if (k >= 4.0f && std::fmod(k, 2.0f) == 0.0f && window->Repeats(static_cast<float>(n) / lower)) {
+                    lower *= 2.0f;
+                }
+            }
         } else if (lagC >= Periodicity::kShortLag && window->At(static_cast<int>(lagC + 0.5f)) > kNotPeriodic &&
                    candidateDifference() > kNotPeriodic) {
             // (The nearest whole lag first: the floor of the dip lies no
@@ -372,9 +385,18 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
             // odd partials may stand below the picker's threshold.)
             // A candidate that does not repeat at its own period while the
             // samples repeat at twice it is the octave of a fundamental the
-            // peaks hide (a low string whose first partials stand apart).
+            // peaks hide (a low string whose first partials stand apart);
+            // one that repeats at neither while they repeat plainly better
+            // at four times it is that fundamental's fourth partial (a stiff
+            // bass string whose fourth partial outweighs the rest, so far
+            // from whole multiples that the peaks make no case for it).
             const float dD = window->Difference(2.0f * lagC, Periodicity::kLagSpread);
-            if (dD < kDoubleGain * dC) lower = 0.5f * candidate;
+            if (dD < kDoubleGain * dC) {
+                lower = 0.5f * candidate;
+            } else if (0.25f * candidate * binWidth >= kLowestFundamental) {
+                const float dQ = window->Difference(4.0f * lagC, Periodicity::kLagSpread);
+                if (dQ < kDoubleGain * dC && dQ < kDoubleGain * dD) lower = 0.25f * candidate;
+            }
         }
         // A note's first reading is the one a player judges the octave by,
         // and its window is half empty. Its candidate is withheld (for at
@@ -416,10 +438,13 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     // checked, and when the chosen series also holds much less than the
     // spectrum's power, the rest is unresolved and the candidate doubtful:
     // it is withheld, which costs one spectrum (46 ms) of a report that is
-    // often an octave wrong. The next spectrum is no longer an onset and is
-    // reviewed as usual.
-    if (doubtfulOnset || (onset && count_ < kOnsetPeaks && pick.energy < kOnsetShare * power)) {
-        if (doubtfulOnset) doubts_ = doubts + 1;
+    // often an octave wrong. Only once: the next spectrum is not withheld
+    // for few peaks again, but the note's first reading comes from it, so
+    // the samples must back it as they back any first candidate.
+    const bool sparse = onset && !wasSparse && count_ < kOnsetPeaks && pick.energy < kOnsetShare * power;
+    if (doubtfulOnset || sparse) {
+        doubts_ = doubts + 1;
+        sparse_ = sparse && !doubtfulOnset;
         verdict_ = Verdict::Withheld;
         return SeriesPick{0.0f, 0.0f};
     }

@@ -24,11 +24,17 @@ namespace qx {
 //   power among many like peaks (noise) is withdrawn.
 // - A doubtful onset: the first candidate after a spectrum without one,
 //   whose series holds too little of the power to be checked, is withheld
-//   (its report comes one spectrum later, from a spectrum that can be).
+//   (its report comes one spectrum later, from a spectrum that can be, and
+//   that spectrum's candidate is still a note's first, which the samples
+//   must back).
 // - The samples' word on the octave, when the window the spectrum came from
 //   is given: a lower fundamental stands only if the samples repeat at its
-//   period plainly better than at the candidate's; a candidate that does
-//   not repeat at its own period while they repeat at twice it is halved;
+//   period plainly better than at the candidate's, and where its octave is
+//   still a divisor of the candidate and repeats in its own right, that
+//   octave stands instead (the samples repeat at every multiple of a
+//   period); a candidate that does
+//   not repeat at its own period while they repeat at twice it is halved
+//   (at four times it and not at twice, quartered);
 //   a note's first candidate whose half period repeats better than its
 //   period is withheld.
 // - The lowest notes timed, when the window is given: a fundamental below
@@ -78,7 +84,8 @@ private:
     float totalWeight_ = 0.0f;
     Verdict verdict_ = Verdict::Kept;
     bool heard_ = false;     // the last spectrum held a candidate
-    int doubts_ = 0;         // onset spectra withheld in a row on the samples' doubt
+    int doubts_ = 0;         // onset spectra withheld in a row
+    bool sparse_ = false;    // the last spectrum was withheld for holding too few peaks
     float lowered_ = 0.0f;   // what the last spectrum was lowered to, bins; 0 if it was not
 };
 

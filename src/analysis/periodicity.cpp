@@ -171,7 +171,10 @@ float Periodicity::Difference(float lag, float spread) const {
     if (best == 0) return 2.0f;
     // The dip is close to a parabola around its floor.
     const float l = d[best - 1], r = d[best + 1], mid = d[best];
-    if (l < 2.0f && r < 2.0f) {
+    // Only a floor between its neighbours is a dip: at either end of the
+    // range d may still fall beyond it, and a parabola through a slope
+    // would reach far below what any lag shows.
+    if (l < 2.0f && r < 2.0f && mid <= l && mid <= r) {
         const float curve = l + r - 2.0f * mid;
         if (curve > 0.0f) {
             const float floor = mid - 0.125f * (r - l) * (r - l) / curve;

@@ -43,6 +43,20 @@ TEST(PeriodicityTest, DifferenceAtPeriodsAndFractions) {
     }
 }
 
+TEST(PeriodicityTest, ASlopeIsNoDip) {
+    // A sine compared three quarters and a quarter of its period later:
+    // d falls or rises straight through the range tried, and the floor of
+    // a parabola through the lowest end is no repeat at all.
+    const std::vector<int16_t> x = Tone(100.0, {1.0});
+    Periodicity p;
+    p.Load(x.data(), static_cast<int>(x.size()));
+    for (const float lag : {75.0f, 25.0f, 70.0f}) {
+        const float d = p.Difference(lag, 0.02f);
+        EXPECT_GT(d, 0.5f) << lag;
+        EXPECT_LT(d, 1.6f) << lag;
+    }
+}
+
 TEST(PeriodicityTest, APeriodIsOnlyAPeriodWhenItsOwnHalfDoesNotRepeat) {
     Periodicity p;
     // Strong octave, weak fundamental and third partial: 100 samples is

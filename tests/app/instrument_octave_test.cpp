@@ -47,7 +47,8 @@ struct Note {
 // its end by the default analysis: lowered on partials that a strong octave
 // put on a lower fundamental's places (bass, guitar, voice), held an octave
 // low by the fold after a low first reading (saxophones, flutes), or read
-// only with the gain, wrongly (the quiet guitar).
+// only with the gain, wrongly (the quiet guitar); the horn at its first
+// reading only.
 const Note kNotes[] = {
     {"acoustic-bass-d2.flac", 73.4191, true},
     {"steel-guitar-b3.flac", 247.1018, true},
@@ -58,6 +59,17 @@ const Note kNotes[] = {
     {"flute-ds5.flac", 623.0302, true},
     {"finger-bass-b0.flac", 30.7540, true},
     {"voice-a2.flac", 109.8119, true},
+    // Its first reading was its third partial: the samples' difference at
+    // the candidate's period, on a slope, had been taken for a perfect repeat.
+    {"french-horn-e2.flac", 82.5325, true},
+    // Lowered two octaves on peaks that a still lower series explains, though
+    // the samples repeat at twice its period about as well as at four times.
+    {"french-horn-b1.flac", 61.6440, true},
+    // Its first spectrum, with too few peaks to check, was withheld, and
+    // the next one's candidate, a twelfth low, went out unchecked.
+    {"cello-b4-quiet.flac", 493.2427, true},
+    // Read two octaves high in a third of its spectra, on its fourth partial.
+    {"piano-d1.flac", 37.8279, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
