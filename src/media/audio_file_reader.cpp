@@ -55,6 +55,13 @@ constexpr int kAheadBlocks = 8;
 // Frames of a FLAC file decoded in one turn when two threads take turns
 // (about 24 s at 44.1 kHz): long, as each turn costs a seek.
 constexpr int64_t kSegmentFrames = int64_t{1} << 20;
+// Samples per second (rate times channels) up to which one FLAC decoder
+// keeps pace with the reader's conversion and analysis: an hour of 44.1 kHz
+// mono costs libFLAC about 1.2 s of CPU and the reader about 1.0 s. There a
+// second decoder only takes turns on the two cores with the reader, which
+// then waits for its share (1.45 s against 1.2 s on two idle cores); twice
+// as many samples to decode are worth a second decoder.
+constexpr int64_t kOneDecoderSamplesPerSecond = 48000;
 
 // Float in [-1, 1) (libsndfile's normalisation divides 16-bit PCM by 32768)
 // to a Q15 sample: exact for 16-bit sources, rounded otherwise, clipped.
@@ -456,10 +463,12 @@ Status AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead)
     impl->shorts = info.samplerate == outputRate && info.channels == 1 &&
                    (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
     impl->ahead = decodeAhead && !impl->shorts;
-    // A second handle for FLAC files longer than two turns; both decoders
-    // seek in them to the exact frame.
+    // A second handle for FLAC files longer than two turns and costlier to
+    // decode than one decoder keeps up with; both decoders seek in them to
+    // the exact frame.
     if (impl->ahead && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && info.seekable &&
-        info.frames > 2 * kSegmentFrames) {
+        info.frames > 2 * kSegmentFrames &&
+        int64_t{info.samplerate} * info.channels > kOneDecoderSamplesPerSecond) {
         Decoder& second = impl->decoders[1];
         if (impl->decoders[0].flac) {
             second.flac = OpenFlac(path, info);
