@@ -13,7 +13,6 @@ namespace qx {
 
 struct FlacReader::Impl {
     FLAC__StreamDecoder* decoder = nullptr;
-    bool initialised = false;  // the decoder owns the file from then on
     int channels = 0;
     int rate = 0;
     int bits = 0;
@@ -34,6 +33,7 @@ struct FlacReader::Impl {
     size_t restAt = 0;
     size_t restCount = 0;
 
+    int64_t next = 0;  // the frame the next read starts with
     bool ended = false;
     bool failed = false;
     std::string failure;
@@ -142,7 +142,26 @@ struct FlacReader::Impl {
         }
         out = nullptr;
         want = 0;
+        next += got;
         return got;
+    }
+
+    // Seeks libFLAC to `frame`, keeping the part of its frame before it out.
+    bool SeekTo(int64_t frame) {
+        restAt = restCount = 0;
+        // The frame that holds the target is written during the seek, from
+        // the target on: all of it is kept for the next read.
+        out = nullptr;
+        want = got = 0;
+        if (!FLAC__stream_decoder_seek_absolute(decoder, static_cast<FLAC__uint64>(frame))) {
+            if (FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_SEEK_ERROR) {
+                FLAC__stream_decoder_flush(decoder);
+            }
+            return false;
+        }
+        ended = FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+        next = frame;
+        return true;
     }
 
     static FLAC__StreamDecoderWriteStatus OnWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
@@ -190,9 +209,9 @@ bool FlacReader::Open(int fd) {
         ::close(fd);
         return false;
     }
+    // The decoder owns the file from here on, even when it fails to start.
     if (FLAC__stream_decoder_init_FILE(impl->decoder, file, &Impl::OnWrite, &Impl::OnMetadata, &Impl::OnError,
                                        impl.get()) != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
-        std::fclose(file);
         return false;
     }
     if (!FLAC__stream_decoder_process_until_end_of_metadata(impl->decoder) || impl->failed || !impl->sawInfo ||
@@ -217,19 +236,10 @@ int FlacReader::ReadShorts(int16_t* out, int frames) { return impl_ ? impl_->Rea
 bool FlacReader::Seek(int64_t frame) {
     if (!impl_ || impl_->failed || frame < 0) return false;
     Impl& r = *impl_;
-    r.restAt = r.restCount = 0;
-    // The frame that holds the target is written during the seek, from
-    // the target on: all of it is kept for the next read.
-    r.out = nullptr;
-    r.want = r.got = 0;
-    if (!FLAC__stream_decoder_seek_absolute(r.decoder, static_cast<FLAC__uint64>(frame))) {
-        if (FLAC__stream_decoder_get_state(r.decoder) == FLAC__STREAM_DECODER_SEEK_ERROR) {
-            FLAC__stream_decoder_flush(r.decoder);
-        }
-        return false;
-    }
-    r.ended = FLAC__stream_decoder_get_state(r.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
-    return !r.failed;
+    if (r.SeekTo(frame)) return true;
+    // A failed seek leaves libFLAC anywhere: back to where reading was.
+    if (!r.SeekTo(r.next)) r.Fail("flac decoder cannot seek");
+    return false;
 }
 
 bool FlacReader::Failed() const { return impl_ && impl_->failed; }
