@@ -185,7 +185,8 @@ struct Decoder {
     // Up to `frames` 16-bit samples as stored (a 16-bit mono file).
     long Shorts(int16_t* out, int frames) {
         if (failed) return 0;
-        return static_cast<long>(Count(flac ? flac->ReadShorts(out, frames) : sf_readf_short(file, out, frames), frames));
+        const sf_count_t got = flac ? flac->ReadShorts(out, frames) : sf_readf_short(file, out, frames);
+        return static_cast<long>(Count(got, frames));
     }
 
     // The next frame decoded is `frame`; false if the file cannot seek there.
@@ -489,7 +490,9 @@ Status AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead)
     for (int i = 0; i < impl->decoderCount; ++i) {
         Decoder& d = impl->decoders[i];
         d.channels = info.channels;
-        if (info.channels > 1) d.interleaved.resize(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
+        if (info.channels > 1 && !d.flac) {
+            d.interleaved.resize(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
+        }
         for (int b = 0; b < (impl->ahead ? kAheadBlocks : 1); ++b) d.blocks[b].samples.resize(kChunkFrames);
     }
     if (info.samplerate != outputRate) {

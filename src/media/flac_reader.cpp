@@ -131,12 +131,13 @@ struct FlacReader::Impl {
         while (got < want && !failed && !ended) {
             const bool going = FLAC__stream_decoder_process_single(decoder);
             const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(decoder);
-            // The end of the file, possibly inside a frame cut short, is
-            // the end of the data; the declared length tells whether the
-            // file was complete.
-            if (state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED) {
+            // The end of the file is the end of the data (the declared
+            // length tells whether the file was complete; a frame cut short
+            // is lost sync to libFLAC). Anything else that stops libFLAC,
+            // such as a read error, is a fault.
+            if (state == FLAC__STREAM_DECODER_END_OF_STREAM) {
                 ended = true;
-            } else if (!going) {
+            } else if (!going || state == FLAC__STREAM_DECODER_ABORTED) {
                 Fail("unknown error in flac decoder");
             }
         }
