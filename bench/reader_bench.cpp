@@ -1,6 +1,8 @@
 // Benchmarks of reading recordings: ten seconds of 44.1 and 48 kHz audio
-// converted to 11025 Hz, and of 11025 Hz audio passed through.
+// converted to 11025 Hz, and of 11025 Hz audio passed through; from WAV,
+// and from FLAC with its decoding.
 #include <benchmark/benchmark.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -46,12 +48,30 @@ std::string TenSeconds(int rate) {
     return path;
 }
 
+// The same ten seconds as FLAC (libsndfile's encoder), beside the WAV file.
+std::string TenSecondsOfFlac(int rate) {
+    const std::string wav = TenSeconds(rate);
+    const std::string path = wav.substr(0, wav.size() - 4) + ".flac";
+    SF_INFO in{};
+    SNDFILE* from = sf_open(wav.c_str(), SFM_READ, &in);
+    SF_INFO outInfo = in;
+    outInfo.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* to = from ? sf_open(path.c_str(), SFM_WRITE, &outInfo) : nullptr;
+    std::vector<short> samples(static_cast<size_t>(in.frames));
+    if (to) sf_writef_short(to, samples.data(), sf_readf_short(from, samples.data(), in.frames));
+    if (to) sf_close(to);
+    if (from) sf_close(from);
+    std::remove(wav.c_str());
+    return path;
+}
+
 // Guards the reader's share of --analyze: samples out at 11025 Hz per
-// second, read in analysis frames, with and without the decoder thread.
+// second, read in analysis frames, with and without the decoder thread,
+// from WAV (the conversion alone) and from FLAC (its decoding too).
 void BM_ReadTenSeconds(benchmark::State& state) {
     const int rate = static_cast<int>(state.range(0));
     const bool ahead = state.range(1) != 0;
-    const std::string path = TenSeconds(rate);
+    const std::string path = state.range(2) != 0 ? TenSecondsOfFlac(rate) : TenSeconds(rate);
     std::vector<int16_t> frame(kFrameLen);
     int64_t samples = 0;
     for (auto _ : state) {
@@ -67,11 +87,13 @@ void BM_ReadTenSeconds(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ReadTenSeconds)
-    ->ArgNames({"rate", "ahead"})
-    ->Args({44100, 0})
-    ->Args({48000, 0})
-    ->Args({44100, 1})
-    ->Args({11025, 0})
+    ->ArgNames({"rate", "ahead", "flac"})
+    ->Args({44100, 0, 0})
+    ->Args({48000, 0, 0})
+    ->Args({44100, 1, 0})
+    ->Args({11025, 0, 0})
+    ->Args({44100, 0, 1})
+    ->Args({44100, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

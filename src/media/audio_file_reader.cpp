@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/flac_reader.h"
 #include "os/printable_name.h"
 
 // libsndfile hands MP3 files (and anything it mistakes for one, such as a
@@ -54,6 +55,13 @@ constexpr int kAheadBlocks = 8;
 // Frames of a FLAC file decoded in one turn when two threads take turns
 // (about 24 s at 44.1 kHz): long, as each turn costs a seek.
 constexpr int64_t kSegmentFrames = int64_t{1} << 20;
+// Samples per second (rate times channels) up to which one FLAC decoder
+// keeps pace with the reader's conversion and analysis: an hour of 44.1 kHz
+// mono costs libFLAC about 1.2 s of CPU and the reader about 1.0 s. There a
+// second decoder only takes turns on the two cores with the reader, which
+// then waits for its share (1.45 s against 1.2 s on two idle cores); twice
+// as many samples to decode are worth a second decoder.
+constexpr int64_t kOneDecoderSamplesPerSecond = 48000;
 
 // Float in [-1, 1) (libsndfile's normalisation divides 16-bit PCM by 32768)
 // to a Q15 sample: exact for 16-bit sources, rounded otherwise, clipped.
@@ -118,9 +126,10 @@ int64_t DeclaredWavFrames(int fd, const SF_INFO& info) {
 
 }  // namespace
 
-// One libsndfile handle on the file and the blocks of mono samples (at the
-// source rate) it decodes into, in turn. Without a thread it fills block 0
-// when asked; with one, it runs up to kAheadBlocks blocks ahead.
+// One handle on the file (libFLAC's for FLAC, libsndfile's for the rest)
+// and the blocks of mono samples (at the source rate) it decodes into, in
+// turn. Without a thread it fills block 0 when asked; with one, it runs up
+// to kAheadBlocks blocks ahead.
 struct Decoder {
     struct Block {
         std::vector<float> samples;  // kChunkFrames
@@ -128,6 +137,7 @@ struct Decoder {
     };
 
     SNDFILE* file = nullptr;
+    std::unique_ptr<FlacReader> flac;  // in place of `file` for FLAC
     int channels = 1;
     std::vector<float> interleaved;  // kChunkFrames * channels, when more than one
     Block blocks[kAheadBlocks];
@@ -142,12 +152,14 @@ struct Decoder {
     }
 
     // Counts a read of `got` of `wanted` frames. A short read is the end of
-    // the file unless libsndfile reports an error, which ends the data just
-    // the same but is kept.
+    // the file unless the decoder reports an error, which ends the data
+    // just the same but is kept.
     sf_count_t Count(sf_count_t got, sf_count_t wanted) {
-        if (got < wanted && sf_error(file) != SF_ERR_NO_ERROR) {
-            failed = true;
-            failure = Reason(sf_strerror(file));
+        if (got < wanted && !failed) {
+            if (flac ? flac->Failed() : sf_error(file) != SF_ERR_NO_ERROR) {
+                failed = true;
+                failure = flac ? flac->Failure() : Reason(sf_strerror(file));
+            }
         }
         if (got <= 0) return 0;
         position += got;
@@ -157,6 +169,7 @@ struct Decoder {
     // Decodes up to `frames` (<= kChunkFrames) frames into `mono`; returns how many.
     size_t Decode(float* mono, int frames) {
         if (failed) return 0;
+        if (flac) return static_cast<size_t>(Count(flac->ReadMono(mono, frames), frames));
         if (channels == 1) return static_cast<size_t>(Count(sf_readf_float(file, mono, frames), frames));
         const sf_count_t got = Count(sf_readf_float(file, interleaved.data(), frames), frames);
         const float scale = 1.0f / static_cast<float>(channels);
@@ -169,13 +182,36 @@ struct Decoder {
         return static_cast<size_t>(got);
     }
 
-    bool Seek(int64_t frame) {
-        if (position == frame) return true;
-        if (sf_seek(file, frame, SEEK_SET) < 0) return false;
+    // Up to `frames` 16-bit samples as stored (a 16-bit mono file).
+    long Shorts(int16_t* out, int frames) {
+        if (failed) return 0;
+        const sf_count_t got = flac ? flac->ReadShorts(out, frames) : sf_readf_short(file, out, frames);
+        return static_cast<long>(Count(got, frames));
+    }
+
+    // The next frame decoded is `frame`; false if the file cannot seek there.
+    bool SeekTo(int64_t frame) {
+        if (!(flac ? flac->Seek(frame) : sf_seek(file, frame, SEEK_SET) >= 0)) return false;
         position = frame;
         return true;
     }
+
+    bool Seek(int64_t frame) { return position == frame || SeekTo(frame); }
+
+    // Why a seek inside the data failed.
+    std::string SeekFailure() const { return flac ? "flac decoder cannot seek" : Reason(sf_strerror(file)); }
 };
+
+// Opens a libFLAC decoder on `path` for a FLAC file that libsndfile read as
+// `info`; null when it cannot (then libsndfile decodes the file).
+std::unique_ptr<FlacReader> OpenFlac(const char* path, const SF_INFO& info) {
+    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC) return nullptr;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    auto flac = std::make_unique<FlacReader>();
+    if (!flac->Open(fd) || flac->Channels() != info.channels || flac->Rate() != info.samplerate) return nullptr;
+    return flac;
+}
 
 struct AudioFileReader::Impl {
     SF_INFO info{};
@@ -225,7 +261,7 @@ struct AudioFileReader::Impl {
                 // Past the end is the end; anywhere else, the file's fault.
                 if (turn * segment < info.frames) {
                     d.failed = true;
-                    d.failure = Reason(sf_strerror(d.file));
+                    d.failure = d.SeekFailure();
                 }
                 d.position = turn * segment;
                 stop = true;
@@ -339,7 +375,7 @@ struct AudioFileReader::Impl {
     // Up to `want` 16-bit samples as stored (mono at the output rate).
     long Shorts(int16_t* out, int want) {
         Decoder& d = decoders[0];
-        const long got = d.failed ? 0 : static_cast<long>(d.Count(sf_readf_short(d.file, out, want), want));
+        const long got = d.Shorts(out, want);
         if (got > 0) return got;
         inputEnded = true;
         failed = d.failed;
@@ -352,8 +388,7 @@ struct AudioFileReader::Impl {
     bool Restart() {
         for (int i = 0; i < decoderCount; ++i) {
             Decoder& d = decoders[i];
-            if (sf_seek(d.file, 0, SEEK_SET) < 0) return false;
-            d.position = 0;
+            if (!d.SeekTo(0)) return false;
             d.ready = 0;
             next[i] = 0;
         }
@@ -419,18 +454,35 @@ Status AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead)
     if (info.channels <= 0 || info.samplerate <= 0) {
         return Refuse(name + ": audio file without channels or sample rate");
     }
+    // FLAC files are decoded by libFLAC itself: the same samples, for a
+    // fifth less work than through libsndfile.
+    if ((impl->decoders[0].flac = OpenFlac(path, info)) != nullptr) {
+        sf_close(impl->decoders[0].file);
+        impl->decoders[0].file = nullptr;
+    }
     impl->ratio = static_cast<double>(outputRate) / static_cast<double>(info.samplerate);
     impl->shorts = info.samplerate == outputRate && info.channels == 1 &&
                    (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
     impl->ahead = decodeAhead && !impl->shorts;
-    // A second handle for FLAC files longer than two turns; libsndfile
-    // seeks in them to the exact frame.
+    // A second handle for FLAC files longer than two turns and costlier to
+    // decode than one decoder keeps up with; both decoders seek in them to
+    // the exact frame.
     if (impl->ahead && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && info.seekable &&
-        info.frames > 2 * kSegmentFrames) {
-        SF_INFO second{};
-        const int fd2 = ::open(path, O_RDONLY | O_CLOEXEC);
-        impl->decoders[1].file = fd2 < 0 ? nullptr : sf_open_fd(fd2, SFM_READ, &second, SF_TRUE);
-        if (impl->decoders[1].file && second.frames == info.frames && second.channels == info.channels) {
+        info.frames > 2 * kSegmentFrames &&
+        int64_t{info.samplerate} * info.channels > kOneDecoderSamplesPerSecond) {
+        Decoder& second = impl->decoders[1];
+        if (impl->decoders[0].flac) {
+            second.flac = OpenFlac(path, info);
+        } else {
+            SF_INFO secondInfo{};
+            const int fd2 = ::open(path, O_RDONLY | O_CLOEXEC);
+            second.file = fd2 < 0 ? nullptr : sf_open_fd(fd2, SFM_READ, &secondInfo, SF_TRUE);
+            if (second.file && (secondInfo.frames != info.frames || secondInfo.channels != info.channels)) {
+                sf_close(second.file);
+                second.file = nullptr;
+            }
+        }
+        if (second.flac || second.file) {
             impl->decoderCount = 2;
             impl->segment = kSegmentFrames;
         }
@@ -438,7 +490,9 @@ Status AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead)
     for (int i = 0; i < impl->decoderCount; ++i) {
         Decoder& d = impl->decoders[i];
         d.channels = info.channels;
-        if (info.channels > 1) d.interleaved.resize(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
+        if (info.channels > 1 && !d.flac) {
+            d.interleaved.resize(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
+        }
         for (int b = 0; b < (impl->ahead ? kAheadBlocks : 1); ++b) d.blocks[b].samples.resize(kChunkFrames);
     }
     if (info.samplerate != outputRate) {
@@ -539,8 +593,7 @@ bool AudioFileReader::Skip(int64_t count) {
         r.stoppedAt = std::max<int64_t>(r.stoppedAt, r.declaredFrames);
         return true;
     }
-    if (sf_seek(d.file, target, SEEK_SET) < 0) return false;
-    d.position = target;
+    if (!d.SeekTo(target)) return false;
     r.delivered = after;
     r.held = nullptr;
     r.used = 0;

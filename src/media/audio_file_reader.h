@@ -9,7 +9,8 @@
 
 namespace qx {
 
-// AudioFileReader: decodes any file libsndfile reads, mixes its channels to
+// AudioFileReader: decodes any file libsndfile reads (FLAC with libFLAC
+// itself, to the same samples for less work), mixes its channels to
 // mono (mean of the channels) and converts it to the output rate with
 // libsoxr (linear phase, flat to 91 % of the output's Nyquist frequency,
 // nothing folded back below it); a file already at the output rate is not
@@ -33,8 +34,9 @@ public:
     // "x.txt: not an audio file (Format not recognised.)". Control
     // characters in the path are escaped there (PrintableName). With
     // `decodeAhead`, a thread decodes up to eight blocks of 16384 frames
-    // ahead of Read; a FLAC file of more than 2^21 frames gets two, taking
-    // turns every 2^20 frames (one seek per turn), since decoding FLAC costs
+    // ahead of Read; a FLAC file of more than 2^21 frames and more than
+    // 48000 samples a second (e.g. stereo, or above 48 kHz) gets two, taking
+    // turns every 2^20 frames (one seek per turn), since decoding it costs
     // more than converting and analysing it. Not for 16-bit mono files at
     // the output rate, which need no work beyond reading.
     Status Open(const char* path, int outputRate, bool decodeAhead = false);

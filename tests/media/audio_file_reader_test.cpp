@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,119 @@ TEST(AudioFileReader, BadFilesGiveOneLineReasons) {
         EXPECT_EQ(e.find("regular file"), std::string::npos) << e;
         EXPECT_NE(e.find(c.reason), std::string::npos) << e;
         EXPECT_EQ(e.find('\n'), std::string::npos);
+    }
+}
+
+// Interleaved samples at full 32-bit scale, stored in `format` (its low
+// bits beyond the format's width must be zero, so that nothing rounds).
+bool WriteInts(const std::string& path, int format, int rate, int channels, const std::vector<int32_t>& data) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) return false;
+    const sf_count_t frames = static_cast<sf_count_t>(data.size()) / channels;
+    const bool written = sf_writef_int(file, data.data(), frames) == frames;
+    return sf_close(file) == 0 && written;
+}
+
+// FLAC files are decoded by libFLAC, other files by libsndfile: a FLAC file
+// gives exactly the samples of the WAV file of the same audio, through each
+// path (as stored, down-mixed, converted), at each bit depth, decoded ahead
+// or not, and after a skip.
+TEST(AudioFileReader, FlacGivesTheSamplesOfTheSameAudioAsWav) {
+    struct Case { int bits, rate, channels; };
+    const Case cases[] = {
+        {16, 11025, 1}, {8, 11025, 1}, {24, 11025, 2}, {16, 44100, 2}, {24, 48000, 3}, {8, 22050, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.rate) + " Hz, " +
+                     std::to_string(c.channels) + " channels");
+        ScratchDir dir;
+        const std::vector<int16_t> tone = NoisyTone(c.rate, c.channels, 1.5);
+        std::vector<int32_t> data;
+        for (size_t i = 0; i < tone.size(); ++i) {
+            // Every bit of the depth in use: the tone, a little more in the
+            // low bits, full scale now and then.
+            const int32_t wide = (tone[i] * 3 + static_cast<int32_t>(i % 7 == 0 ? 32767 : 0)) * 256 +
+                                 static_cast<int32_t>((i * 37) % 256) - 128;
+            const int32_t clipped = std::clamp(wide, -(1 << 23), (1 << 23) - 1);
+            data.push_back(static_cast<int32_t>(static_cast<uint32_t>(clipped >> (24 - c.bits)) << (32 - c.bits)));
+        }
+        const int sub = c.bits == 8 ? SF_FORMAT_PCM_S8 : c.bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24;
+        const std::string flac = dir.File("a.flac");
+        const std::string wav = dir.File("a.wav");
+        ASSERT_TRUE(WriteInts(flac, SF_FORMAT_FLAC | sub, c.rate, c.channels, data));
+        ASSERT_TRUE(WriteInts(wav, SF_FORMAT_WAV | (c.bits == 8 ? SF_FORMAT_PCM_U8 : sub), c.rate, c.channels, data));
+
+        AudioFileReader fromWav;
+        ASSERT_TRUE(fromWav.Open(wav.c_str(), 11025).IsOk()) << fromWav.Error().Message();
+        const std::vector<int16_t> expected = ReadAll(fromWav, 1000);
+        ASSERT_GT(expected.size(), 16000u);
+        for (const bool ahead : {false, true}) {
+            AudioFileReader fromFlac;
+            ASSERT_TRUE(fromFlac.Open(flac.c_str(), 11025, ahead).IsOk()) << fromFlac.Error().Message();
+            EXPECT_EQ(ReadAll(fromFlac, 777), expected) << (ahead ? "decoded ahead" : "inline");
+            EXPECT_FALSE(fromFlac.Failed()) << fromFlac.Error().Message();
+        }
+        AudioFileReader skipWav, skipFlac;
+        ASSERT_TRUE(skipWav.Open(wav.c_str(), 11025).IsOk());
+        ASSERT_TRUE(skipFlac.Open(flac.c_str(), 11025).IsOk());
+        std::vector<int16_t> a(3000), b(3000);
+        ASSERT_EQ(skipWav.Read(a.data(), 100), 100);
+        ASSERT_EQ(skipFlac.Read(b.data(), 100), 100);
+        ASSERT_TRUE(skipWav.Skip(7000));
+        ASSERT_TRUE(skipFlac.Skip(7000));
+        ASSERT_EQ(skipWav.Read(a.data(), 3000), 3000);
+        ASSERT_EQ(skipFlac.Read(b.data(), 3000), 3000);
+        EXPECT_EQ(b, a) << "after a skip";
+    }
+}
+
+// Damage that leaves the frames before it whole (a file cut inside a frame,
+// bytes slipped in between two frames): every sample before it comes out
+// as from the undamaged file, then the failure. The slipped-in bytes are a
+// fault though the frames after them would decode.
+TEST(AudioFileReader, DamagedFlacGivesEverySampleBeforeTheFault) {
+    for (const int channels : {1, 2}) {  // samples as stored; down-mixed
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        ScratchDir dir;
+        const std::string clean = dir.File("clean.flac");
+        const std::string bytes = Flac(clean, 11025, channels);
+        // A frame that starts past the middle: its sync code and the
+        // header's fixed-block-size bit.
+        const size_t frame = bytes.find("\xff\xf8", bytes.size() / 2);
+        ASSERT_NE(frame, std::string::npos);
+        const std::string cut = dir.File("cut.flac");
+        WriteBytes(cut, bytes.substr(0, frame + 40));
+        const std::string slipped = dir.File("slipped.flac");
+        WriteBytes(slipped, bytes.substr(0, frame) + "\x12\x34\x56\x78\x9a" + bytes.substr(frame));
+
+        AudioFileReader reference;
+        ASSERT_TRUE(reference.Open(clean.c_str(), 11025).IsOk());
+        const std::vector<int16_t> whole = ReadAll(reference, 1000);
+        struct Case { std::string path; const char* reason; };
+        const Case cases[] = {
+            {cut, "(flac decoder lost sync)"},  // as libFLAC finds the last frame cut short
+            {slipped, "(flac decoder lost sync)"},
+        };
+        for (const Case& c : cases) {
+            for (const bool ahead : {false, true}) {
+                SCOPED_TRACE(c.path + (ahead ? " decoded ahead" : ""));
+                AudioFileReader reader;
+                ASSERT_TRUE(reader.Open(c.path.c_str(), 11025, ahead).IsOk()) << reader.Error().Message();
+                const std::vector<int16_t> out = ReadAll(reader, 1000);
+                EXPECT_TRUE(reader.Failed());
+                EXPECT_GT(out.size(), whole.size() / 3);
+                ASSERT_LT(out.size(), whole.size());
+                EXPECT_TRUE(std::equal(out.begin(), out.end(), whole.begin()));
+                const std::string& e = reader.Error().Message();
+                EXPECT_EQ(e.rfind(c.path + ": cannot decode past ", 0), 0u) << e;
+                EXPECT_NEAR(std::atof(e.c_str() + c.path.size() + 21), out.size() / 11025.0, 0.001) << e;
+                EXPECT_NE(e.find(c.reason), std::string::npos) << e;
+            }
+        }
     }
 }
 
