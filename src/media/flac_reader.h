@@ -9,16 +9,17 @@
 namespace qx {
 
 // FlacReader: one libFLAC decoder on one file. It gives what libsndfile
-// gives for the same file, sample for sample and failure for failure, and
-// costs about a fifth less to decode, as each frame is converted once,
+// gives for the same sound file, sample for sample, and costs about a fifth
+// less to decode, as each frame is converted once,
 // straight into the caller's buffer (or, for the part that does not fit,
 // into a frame-sized buffer kept from one read to the next):
 // - ReadMono: each sample over 2^(bits - 1) as a float; several channels
 //   are summed in channel order and the sum multiplied by 1/channels, in
 //   float;
 // - ReadShorts: the 16-bit samples of a mono 16-bit file as stored;
-// - the data ends at the first fault, with Failure() saying why in
-//   libsndfile's words ("flac decoder lost sync", "bad flac header",
+// - the data ends at the first fault (libsndfile sometimes decoded on past
+//   damage, or took a damaged file for a whole one), with Failure() saying
+//   why in libsndfile's words ("flac decoder lost sync", "bad flac header",
 //   "flac channel changed mid stream", "unknown error in flac decoder").
 // Nothing is allocated after Open except for a frame longer than the file
 // declares. libFLAC writes nothing to stderr. Not thread-safe.
