@@ -32,11 +32,10 @@ namespace qx {
 //   period plainly better than at the candidate's, and where its octave is
 //   still a divisor of the candidate and repeats in its own right, that
 //   octave stands instead (the samples repeat at every multiple of a
-//   period); a candidate that does
-//   not repeat at its own period while they repeat at twice it is halved
-//   (at four times it and not at twice, quartered);
-//   a note's first candidate whose half period repeats better than its
-//   period is withheld.
+//   period); a candidate that does not repeat at its own period while they
+//   repeat at twice it is halved (at four times it and not at twice,
+//   quartered); a note's first candidate whose half period repeats better
+//   than its period is withheld.
 // - The lowest notes timed, when the window is given: a fundamental below
 //   four bins (43 Hz), whose partials blur, is taken from the period at
 //   which the samples repeat best within three semitones of it.
