@@ -26,6 +26,9 @@ void ToFloat(const int32_t* power, float* out) {
 constexpr float kAttackRise = 2.0f;
 constexpr int kMaxGap = 4;
 constexpr int kHeldReports = 6;
+// A quarter tone: how far from the tracked pitch's octave a candidate may
+// lie and still be taken for it when the samples do not show its period.
+constexpr float kOctaveSlack = 1.0293f;
 
 }  // namespace
 
@@ -75,6 +78,14 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
                 const float ratio = pick.frequency / lastFreq_;
                 if (ratio > 1.9908f && ratio < 2.0093f) pick.frequency *= 0.5f;
                 else if (ratio > 0.49769f && ratio < 0.50231f) pick.frequency *= 2.0f;
+            }
+            // A candidate near the tracked pitch's octave but outside the
+            // fold's reach (a voice's vibrato, a low string's pitch falling
+            // after its attack), whose own period the samples do not show
+            // while they repeat at twice it, is that octave of the note.
+            if (pick.frequency > 0.0f && estimator_.NearOctave(pick.frequency, kOctaveSlack, singing) &&
+                !estimator_.WouldFold(pick.frequency, singing) && !window_.Repeats(rate / pick.frequency)) {
+                pick.frequency *= 0.5f;
             }
             // The octave fold keeps a note that was first heard an octave
             // low there for as long as it sounds; a candidate whose own

@@ -44,7 +44,9 @@ public:
     // (lower fundamentals, stretched partials, noise, the octave in the
     // samples) before the estimator decides, and a candidate whose own
     // period the samples show is not folded onto a tracked pitch an octave
-    // below it; a note held steadily that drops out for a moment and comes
+    // below it, while one within a quarter tone of that octave, beyond the
+    // fold's reach, whose period they do not show is folded (halved); a
+    // note held steadily that drops out for a moment and comes
     // back exactly an octave away, with no new attack (no power rise), is
     // taken as the note it was. Off (the default), the classic chain runs
     // exactly.

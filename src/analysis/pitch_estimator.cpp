@@ -32,6 +32,13 @@ bool PitchEstimator::WouldFold(float f, bool singing) const {
            f < (p.ratioHigh + 1.0f) * s_.trackedFreq && f > (p.ratioLow + 1.0f) * s_.trackedFreq;
 }
 
+bool PitchEstimator::NearOctave(float f, float slack, bool singing) const {
+    const Params& p = singing ? kSinging : kInstrument;
+    const float octave = 2.0f * s_.trackedFreq;
+    return p.octaveFold && (s_.state == S::Locked || s_.state == S::Contested) && f < octave * slack &&
+           f * slack > octave;
+}
+
 bool PitchEstimator::Decide(float f, float e, bool singing) {
     bool found = false;
     if (!(f > 0.0f) || !(e > 0.0f)) {

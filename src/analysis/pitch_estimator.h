@@ -48,6 +48,12 @@ public:
     // and halve it (not when singing).
     bool WouldFold(float f, bool singing) const;
 
+    // True when `f` lies within a factor `slack` (above 1) of the octave
+    // above the tracked pitch while a note is held and folds apply (not
+    // when singing): a wider net than the fold's, for a caller that has
+    // other evidence of the octave. The designed chain never calls it.
+    bool NearOctave(float f, float slack, bool singing) const;
+
     // Lets go of the tracked pitch, as a spectrum without a candidate would
     // (the state becomes Idle), without counting a spectrum: the next
     // candidate is judged afresh. For a caller that knows better than the

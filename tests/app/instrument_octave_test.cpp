@@ -70,6 +70,11 @@ const Note kNotes[] = {
     {"cello-b4-quiet.flac", 493.2427, true},
     // Read two octaves high in a third of its spectra, on its fourth partial.
     {"piano-d1.flac", 37.8279, true},
+    // Candidates just beyond the fold's reach of the held note's octave (a
+    // bass string settling after its attack, a choir's vibrato) that the
+    // samples repeat at twice the period of, read as that octave.
+    {"contrabass-e1.flac", 41.1746, true},
+    {"choir-as3.flac", 231.0552, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
