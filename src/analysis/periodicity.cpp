@@ -46,6 +46,10 @@ void Periodicity::Load(const int16_t* samples, int n) {
     n_ = n < kMaxLen ? n : kMaxLen;
     ready_ = false;
     coarse_ = false;
+    if (++window_ == 0) {  // after 2^32 windows: no entry may pass for this one's
+        std::fill(known_, known_ + kMaxLen, 0u);
+        window_ = 1;
+    }
 }
 
 void Periodicity::Prepare() const {
@@ -56,6 +60,13 @@ void Periodicity::Prepare() const {
 
 float Periodicity::At(int lag) const {
     if (lag < 1 || n_ - lag < kMinOverlap) return 2.0f;
+    if (known_[lag] == window_) return at_[lag];
+    known_[lag] = window_;
+    at_[lag] = Measure(lag);
+    return at_[lag];
+}
+
+float Periodicity::Measure(int lag) const {
     if (!ready_) Prepare();
     const int m = n_ - lag;
     const double cross = Dot(x_, x_ + lag, m);

@@ -16,10 +16,11 @@ namespace qx {
 // fundamental from a strong octave that happens to be accompanied by
 // noise peaks; this can.
 // Load() names the window; the first lag asked for copies it to floats and
-// sums its energy; then At() costs
-// one pass of n products, Difference() one per whole lag it tries. Storage
-// for a window of up to kMaxLen samples is part of the object: nothing is
-// allocated. Not thread-safe.
+// sums its energy; then At() costs one pass of n products the first time a
+// lag is asked for a window (the checks ask for overlapping ranges of lags;
+// a lag asked again is looked up), Difference() one per whole lag it
+// tries. Storage for a window of up to kMaxLen samples is part of the
+// object: nothing is allocated. Not thread-safe.
 class Periodicity {
 public:
     static constexpr int kMaxLen = 1024;
@@ -69,6 +70,7 @@ private:
     static constexpr int kDecimation = 4;  // samples summed for the coarse search
 
     void Prepare() const;
+    float Measure(int lag) const;  // At, computed
     void Decimate() const;
     float CoarseAt(int lag) const;
 
@@ -81,6 +83,11 @@ private:
     mutable float y_[kMaxLen / kDecimation] = {};  // sums of kDecimation samples
     mutable int coarseN_ = 0;
     mutable double coarseTotal_ = 0.0;
+    // At(lag) of this window, where known[lag] == window_: Load moves
+    // window_ on, which forgets every entry at once.
+    mutable float at_[kMaxLen] = {};
+    mutable uint32_t known_[kMaxLen] = {};
+    uint32_t window_ = 1;
 };
 
 }  // namespace qx
