@@ -67,8 +67,9 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             SeriesPick pick = estimator_.Propose(pass.spectrum, kFrameLen, binWidth);
             window_.Load(pass.samples, kFrameLen);
             pick = check_.Review(pick, pass.spectrum, kHalfFrame, binWidth, estimator_.Picker(), &window_);
-            float power = 0.0f;
-            for (int j = 0; j < kHalfFrame; ++j) power += pass.spectrum[j];
+            // The picker summed the spectrum below kHalfFrame (bins 0 and
+            // 1, which it zeroed, add nothing), in the order a sum here would.
+            const float power = estimator_.Picker().Power();
             const bool attack = power > kAttackRise * prevPower_;
             prevPower_ = power;
             // After a dropout without a new attack the note is the one held

@@ -62,6 +62,7 @@ SeriesPick PeakPicker::Pick(float* spectrum, int n, float binWidth) {
 
     float sum = 0.0f;
     for (int b = 2; b < n; ++b) sum = spectrum[b] + sum;
+    power_ = sum;
     mean_ = sum / static_cast<float>(n);  // over n, not the n - 2 bins summed
     threshold_ = mean_ * 2.0f + 2.0e-6f;
 

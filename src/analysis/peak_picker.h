@@ -39,6 +39,8 @@ public:
     int SeriesCount() const { return count_; }
     const HarmonicSeries& Series(int k) const { return series_[k]; }
     float Mean() const { return mean_; }
+    // The spectrum's power below n: its bins from 2 on, added in order.
+    float Power() const { return power_; }
     // The bins of the peaks found, in ascending order: PeakCount() of them,
     // the lowest kPeakRecords kept (PeakBin(k) for k below the smaller).
     int PeakCount() const { return peakCount_; }
@@ -52,6 +54,7 @@ private:
     int peakBins_[kPeakRecords] = {};
     int peakCount_ = 0;
     float mean_ = 0.0f;
+    float power_ = 0.0f;
     float threshold_ = 0.0f;
 };
 
