@@ -45,10 +45,11 @@ private:
 };
 
 // With a window to wait on, a tuner that shows nothing of what it hears
-// (hidden, or its picture paused) does not listen meanwhile: a running
+// (hidden, or its picture paused) does not listen meanwhile: an open
 // capture would cost its threads a wake-up per buffer for samples nobody
-// reads. It listens again, to fresh samples, on the first tick that shows
-// them. Without a window the one-frame-a-tick rules hold.
+// reads, and keep the microphone from others. It listens again, to fresh
+// samples, on the first tick that shows them. Without a window the
+// one-frame-a-tick rules hold.
 void ListenOnlyWhileShown(TunerApp& app) {
     if (app.waitForMessage == nullptr) return;
     const bool shown = app.ready && !app.inactive && !app.tunerView.frozen;

@@ -23,6 +23,7 @@ struct SndinState {
     unsigned ringSamples = 0;
     bool initialised = false;
     bool resumeFailureReported = false;  // never cleared once set
+    bool resting = false;                // closed by Rest until Listen or Resume
     ErrorReport report = ReportToStderr;
 
     // Written by the capture thread's notify, read by FormatStats.
@@ -38,6 +39,13 @@ SndinState& State() {
 
 void OnNotify(int code) {
     if (code == kSndinDropped) State().nSndinOverflow.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The first failure to start again is said; later ones are not.
+void ReportResumeFailure(SndinState& s) {
+    if (s.resumeFailureReported) return;
+    s.resumeFailureReported = true;
+    s.report("waveIn resume failed", s.device.LastError());
 }
 
 int ConfigureAndStart(SndinState& s) {
@@ -61,6 +69,7 @@ int Open(int sampleRate, int samplesPerBuffer, int bufferCount) {
     s.samplesPerBuffer = samplesPerBuffer;
     s.bufferCount = bufferCount;
     s.ringSamples = static_cast<unsigned>(samplesPerBuffer) * static_cast<unsigned>(bufferCount);
+    s.resting = false;
     s.nSndinOverflow.store(0, std::memory_order_relaxed);
     s.totalSndin = 0;
     s.Dump = 0;
@@ -78,29 +87,30 @@ void Suspend() {
 void Resume() {
     SndinState& s = State();
     if (!s.initialised) return;
+    s.resting = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(kResumePauseMs));
     s.device.ClearLastError();
     if (ConfigureAndStart(s)) return;
-    if (!s.resumeFailureReported) {
-        s.resumeFailureReported = true;
-        s.report("waveIn resume failed", s.device.LastError());
-    }
+    ReportResumeFailure(s);
 }
 
 void Rest() {
     SndinState& s = State();
-    if (s.initialised) s.device.Pause();
+    if (!s.initialised || s.resting) return;
+    s.resting = true;
+    s.device.Stop();
 }
 
 void Listen() {
     SndinState& s = State();
-    if (s.initialised) s.device.Continue();
+    if (!s.initialised || !s.resting) return;
+    s.resting = false;
+    s.device.ClearLastError();
+    if (ConfigureAndStart(s)) return;
+    ReportResumeFailure(s);
 }
 
-bool Resting() {
-    SndinState& s = State();
-    return s.initialised && s.device.Paused();
-}
+bool Resting() { return State().resting; }
 
 void Close() {
     SndinState& s = State();

@@ -46,10 +46,12 @@ void Suspend();
 void Resume();
 void Close();
 
-// Stops listening without closing the device, for a tuner that will show
-// nothing of what it hears (paused, hidden): unread samples are forgotten,
-// and Listen starts again at once with fresh samples. No counter moves, and
-// the capture stall rule must not run meanwhile (no frame arrives).
+// Stops listening, for a tuner that will show nothing of what it hears
+// (paused, hidden): the device is closed, which ends every thread's
+// wake-ups and frees the microphone, and what was unread is forgotten.
+// Listen opens it again at once (without Resume's pause), so reading goes
+// on with fresh samples; a failure is reported as Resume's is. No counter
+// moves. Resume ends a rest too.
 void Rest();
 void Listen();
 bool Resting();

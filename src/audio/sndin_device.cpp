@@ -131,7 +131,6 @@ int SndinDevice::Start() {
     {
         std::lock_guard<std::mutex> lock(lock_);
         stopped_ = false;
-        paused_ = false;
     }
     device_->Start();
     return 1;
@@ -196,7 +195,7 @@ int SndinDevice::Read(uint8_t* out, uint32_t n) {
         readPos_ += n;  // may stop exactly at the ring's end
     }
     available_ -= n;
-    if (stopped_ && !paused_ && available_ + ringBytes_ / bufferCount_ <= ringBytes_) RestartInput();
+    if (stopped_ && available_ + ringBytes_ / bufferCount_ <= ringBytes_) RestartInput();
     return 1;
 }
 
@@ -211,33 +210,7 @@ void SndinDevice::RewindRead() {
     std::lock_guard<std::mutex> lock(lock_);
     readPos_ = nullptr;
     available_ = 0;  // what was unread is skipped, so it is not counted either
-    if (stopped_ && !paused_) RestartInput();
-}
-
-void SndinDevice::Pause() {
-    if (orphan_.joinable()) return;
-    std::lock_guard<std::mutex> lock(lock_);
-    if (!device_ || paused_) return;
-    paused_ = true;
-    if (!stopped_) device_->Stop();  // the part-filled buffer comes back, and is not stored
-    stopped_ = true;
-    readPos_ = nullptr;
-    available_ = 0;
-}
-
-void SndinDevice::Continue() {
-    if (orphan_.joinable()) return;
-    std::lock_guard<std::mutex> lock(lock_);
-    if (!paused_) return;
-    paused_ = false;
-    readPos_ = nullptr;
-    available_ = 0;
-    RestartInput();
-}
-
-bool SndinDevice::Paused() {
-    std::lock_guard<std::mutex> lock(lock_);
-    return paused_;
+    if (stopped_) RestartInput();
 }
 
 void SndinDevice::RestartInput() {
@@ -269,35 +242,30 @@ void SndinDevice::CaptureThread(SndinDevice* self) {
 }
 
 // Stores one returned buffer and queues it again; kSndinStored,
-// kSndinDropped, or 0 for a descriptor that is not one of ours or a buffer
-// that came back while paused.
+// kSndinDropped, or 0 for a descriptor that is not one of ours.
 int SndinDevice::StoreBuffer(WaveInBuffer* buffer) {
     std::lock_guard<std::mutex> lock(lock_);
     if (!device_ || buffer < descriptors_ || buffer >= descriptors_ + bufferCount_) return 0;
     device_->Unprepare(buffer);
     const uint32_t j = static_cast<uint32_t>(buffer - descriptors_);
 
-    int code = 0;
-    if (paused_) {
-        // Nobody will read it: it is queued again unread.
+    if (!readPos_) {  // first buffer since the last start: reading begins here
+        available_ = 0;
+        readPos_ = writePos_ = ring_ + bufferBytes_ * j;
+    }
+    int code;
+    if (available_ + bufferBytes_ > ringBytes_) {
+        device_->Stop();  // the part-filled buffer comes back and is dropped too
+        stopped_ = true;
+        code = kSndinDropped;
     } else {
-        if (!readPos_) {  // first buffer since the last start: reading begins here
-            available_ = 0;
-            readPos_ = writePos_ = ring_ + bufferBytes_ * j;
-        }
-        if (available_ + bufferBytes_ > ringBytes_) {
-            device_->Stop();  // the part-filled buffer comes back and is dropped too
-            stopped_ = true;
-            code = kSndinDropped;
-        } else {
-            const uint32_t recorded = std::min(buffer->bytesRecorded, bufferBytes_);
-            std::memcpy(writePos_, buffer->data, recorded);
-            std::memset(writePos_ + recorded, 0, bufferBytes_ - recorded);  // the whole slot counts
-            available_ += bufferBytes_;
-            writePos_ += bufferBytes_;
-            if (writePos_ == ring_ + ringBytes_) writePos_ = ring_;
-            code = kSndinStored;
-        }
+        const uint32_t recorded = std::min(buffer->bytesRecorded, bufferBytes_);
+        std::memcpy(writePos_, buffer->data, recorded);
+        std::memset(writePos_ + recorded, 0, bufferBytes_ - recorded);  // the whole slot counts
+        available_ += bufferBytes_;
+        writePos_ += bufferBytes_;
+        if (writePos_ == ring_ + ringBytes_) writePos_ = ring_;
+        code = kSndinStored;
     }
 
     *buffer = WaveInBuffer{};

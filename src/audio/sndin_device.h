@@ -83,16 +83,6 @@ public:
     // unread until then; a stopped input restarts. (Stop also leaves nothing
     // unread: the ring is freed.)
     void RewindRead();
-    // Pause stops input without closing the device and forgets what is
-    // unread, for an owner that will show nothing of it (a hidden window, a
-    // paused picture); buffers that come back meanwhile are queued again
-    // unread. Continue starts input again at once (no reopening), and
-    // reading begins at the next buffer stored, so nothing from before or
-    // during the pause is read. Both do nothing while capture is closed;
-    // Start and Stop end a pause.
-    void Pause();
-    void Continue();
-    bool Paused();
 
     int LastError() const { return lastError_; }
     void ClearLastError() { lastError_ = 0; }
@@ -135,8 +125,7 @@ private:
     uint32_t available_ = 0;        // unread bytes, from readPos_ on, wrapping
     uint8_t* readPos_ = nullptr;    // null: nothing stored since the last start
     uint8_t* writePos_ = nullptr;   // start of the slot the next stored buffer fills
-    bool stopped_ = false;          // input stopped because the ring was full, or paused
-    bool paused_ = false;           // stopped by Pause: only Continue starts it
+    bool stopped_ = false;          // input stopped because the ring was full
 };
 
 }  // namespace qx

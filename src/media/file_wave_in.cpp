@@ -60,8 +60,10 @@ int FileWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
         format.samplesPerSecond != static_cast<uint32_t>(rate_)) {
         return kWaveInBadFormat;
     }
-    // The time the device was closed has passed unheard.
+    // The time the device was closed has passed unheard: passed over with
+    // a seek where the file allows (a tuner may rest for an hour), else read.
     const int64_t due = SamplesDue();
+    if (due > played_ && !ended_ && !Failed() && reader_.Skip(due - played_)) played_ = due;
     while (played_ < due && !ended_) {
         Take(static_cast<int>(std::min<int64_t>(kChunk, due - played_)));
     }

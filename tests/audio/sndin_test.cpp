@@ -174,35 +174,6 @@ TEST_F(ThreadedSndinDevice, RestartBeginsAtTheFirstNewBufferWhateverWasCounted) 
     EXPECT_EQ(Read(40), Ramp(120, 40));
 }
 
-// A paused capture forgets what it held, stores nothing, is not restarted
-// by reads, and on Continue starts at once with the first fresh buffer.
-TEST_F(ThreadedSndinDevice, PauseForgetsTheUnreadAndContinueReadsOnlyFreshSamples) {
-    device_.Continue();
-    EXPECT_TRUE(wave_.running) << "Continue without a pause changes nothing";
-    FeedBuffers(2);                            // 0..79, unread
-    device_.Pause();
-    EXPECT_TRUE(device_.Paused());
-    EXPECT_FALSE(wave_.running);
-    EXPECT_EQ(device_.AvailableBytes(), 0u);
-    wave_.FeedRamp(40);                        // 80..119 while paused: lost
-    EXPECT_TRUE(Read(1).empty());
-    EXPECT_FALSE(wave_.running) << "a read does not end a pause";
-    device_.RewindRead();
-    EXPECT_FALSE(wave_.running) << "nor does a rewind";
-    device_.Continue();
-    EXPECT_FALSE(device_.Paused());
-    EXPECT_TRUE(wave_.running);
-    FeedBuffers(1);                            // 120..159
-    EXPECT_EQ(Read(40), Ramp(120, 40));
-    EXPECT_EQ(gDropped, 0);
-
-    device_.Pause();
-    ASSERT_EQ(device_.Stop(), 1);
-    ASSERT_EQ(device_.Start(), 1);
-    EXPECT_FALSE(device_.Paused()) << "a start ends a pause";
-    EXPECT_TRUE(wave_.running);
-}
-
 TEST(ThreadedSndinDeviceOpen, TriesDevicesInOrderAndUsesTheFirstThatOpens) {
     struct Case {
         std::vector<int> results;
@@ -324,6 +295,34 @@ TEST_F(ThreadedSndin, OverflowsAreCountedAndOnlyCopiedSamplesAreTotalled) {
     EXPECT_EQ(frame_[1023], 1023);
     EXPECT_FALSE(Sndin::ReadFrame(frame_.data(), 11010));
     EXPECT_EQ(Stats(), "nSndinOverflow = 1\ntotalSndin = 1024\n\nDump = 0");
+}
+
+// A tuner that rests closes its microphone; listening again opens it at
+// once, without the resume's pause, and reads only what came after.
+TEST_F(ThreadedSndin, RestClosesTheDeviceAndListenOpensItAtOnceForFreshSamples) {
+    FeedBuffers(4);
+    const int closes = wave_.closes, opens = wave_.opens;
+    Sndin::Rest();
+    Sndin::Rest();
+    EXPECT_TRUE(Sndin::Resting());
+    EXPECT_EQ(wave_.closes, closes + 1);
+    EXPECT_FALSE(wave_.IsOpen());
+    EXPECT_EQ(Sndin::AvailableSamples(), 0u);
+    EXPECT_FALSE(Sndin::ReadFrame(frame_.data(), 1024));
+    wave_.FeedRamp(Sndin::kBufferSamples);  // while closed: nobody hears it
+
+    const uint32_t before = TickCount();
+    Sndin::Listen();
+    EXPECT_LT(TickCount() - before, static_cast<uint32_t>(Sndin::kResumePauseMs));
+    EXPECT_FALSE(Sndin::Resting());
+    EXPECT_EQ(wave_.opens, opens + 1);
+    EXPECT_TRUE(wave_.running);
+    const uint16_t next = wave_.NextRampValue();
+    fresh_ = true;
+    FeedBuffers(3);
+    ASSERT_TRUE(Sndin::ReadFrame(frame_.data(), 1024));
+    EXPECT_EQ(static_cast<uint16_t>(frame_[0]), next);
+    EXPECT_EQ(Stats().find("nSndinOverflow = 0\n"), 0u) << Stats();
 }
 
 TEST_F(ThreadedSndin, ResumeWaitsThenReadsFromTheFirstNewBuffer) {
