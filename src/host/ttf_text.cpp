@@ -185,55 +185,60 @@ void TtfText::Close() {
     default_ = Face{};
 }
 
-int TtfText::Width(TextFont font, const char* text, int length) const {
-    const Face& face = Get(font);
-    int width = 0;
-    for (int i = 0; i < length; ++i) width += face.glyphs[static_cast<uint8_t>(text[i])].advance;
-    return width;
-}
-
-void TtfText::Draw(const SurfaceView& surface, const char* text, int length, int left, int right,
-                   int bottom, const TextStyle& style) const {
-    const Face& face = Get(style.font);
-    if (face.lineHeight == 0 || surface.pixels == nullptr || text == nullptr) return;
-    const int width = Width(style.font, text, length);
-    const int top = bottom - face.lineHeight;
-    int pen = style.alignRight ? right - width : left;
-
-    if (style.opaque) FillCell(surface, pen, top, width, bottom, style.background);
-
-    for (int i = 0; i < length; ++i) {
-        const Glyph& glyph = face.glyphs[static_cast<uint8_t>(text[i])];
-        DrawGlyph(surface, face, glyph, pen, top, style);
-        pen += glyph.advance;
-    }
-}
-
 const TtfText::Glyph& TtfText::GlyphOf(const Face& face, uint32_t codePoint) const {
     if (codePoint < 256) return face.glyphs[codePoint];
     const auto found = face.extra.find(codePoint);
     return found != face.extra.end() ? found->second : face.glyphs['?'];
 }
 
-int TtfText::WidthUtf8(TextFont font, const char* text, int length) const {
+// The glyph of the character at text[*i], taking it as one Latin-1 byte or
+// as a UTF-8 sequence; *i moves past it.
+const TtfText::Glyph& TtfText::NextGlyph(const Face& face, const char* text, int length, int* i,
+                                         bool utf8) const {
+    if (utf8) return GlyphOf(face, NextCodePoint(text, length, i));
+    return face.glyphs[static_cast<uint8_t>(text[(*i)++])];
+}
+
+int TtfText::Advance(TextFont font, const char* text, int length, bool utf8) const {
     const Face& face = Get(font);
     int width = 0;
-    for (int i = 0; i < length;) width += GlyphOf(face, NextCodePoint(text, length, &i)).advance;
+    for (int i = 0; i < length;) width += NextGlyph(face, text, length, &i, utf8).advance;
     return width;
+}
+
+void TtfText::Lay(const SurfaceView& surface, const char* text, int length, int left, int right,
+                  int bottom, const TextStyle& style, bool utf8) const {
+    const Face& face = Get(style.font);
+    if (face.lineHeight == 0 || surface.pixels == nullptr || text == nullptr) return;
+    const int width = Advance(style.font, text, length, utf8);
+    const int top = bottom - face.lineHeight;
+    int pen = style.alignRight ? right - width : left;
+
+    if (style.opaque) FillCell(surface, pen, top, width, bottom, style.background);
+
+    for (int i = 0; i < length;) {
+        const Glyph& glyph = NextGlyph(face, text, length, &i, utf8);
+        DrawGlyph(surface, face, glyph, pen, top, style);
+        pen += glyph.advance;
+    }
+}
+
+int TtfText::Width(TextFont font, const char* text, int length) const {
+    return Advance(font, text, length, false);
+}
+
+void TtfText::Draw(const SurfaceView& surface, const char* text, int length, int left, int right,
+                   int bottom, const TextStyle& style) const {
+    Lay(surface, text, length, left, right, bottom, style, false);
+}
+
+int TtfText::WidthUtf8(TextFont font, const char* text, int length) const {
+    return Advance(font, text, length, true);
 }
 
 void TtfText::DrawUtf8(const SurfaceView& surface, const char* text, int length, int left, int right,
                        int bottom, const TextStyle& style) const {
-    const Face& face = Get(style.font);
-    if (face.lineHeight == 0 || surface.pixels == nullptr || text == nullptr) return;
-    const int width = WidthUtf8(style.font, text, length);
-    int pen = style.alignRight ? right - width : left;
-    if (style.opaque) FillCell(surface, pen, bottom - face.lineHeight, width, bottom, style.background);
-    for (int i = 0; i < length;) {
-        const Glyph& glyph = GlyphOf(face, NextCodePoint(text, length, &i));
-        DrawGlyph(surface, face, glyph, pen, bottom - face.lineHeight, style);
-        pen += glyph.advance;
-    }
+    Lay(surface, text, length, left, right, bottom, style, true);
 }
 
 void TtfText::AddGlyphs(TextFont which, const char* text, int length) const {

@@ -89,6 +89,11 @@ private:
     static bool Build(Face* face, const char* const* patterns, int maxLineHeight);
     static bool CacheGlyph(Face* face, void* font, uint32_t codePoint, Glyph* glyph);
     const Glyph& GlyphOf(const Face& face, uint32_t codePoint) const;
+    const Glyph& NextGlyph(const Face& face, const char* text, int length, int* i, bool utf8) const;
+    // One line of text, Latin-1 or UTF-8: its width, then its cell and glyphs.
+    int Advance(TextFont font, const char* text, int length, bool utf8) const;
+    void Lay(const SurfaceView& surface, const char* text, int length, int left, int right, int bottom,
+             const TextStyle& style, bool utf8) const;
     void DrawGlyph(const SurfaceView& surface, const Face& face, const Glyph& glyph, int pen, int top,
                    const TextStyle& style) const;
 
