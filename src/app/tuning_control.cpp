@@ -1,9 +1,11 @@
 // The "Tuning" drop-up: a main list of five choices, each opening the list of its values.
 #include "app/tuning_control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -233,23 +235,20 @@ bool TuningControl::HandleCommand(int command) {
     if (command < kTuningSpan.first || command > kTuningSpan.last) return false;
     TuningChoice choice = app_.tunerView.tuning.Choice();
     const int transpositions = Count(kNamedTranspositions);
-    const int references = static_cast<int>(sizeof kReferences / sizeof kReferences[0]);
+    const int references = Count(kReferences);
+    // The main list's items that open a second list.
+    const struct {
+        int command;
+        List list;
+    } opens[] = {{commands::kShowTemperaments, List::Temperaments}, {commands::kShowKeys, List::Keys},
+                 {commands::kShowTranspositions, List::Transpositions},
+                 {commands::kShowReferences, List::References}, {commands::kShowNames, List::Names}};
+    const auto opened = std::find_if(std::begin(opens), std::end(opens),
+                                     [command](const auto& o) { return o.command == command; });
     List next = List::Main;
     bool keepOpen = false;
-    if (command == commands::kShowTemperaments) {
-        next = List::Temperaments;
-        keepOpen = true;
-    } else if (command == commands::kShowKeys) {
-        next = List::Keys;
-        keepOpen = true;
-    } else if (command == commands::kShowTranspositions) {
-        next = List::Transpositions;
-        keepOpen = true;
-    } else if (command == commands::kShowReferences) {
-        next = List::References;
-        keepOpen = true;
-    } else if (command == commands::kShowNames) {
-        next = List::Names;
+    if (opened != std::end(opens)) {
+        next = opened->list;
         keepOpen = true;
     } else if (command == commands::kTuningBack) {
         keepOpen = true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "os/printable_name.h"
 #include "tuning/transposition.h"
@@ -13,6 +14,25 @@ namespace qx {
 namespace {
 
 std::string Quoted(const char* value) { return "'" + PrintableName(value) + "'"; }
+
+// "390 to 490 Hz": the reference range, from the tuning's own limits.
+std::string ReferenceRange() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f to %.0f Hz", static_cast<double>(kReferenceMin),
+                  static_cast<double>(kReferenceMax));
+    return text;
+}
+
+// "Bb, Eb, F, G, A, D or semitones from -12 to 12".
+std::string TranspositionChoices() {
+    std::string text;
+    for (const NamedTransposition& t : kNamedTranspositions) {
+        if (t.interval == 0) continue;  // concert pitch is 0 semitones
+        text += text.empty() ? "" : ", ";
+        text += t.label;
+    }
+    return text + " or semitones from -" + std::to_string(kTransposeLimit) + " to " + std::to_string(kTransposeLimit);
+}
 
 }  // namespace
 
@@ -60,7 +80,7 @@ int ParseTuningOption(int argc, char** argv, int& i, TuningOptions& options, std
         options.keyGiven = true;
     } else if (arg == "--transpose") {
         if (!TranspositionByName(value, &c.transpose)) {
-            error = "--transpose must be Bb, Eb, F, G, A, D or semitones from -12 to 12, not " + Quoted(value);
+            error = "--transpose must be " + TranspositionChoices() + ", not " + Quoted(value);
             return 2;
         }
         options.transposeGiven = true;
@@ -72,7 +92,7 @@ int ParseTuningOption(int argc, char** argv, int& i, TuningOptions& options, std
         options.namesGiven = true;
     } else if (arg == "--a4") {
         if (!ParseReference(value, &options.a4)) {
-            error = "--a4 must be a frequency from 390 to 490 Hz, not " + Quoted(value);
+            error = "--a4 must be a frequency from " + ReferenceRange() + ", not " + Quoted(value);
             return 2;
         }
     } else if (value[0] == '\0') {
@@ -113,8 +133,8 @@ int FinishTuningOptions(TuningOptions& options, std::string& error) {
         const float a4 = Tuning::MappingReference(mapping);
         if (!ReferenceInRange(a4)) {
             char text[160];
-            std::snprintf(text, sizeof text, "%s: the reference makes A4 %.1f Hz, outside 390 to 490 Hz",
-                          options.kbmPath.c_str(), static_cast<double>(a4));
+            std::snprintf(text, sizeof text, "%s: the reference makes A4 %.1f Hz, outside %s",
+                          options.kbmPath.c_str(), static_cast<double>(a4), ReferenceRange().c_str());
             error = text;
             return 2;
         }
