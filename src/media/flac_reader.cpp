@@ -16,7 +16,6 @@ struct FlacReader::Impl {
     int channels = 0;
     int rate = 0;
     int bits = 0;
-    int64_t declared = 0;
     bool sawInfo = false;
 
     // The read in progress: where the write callback puts the samples.
@@ -177,7 +176,6 @@ struct FlacReader::Impl {
         r.channels = static_cast<int>(info.channels);
         r.rate = static_cast<int>(info.sample_rate);
         r.bits = static_cast<int>(info.bits_per_sample);
-        r.declared = static_cast<int64_t>(info.total_samples);
         r.stride = std::max<unsigned>(info.max_blocksize, 1);
         r.sawInfo = true;
     }
@@ -227,8 +225,6 @@ bool FlacReader::Open(int fd) {
 
 int FlacReader::Channels() const { return impl_ ? impl_->channels : 0; }
 int FlacReader::Rate() const { return impl_ ? impl_->rate : 0; }
-int FlacReader::Bits() const { return impl_ ? impl_->bits : 0; }
-int64_t FlacReader::DeclaredFrames() const { return impl_ ? impl_->declared : 0; }
 
 int FlacReader::ReadMono(float* out, int frames) { return impl_ ? impl_->Read(out, false, frames) : 0; }
 

@@ -37,9 +37,6 @@ public:
 
     int Channels() const;
     int Rate() const;
-    int Bits() const;
-    // Frames the header declares (0: not declared).
-    int64_t DeclaredFrames() const;
 
     // Up to `frames` frames into `out`; how many were written. Fewer only
     // at the end of the data or at a fault (then Failed()).
