@@ -135,7 +135,12 @@ bool SingleInstance::AskToRaise() const {
             // ours: a stopped or hung instance accepts nothing, and a socket
             // another user put there is not listened to.
             bool answered = false;
-            if (PeerIsThisUser(fd) && send(fd, &kRequest, 1, MSG_NOSIGNAL) == 1) {
+            if (PeerIsThisUser(fd)) {
+                // The connection itself is the request; the byte is only
+                // courtesy. A quick first instance may have answered and
+                // closed before it is sent, so its send may fail while the
+                // answer waits to be read.
+                (void)!send(fd, &kRequest, 1, MSG_NOSIGNAL);
                 pollfd wait = {fd, POLLIN, 0};
                 char answer = 0;
                 answered = poll(&wait, 1, kAnswerMs) == 1 && recv(fd, &answer, 1, MSG_DONTWAIT) == 1 &&
