@@ -26,6 +26,13 @@ void ToFloat(const int32_t* power, float* out) {
 constexpr float kAttackRise = 2.0f;
 constexpr int kMaxGap = 4;
 constexpr int kHeldReports = 6;
+// Three reports in a row within a quarter tone (about 140 ms): the note has
+// settled past its attack. From then on a candidate near its octave is a
+// new note only where the samples repeat at the candidate's own period
+// about as well as at twice it: a decaying string or a choir's vowel lifts
+// its octave partial until the looser test would pass.
+constexpr int kSettledReports = 3;
+constexpr float kSettledSlack = 0.02f;
 // A quarter tone: how far from the tracked pitch's octave a candidate may
 // lie and still be taken for it when the samples do not show its period.
 constexpr float kOctaveSlack = 1.0293f;
@@ -40,6 +47,10 @@ FrameAnalyzer::FrameAnalyzer(PitchEstimator& estimator, int sampleRate)
       powerB_(new int32_t[kFrameLen]()),
       floatA_(new float[kFrameLen]()),
       floatB_(new float[kFrameLen]()) {}
+
+bool FrameAnalyzer::ShowsOwnPeriod(float lag) const {
+    return held_ >= kSettledReports ? window_.RepeatsAsWell(lag, kSettledSlack) : window_.Repeats(lag);
+}
 
 void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* listener) {
     // The companion starts half a frame before this one: its first half is
@@ -85,14 +96,14 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             // after its attack), whose own period the samples do not show
             // while they repeat at twice it, is that octave of the note.
             if (pick.frequency > 0.0f && estimator_.NearOctave(pick.frequency, kOctaveSlack, singing) &&
-                !estimator_.WouldFold(pick.frequency, singing) && !window_.Repeats(rate / pick.frequency)) {
+                !estimator_.WouldFold(pick.frequency, singing) && !ShowsOwnPeriod(rate / pick.frequency)) {
                 pick.frequency *= 0.5f;
             }
             // The octave fold keeps a note that was first heard an octave
             // low there for as long as it sounds; a candidate whose own
             // period the samples show is no octave of the tracked pitch.
             if (pick.frequency > 0.0f && estimator_.WouldFold(pick.frequency, singing) &&
-                window_.Repeats(rate / pick.frequency)) {
+                ShowsOwnPeriod(rate / pick.frequency)) {
                 estimator_.Release();
             }
             r = PitchResult{estimator_.Decide(pick.frequency, pick.energy, singing),

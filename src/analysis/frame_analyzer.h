@@ -45,8 +45,9 @@ public:
     // samples) before the estimator decides, and a candidate whose own
     // period the samples show is not folded onto a tracked pitch an octave
     // below it, while one within a quarter tone of that octave, beyond the
-    // fold's reach, whose period they do not show is folded (halved); a
-    // note held steadily that drops out for a moment and comes
+    // fold's reach, whose period they do not show is folded (halved); once
+    // the note has settled, they must show that period about as well as
+    // twice it. A note held steadily that drops out for a moment and comes
     // back exactly an octave away, with no new attack (no power rise), is
     // taken as the note it was. Off (the default), the classic chain runs
     // exactly.
@@ -62,6 +63,10 @@ public:
     const float* SpectrumB() const { return floatB_.get(); }
 
 private:
+    // Whether the window under review repeats at `lag` in its own right,
+    // to the bar that fits how long the note has been held.
+    bool ShowsOwnPeriod(float lag) const;
+
     PitchEstimator& estimator_;
     int sampleRate_;
     bool checkOn_ = false;

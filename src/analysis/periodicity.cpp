@@ -83,6 +83,11 @@ bool Periodicity::Repeats(float lag) const {
     return Difference(lag, kLagSpread) < kOwnSlack * twice + (lag < kShortLag ? kShortFloor : kOwnFloor);
 }
 
+bool Periodicity::RepeatsAsWell(float lag, float slack) const {
+    const float twice = Difference(2.0f * lag, kLagSpread);
+    return twice < 2.0f && Difference(lag, kLagSpread) < twice + slack;
+}
+
 namespace {
 
 // The lag in [first, last] whose d (from `at`) is the lowest, when it lies

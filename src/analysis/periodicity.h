@@ -52,6 +52,11 @@ public:
     // repeat nearly as well.
     bool Repeats(float lag) const;
 
+    // The same, held to a stricter bar: `lag` repeats within `slack` of
+    // how well twice it does. For a note that has settled, where a strong
+    // octave partial alone repeats nearly as well as Repeats allows.
+    bool RepeatsAsWell(float lag, float slack) const;
+
     // The lag between `lo` and `hi` samples at which the window repeats
     // best: the whole lag with the smallest d, refined to a fraction of a
     // sample by a parabola through it and its neighbours, with that d in

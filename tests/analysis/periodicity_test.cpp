@@ -65,10 +65,18 @@ TEST(PeriodicityTest, APeriodIsOnlyAPeriodWhenItsOwnHalfDoesNotRepeat) {
     p.Load(weak.data(), static_cast<int>(weak.size()));
     EXPECT_TRUE(p.Repeats(100.0f));
     EXPECT_FALSE(p.Repeats(50.0f));
+    // Fainter odd partials: the half passes the loose test, not the strict
+    // one a settled note is held to; the period passes both.
+    const std::vector<int16_t> faint = Tone(100.0, {0.11, 1.0, 0.11, 0.6});
+    p.Load(faint.data(), static_cast<int>(faint.size()));
+    EXPECT_TRUE(p.Repeats(50.0f));
+    EXPECT_FALSE(p.RepeatsAsWell(50.0f, 0.02f));
+    EXPECT_TRUE(p.RepeatsAsWell(100.0f, 0.02f));
     // Even partials only: the period is 50 samples after all.
     const std::vector<int16_t> even = Tone(100.0, {0.0, 1.0, 0.0, 0.6});
     p.Load(even.data(), static_cast<int>(even.size()));
     EXPECT_TRUE(p.Repeats(50.0f));
+    EXPECT_TRUE(p.RepeatsAsWell(50.0f, 0.02f));
 }
 
 TEST(PeriodicityTest, DeepestFindsThePeriodInsideARangeOrNothing) {
@@ -108,6 +116,7 @@ TEST(PeriodicityTest, NoEvidenceFromSilenceOrTooLongALag) {
     p.Load(x.data(), static_cast<int>(x.size()));
     EXPECT_EQ(p.At(Periodicity::kMaxLen - Periodicity::kMinOverlap + 1), 2.0f);
     EXPECT_FALSE(p.Repeats(400.0f));  // twice 400 leaves too little to compare
+    EXPECT_FALSE(p.RepeatsAsWell(400.0f, 1.0f));
 }
 
 }  // namespace

@@ -75,6 +75,11 @@ const Note kNotes[] = {
     // samples repeat at twice the period of, read as that octave.
     {"contrabass-e1.flac", 41.1746, true},
     {"choir-as3.flac", 231.0552, true},
+    // Settled notes whose octave partial came to repeat nearly as well as
+    // the note (a choir's vowel; a string decaying in noise, whose octave
+    // the fold had let go of): read that octave for a spectrum or more.
+    {"choir-c3.flac", 129.1651, true},
+    {"steel-guitar-e2-noisy.flac", 82.4534, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
