@@ -28,9 +28,15 @@ and 20 dB SNR):
   of them within 50 cents of another octave, in % of the readings;
 - wrong-octave notes: copies with more than 5 % of their steady readings
   (from 150 ms after the onset to the end) in another octave;
+- own oct %: the octave errors at moments when the note's -1 dBFS copy
+  does not itself sound that octave (its Praat track, at the reading's
+  window centre, is not within 50 cents of the same octave): the share of
+  the readings whose octave only the chain put there, not the instrument
+  (an attack that speaks its octave or subharmonic first);
 - first bad: copies whose first reading is more than 50 cents off, and
   1st oct: those whose first reading is in another octave (600 cents or
-  more off);
+  more off); 1st own: those of them whose octave the clean copy does not
+  sound at that moment;
 - first-correct latency, median and 90th percentile: from the onset to the
   centre of the first window whose reading is within 50 cents;
 - jitter: median over copies of the standard deviation in cents of the
@@ -127,7 +133,7 @@ def judge(row, readings, step, track=None):
     slots = max(1, math.floor(end / step) - math.ceil(onset / step) + 1)
     j = {"slots": slots, "n": 0, "gross": 0, "octave": 0, "cents": [], "steady n": 0, "steady octave": 0,
          "steady cents": [], "track cents": [], "avg cents": [], "untracked": 0, "first": None, "first bad": False,
-         "first octave": False}
+         "first octave": False, "own octave": 0, "first own": False}
     seen = False
     for t, f in readings:
         if t < onset - 0.5 * step or t > end:
@@ -135,14 +141,17 @@ def judge(row, readings, step, track=None):
         c = 1200 * math.log2(f / truth)
         gross = abs(c) > 50
         octave = gross and round(c / 1200) != 0 and abs(c - 1200 * round(c / 1200)) < 50
+        own = octave and not sounded(track, t, truth, round(c / 1200))
         if not seen:
             seen = True
             j["first bad"] = gross
             j["first octave"] = round(c / 1200) != 0
+            j["first own"] = j["first octave"] and not sounded(track, t, truth, round(c / 1200))
         if t >= onset:
             j["n"] += 1
             j["gross"] += gross
             j["octave"] += octave
+            j["own octave"] += own
             if not gross:
                 j["cents"].append(abs(c))
                 if track is not None:
@@ -158,6 +167,12 @@ def judge(row, readings, step, track=None):
     j["wrong octave"] = j["steady n"] > 0 and j["steady octave"] > WRONG_SHARE * j["steady n"]
     j["jitter"] = statistics.pstdev(j["steady cents"]) if len(j["steady cents"]) > 1 else None
     return j
+
+
+def sounded(track, t, truth, octaves):
+    """Whether the note's clean copy itself sounds `octaves` octaves from the truth at time t."""
+    ref = track.at(t) if track is not None else None
+    return ref is not None and abs(1200 * math.log2(ref / truth) - 1200 * octaves) <= 50
 
 
 def follow(j, track, t, f, truth):
@@ -194,6 +209,8 @@ def summary(judged):
         "untracked": 100.0 * sum(j["untracked"] for j in judged) / max(1, len(cents)),
         "gross": 100.0 * sum(j["gross"] for j in judged) / d,
         "octave": 100.0 * sum(j["octave"] for j in judged) / d,
+        "own octave": 100.0 * sum(j["own octave"] for j in judged) / d,
+        "first own": sum(j["first own"] for j in judged),
         "wrong": sum(j["wrong octave"] for j in judged),
         "first bad": sum(j["first bad"] for j in judged),
         "first octave": sum(j["first octave"] for j in judged),
@@ -203,13 +220,13 @@ def summary(judged):
     }
 
 
-HEAD = (f"{'':14s} {'notes':>5s} {'read%':>6s} {'note¢':>6s} {'p95¢':>6s} {'track¢':>6s} {'avg¢':>6s} {'untrk%':>6s} {'gross%':>7s} {'oct%':>6s} "
-        f"{'wrongoct':>8s} {'1stbad':>6s} {'1stoct':>6s} {'never':>5s} {'lat50':>6s} {'lat90':>6s} {'jitter¢':>8s}")
+HEAD = (f"{'':14s} {'notes':>5s} {'read%':>6s} {'note¢':>6s} {'p95¢':>6s} {'track¢':>6s} {'avg¢':>6s} {'untrk%':>6s} {'gross%':>7s} {'oct%':>6s} {'ownoct%':>7s} "
+        f"{'wrongoct':>8s} {'1stbad':>6s} {'1stoct':>6s} {'1stown':>6s} {'never':>5s} {'lat50':>6s} {'lat90':>6s} {'jitter¢':>8s}")
 
 
 def line(name, notes, s):
     return (f"{name:14s} {notes:5d} {s['read']:6.1f} {s['median']:6.2f} {s['p95']:6.2f} {s['track']:6.2f} {s['avg']:6.2f} {s['untracked']:6.1f} {s['gross']:7.2f} "
-            f"{s['octave']:6.2f} {s['wrong']:8d} {s['first bad']:6d} {s['first octave']:6d} {s['never']:5d} {s['lat50']:6.0f} "
+            f"{s['octave']:6.2f} {s['own octave']:7.2f} {s['wrong']:8d} {s['first bad']:6d} {s['first octave']:6d} {s['first own']:6d} {s['never']:5d} {s['lat50']:6.0f} "
             f"{s['lat90']:6.0f} {s['jitter']:8.3f}")
 
 
