@@ -401,14 +401,16 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
         // A note's first reading is the one a player judges the octave by,
         // and its window is half empty. Its candidate is withheld (for at
         // most kOnsetDoubts spectra) unless the samples back it: they
-        // repeat well at its period, not plainly better at twice it, and
-        // not nearly as well at a half, third or quarter of it (the attack
-        // of a string or a reed often lifts a partial below the note).
+        // repeat well at its period and not nearly as well at a half, third
+        // or quarter of it (the attack of a string or a reed often lifts a
+        // partial below the note). Whether twice the period repeats better
+        // is no guide here: at an attack both differences lie near zero,
+        // and right notes (a plucked string's high notes) often repeat
+        // better at twice their period.
         if (onset) {
             const float lagF = 2.0f * static_cast<float>(n) / lower;
             const float dF = lower == candidate ? candidateDifference() : window->Difference(lagF, Periodicity::kLagSpread);
-            doubtfulOnset =
-                dF > kOnsetPeriodic || window->Difference(2.0f * lagF, Periodicity::kLagSpread) < kLowerGain * dF;
+            doubtfulOnset = dF > kOnsetPeriodic;
             for (int k = 2; k <= kOnsetDivisor && !doubtfulOnset; ++k) {
                 const float part = lagF / static_cast<float>(k);
                 if (part < Periodicity::kShortLag) break;

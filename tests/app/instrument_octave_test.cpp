@@ -80,6 +80,10 @@ const Note kNotes[] = {
     // the fold had let go of): read that octave for a spectrum or more.
     {"choir-c3.flac", 129.1651, true},
     {"steel-guitar-e2-noisy.flac", 82.4534, true},
+    // Its right first candidate was withheld because the samples repeat
+    // better at twice its period, and the first reading came a spectrum
+    // later, on the octave below that the attack sounds for a moment.
+    {"acoustic-bass-c3.flac", 130.7646, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
