@@ -30,7 +30,11 @@ constexpr float kOnsetShare = 0.7f;     // a note's first series holds this shar
 constexpr int kOnsetPeaks = 8;          // ... or the spectrum this many peaks to check it by
 constexpr float kLowerGain = 0.5f;      // a lower fundamental repeats at least twice as well
 constexpr float kNotPeriodic = 0.5f;    // a candidate repeating worse than this at its period ...
-constexpr float kOnsetSlack = 0.05f;    // a first candidate's half period repeating nearly as well
+// A first candidate's half period repeating within this of its own: an
+// attack that sounds the octave below (a bass, a bassoon) leaves the half
+// period only a little worse, while a right note's odd partials make it
+// far worse.
+constexpr float kOnsetSlack = 0.2f;
 constexpr float kOnsetPeriodic = 0.3f;  // a first candidate repeats at least this well at its period
 constexpr int kOnsetDivisor = 4;        // ... and not as well at a half, third or quarter of it
 constexpr int kOnsetDoubts = 2;         // onset spectra withheld in a row, for any doubt, at most

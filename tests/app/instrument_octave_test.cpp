@@ -84,6 +84,9 @@ const Note kNotes[] = {
     // better at twice its period, and the first reading came a spectrum
     // later, on the octave below that the attack sounds for a moment.
     {"acoustic-bass-c3.flac", 130.7646, true},
+    // Its attack sounds the octave below for a moment, and the first
+    // candidate there repeated at its half period within 0.1 of its own.
+    {"acoustic-bass-f3.flac", 174.5285, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
