@@ -141,12 +141,15 @@ def judge(row, readings, step, track=None):
         c = 1200 * math.log2(f / truth)
         gross = abs(c) > 50
         octave = gross and round(c / 1200) != 0 and abs(c - 1200 * round(c / 1200)) < 50
-        own = octave and not sounded(track, t, truth, round(c / 1200))
+        octaves = round(c / 1200)
+        # Another octave than the one the clean copy sounds at this moment.
+        unsounded = octaves != 0 and not sounded(track, t, truth, octaves)
+        own = octave and unsounded
         if not seen:
             seen = True
             j["first bad"] = gross
-            j["first octave"] = round(c / 1200) != 0
-            j["first own"] = j["first octave"] and not sounded(track, t, truth, round(c / 1200))
+            j["first octave"] = octaves != 0
+            j["first own"] = unsounded
         if t >= onset:
             j["n"] += 1
             j["gross"] += gross

@@ -78,14 +78,14 @@ float Periodicity::Measure(int lag) const {
 }
 
 bool Periodicity::Repeats(float lag) const {
-    const float twice = Difference(2.0f * lag, kLagSpread);
-    if (!(twice < 2.0f)) return false;
-    return Difference(lag, kLagSpread) < kOwnSlack * twice + (lag < kShortLag ? kShortFloor : kOwnFloor);
+    return RepeatsWithin(lag, kOwnSlack, lag < kShortLag ? kShortFloor : kOwnFloor);
 }
 
-bool Periodicity::RepeatsAsWell(float lag, float slack) const {
+bool Periodicity::RepeatsAsWell(float lag, float slack) const { return RepeatsWithin(lag, 1.0f, slack); }
+
+bool Periodicity::RepeatsWithin(float lag, float factor, float allowance) const {
     const float twice = Difference(2.0f * lag, kLagSpread);
-    return twice < 2.0f && Difference(lag, kLagSpread) < twice + slack;
+    return twice < 2.0f && Difference(lag, kLagSpread) < factor * twice + allowance;
 }
 
 namespace {

@@ -74,6 +74,8 @@ public:
 private:
     static constexpr int kDecimation = 4;  // samples summed for the coarse search
 
+    // d(lag) < factor * d(2 lag) + allowance; false when 2 lag does not fit.
+    bool RepeatsWithin(float lag, float factor, float allowance) const;
     void Prepare() const;
     float Measure(int lag) const;  // At, computed
     void Decimate() const;
