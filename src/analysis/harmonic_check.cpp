@@ -42,6 +42,8 @@ constexpr float kDoubleGain = 0.6f;     // ... is halved when twice the period d
 constexpr float kTimedBelow = 4.0f;     // bins (43 Hz): partials this close blur, so the period is timed ...
 constexpr float kTimedReach = 0.2f;     // ... within this share either side of the spectrum's (three semitones) ...
 constexpr float kTimedDepth = 0.3f;     // ... when the samples repeat at least this well there
+constexpr float kOctaveLow = 1.9434f;   // a quarter tone either side of twice a frequency
+constexpr float kOctaveHigh = 2.0586f;
 
 // Distance allowed between a peak and a harmonic of a fundamental of
 // `spacing` bins: the peak's own blur plus 0.8 % (vibrato), never more than
@@ -336,6 +338,8 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     heard_ = false;  // until a candidate survives
     const float before = lowered_;
     lowered_ = 0.0f;  // until a candidate is lowered
+    const float withheld = withheld_;
+    withheld_ = 0.0f;  // until a candidate is withheld
     verdict_ = Verdict::Kept;
     if (!(pick.frequency > 0.0f) || !(pick.energy > 0.0f)) return pick;
     ListPeaks(spectrum, picker);
@@ -420,6 +424,21 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
                 if (part < Periodicity::kShortLag) break;
                 doubtfulOnset = window->Difference(part, Periodicity::kLagSpread) < dF + kOnsetSlack;
             }
+        } else if (doubts >= kOnsetDoubts && withheld > 0.0f) {
+            // The candidate after the last spectrum withheld goes out
+            // unchecked. Where it is the octave of the candidate withheld,
+            // and the samples repeat at that one's period at least as well
+            // as at half of it, the attack lifted the note's octave (an
+            // organ pipe's higher rank speaking first, a bass string's second
+            // partial) and the candidate withheld was the note.
+            const float ratio = lower / withheld;
+            const float lagW = 2.0f * static_cast<float>(n) / withheld;
+            if (ratio > kOctaveLow && ratio < kOctaveHigh) {
+                const float dW = window->Difference(lagW, Periodicity::kLagSpread);
+                if (dW < kOnsetPeriodic && !(window->Difference(0.5f * lagW, Periodicity::kLagSpread) < dW)) {
+                    lower = withheld;
+                }
+            }
         }
     }
 
@@ -450,6 +469,7 @@ SeriesPick HarmonicCheck::Review(const SeriesPick& pick, const float* spectrum, 
     const bool sparse = onset && !wasSparse && count_ < kOnsetPeaks && pick.energy < kOnsetShare * power;
     if (doubtfulOnset || sparse) {
         doubts_ = doubts + 1;
+        withheld_ = lower;
         sparse_ = sparse && !doubtfulOnset;
         verdict_ = Verdict::Withheld;
         return SeriesPick{0.0f, 0.0f};

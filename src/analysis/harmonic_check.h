@@ -34,8 +34,11 @@ namespace qx {
 //   octave stands instead (the samples repeat at every multiple of a
 //   period); a candidate that does not repeat at its own period while they
 //   repeat at twice it is halved (at four times it and not at twice,
-//   quartered); a note's first candidate whose half period repeats better
-//   than its period is withheld.
+//   quartered); a note's first candidate whose half, third or quarter
+//   period repeats nearly as well as its period is withheld, and the
+//   candidate that goes out after the last spectrum withheld is taken an
+//   octave lower when it is the octave of the candidate withheld and the
+//   samples repeat at least as well at that one's period.
 // - The lowest notes timed, when the window is given: a fundamental below
 //   four bins (43 Hz), whose partials blur, is taken from the period at
 //   which the samples repeat best within three semitones of it.
@@ -43,7 +46,7 @@ namespace qx {
 // over the peaks the picker found (at most kMaxPeaks, the lowest); nothing
 // allocated; with the window, one to three short runs of the time-domain
 // difference (Periodicity). Remembers only whether the last spectrum held a
-// candidate and what it was lowered to.
+// candidate, what it was lowered to and what it withheld.
 // Leaves to the caller: calling it right after the picker ran on `spectrum`
 // (it reads the picker's peaks and mean), once per spectrum in time order;
 // not thread-safe.
@@ -86,6 +89,7 @@ private:
     int doubts_ = 0;         // onset spectra withheld in a row
     bool sparse_ = false;    // the last spectrum was withheld for holding too few peaks
     float lowered_ = 0.0f;   // what the last spectrum was lowered to, bins; 0 if it was not
+    float withheld_ = 0.0f;  // the candidate the last spectrum withheld, bins; 0 if it did not
 };
 
 }  // namespace qx

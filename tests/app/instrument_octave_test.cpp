@@ -87,6 +87,10 @@ const Note kNotes[] = {
     // Its attack sounds the octave below for a moment, and the first
     // candidate there repeated at its half period within 0.1 of its own.
     {"acoustic-bass-f3.flac", 174.5285, true},
+    // Its attack's second spectrum, the note, was withheld for repeating at
+    // half its period nearly as well (its 4' rank speaks first), and the
+    // third, which goes out unchecked, was that octave.
+    {"church-organ-f2.flac", 87.4713, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
