@@ -30,11 +30,12 @@ constexpr float kOnsetShare = 0.7f;     // a note's first series holds this shar
 constexpr int kOnsetPeaks = 8;          // ... or the spectrum this many peaks to check it by
 constexpr float kLowerGain = 0.5f;      // a lower fundamental repeats at least twice as well
 constexpr float kNotPeriodic = 0.5f;    // a candidate repeating worse than this at its period ...
-// A first candidate's half period repeating within this of its own: an
-// attack that sounds the octave below (a bass, a bassoon) leaves the half
-// period only a little worse, while a right note's odd partials make it
-// far worse.
-constexpr float kOnsetSlack = 0.2f;
+// A first candidate's half (third, quarter) period repeating within this
+// of its own: an attack that sounds the octave below (a bass, a bassoon)
+// leaves the half period only a little worse, and a bow's noise that
+// completes a series two octaves below leaves the note's own period, the
+// quarter, within 0.25; a right note's odd partials make it far worse.
+constexpr float kOnsetSlack = 0.25f;
 constexpr float kOnsetPeriodic = 0.3f;  // a first candidate repeats at least this well at its period
 constexpr int kOnsetDivisor = 4;        // ... and not as well at a half, third or quarter of it
 constexpr int kOnsetDoubts = 2;         // onset spectra withheld in a row, for any doubt, at most

@@ -91,6 +91,10 @@ const Note kNotes[] = {
     // half its period nearly as well (its 4' rank speaks first), and the
     // third, which goes out unchecked, was that octave.
     {"church-organ-f2.flac", 87.4713, true},
+    // Bow noise in its first spectrum completed a series two octaves
+    // below, whose quarter period, the note's, repeated only about 0.2
+    // worse than the candidate's own.
+    {"viola-d4.flac", 293.3862, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
