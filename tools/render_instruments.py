@@ -20,7 +20,7 @@ program, MIDI note, level, truth Hz, onset s, end s) and the Praat pitch
 track of every file (DIR/praat/NAME.txt: time and Hz of the voiced frames),
 which tools/accuracy_check.py --instruments reads as the Praat chain.
 
-Usage: tools/render_instruments.py [DIR] [--jobs N]
+Usage: tools/render_instruments.py [DIR] [--jobs N] [--shift S]
 Needs fluidsynth, timidity, praat and the two banks (fluid-soundfont-gm,
 freepats). Only the Python standard library is used; the set is the same
 on every run (the noise is seeded by file).
@@ -81,7 +81,12 @@ FREEPATS_MISSING = {41, 43, 52}
 LEVELS = [("peak1", -1.0, None), ("peak20", -20.0, None), ("peak40", -40.0, None), ("snr20", -1.0, 20.0)]
 
 
-def notes_of(low, high, extra):
+def notes_of(low, high, extra, shift=0):
+    """The notes of a range: every STEP-th from the lowest, the highest and
+    the extra ones. Shifted, every STEP-th from `shift` semitones above the
+    lowest only: a set of other notes than the first one's, to check on."""
+    if shift:
+        return list(range(low + shift, high + 1, STEP))
     span = list(range(low, high + 1, STEP))
     if span[-1] != high:
         span.append(high)
@@ -207,6 +212,9 @@ def main():
     ap.add_argument("dir", nargs="?", default="/tmp/qx_instruments")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--truth-only", action="store_true", help="only derive the truth again from the Praat tracks")
+    ap.add_argument("--shift", type=int, default=0, choices=range(0, STEP),
+                    help="move every note of a range up this many semitones and leave out the range ends and "
+                         "open strings: a second set, of notes the first does not hold, to check a rule on")
     args = ap.parse_args()
     out = os.path.abspath(args.dir)
     os.makedirs(os.path.join(out, "praat"), exist_ok=True)
@@ -216,7 +224,7 @@ def main():
         for family, name, program, low, high, extra in INSTRUMENTS:
             if bank == "freepats" and program in FREEPATS_MISSING:
                 continue
-            for note in notes_of(low, high, extra):
+            for note in notes_of(low, high, extra, args.shift):
                 jobs.append((bank, family, name, program, note))
 
     def one(job):
