@@ -27,15 +27,24 @@ constexpr float kAttackRise = 2.0f;
 constexpr int kMaxGap = 4;
 constexpr int kHeldReports = 6;
 // Three reports in a row within a quarter tone (about 140 ms): the note has
-// settled past its attack. From then on a candidate near its octave is a
-// new note only where the samples repeat at the candidate's own period
-// about as well as at twice it: a decaying string or a choir's vowel lifts
-// its octave partial until the looser test would pass.
+// settled past its attack. From then on a candidate near its octave, beyond
+// the fold's reach, is a new note only where the samples repeat at the
+// candidate's own period about as well as at twice it: a decaying string or
+// a choir's vowel lifts its octave partial until the looser test would pass.
 constexpr int kSettledReports = 3;
 constexpr float kSettledSlack = 0.02f;
 // A quarter tone: how far from the tracked pitch's octave a candidate may
 // lie and still be taken for it when the samples do not show its period.
 constexpr float kOctaveSlack = 1.0293f;
+// A candidate an octave above the note the fold holds is a note of its own
+// only where the samples repeat at its period within this of how well they
+// repeat at twice it. On a bassoon's G#3 and A#3, whose odd partials lie
+// about 20 dB down, the octave's period repeats only 0.015 to 0.025 worse
+// than the note's, and the looser tests let the fold go: the note was read
+// an octave high for 0.4 s. Where the octave above really is the note (a
+// saxophone past the subharmonic its attack sounds), its period repeats at
+// least as well as twice it.
+constexpr float kReleaseSlack = 0.01f;
 
 }  // namespace
 
@@ -101,9 +110,10 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             }
             // The octave fold keeps a note that was first heard an octave
             // low there for as long as it sounds; a candidate whose own
-            // period the samples show is no octave of the tracked pitch.
+            // period the samples show as plainly as twice it is no octave
+            // of the tracked pitch.
             if (pick.frequency > 0.0f && estimator_.WouldFold(pick.frequency, singing) &&
-                ShowsOwnPeriod(rate / pick.frequency)) {
+                window_.RepeatsAsWell(rate / pick.frequency, kReleaseSlack)) {
                 estimator_.Release();
             }
             r = PitchResult{estimator_.Decide(pick.frequency, pick.energy, singing),

@@ -41,6 +41,7 @@ struct Note {
     const char* file;
     double hz;           // true frequency (Praat's, within a few cents of the key)
     bool firstIsRight;   // the first reading already in the right octave
+    double steady = kSteady;  // s after the onset from which it is held
 };
 
 // Each once read in the wrong octave from (nearly) its first reading to
@@ -52,7 +53,10 @@ struct Note {
 const Note kNotes[] = {
     {"acoustic-bass-d2.flac", 73.4191, true},
     {"steel-guitar-b3.flac", 247.1018, true},
-    {"tenor-sax-e4.flac", 329.9185, false},
+    // Its attack sounds the octave below for 0.2 s: in the window centred
+    // there the samples still repeat at twice the note's period three times
+    // better than at its own.
+    {"tenor-sax-e4.flac", 329.9185, false, 0.21},
     {"tenor-sax-ds5.flac", 622.7973, false},
     {"flute-gs5.flac", 832.0550, false},
     {"nylon-guitar-as4-quiet.flac", 466.0019, true},
@@ -95,6 +99,10 @@ const Note kNotes[] = {
     // below, whose quarter period, the note's, repeated only about 0.2
     // worse than the candidate's own.
     {"viola-d4.flac", 293.3862, true},
+    // Its odd partials lie about 20 dB down, so the samples repeat at its
+    // octave's period nearly as well as at its own, and that let the fold
+    // go: read an octave high from 0.15 to 0.5 s.
+    {"bassoon-as3.flac", 232.5838, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
@@ -107,7 +115,7 @@ TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
         const std::vector<Reading> readings = Readings(r.out, note.hz);
         std::vector<double> off;  // |cents| of the held part's readings
         for (const Reading& reading : readings) {
-            if (reading.time < kOnset + kSteady) continue;
+            if (reading.time < kOnset + note.steady) continue;
             off.push_back(std::fabs(reading.cents));
             EXPECT_LT(off.back(), 600.0) << "another octave at " << reading.time << " s";
         }
