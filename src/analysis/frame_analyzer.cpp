@@ -41,9 +41,9 @@ constexpr float kOctaveSlack = 1.0293f;
 // repeat at twice it. On a bassoon's G#3 and A#3, whose odd partials lie
 // about 20 dB down, the octave's period repeats only 0.015 to 0.025 worse
 // than the note's, and the looser tests let the fold go: the note was read
-// an octave high for 0.4 s. Where the octave above really is the note (a
-// saxophone past the subharmonic its attack sounds), its period repeats at
-// least as well as twice it.
+// an octave high for a third of a second. Where the octave above really is
+// the note (a saxophone past the subharmonic its attack sounds), its period
+// repeats at least as well as twice it.
 constexpr float kReleaseSlack = 0.01f;
 
 }  // namespace
