@@ -41,7 +41,8 @@ and 20 dB SNR):
   centre of the first window whose reading is within 50 cents;
 - jitter: median over copies of the standard deviation in cents of the
   steady readings within 50 cents.
-Then the share read and the errors per level, and the wrong-octave copies.
+Then the share read and the errors per level, the counts behind the
+percentages of all copies, and the wrong-octave copies.
 
 Usage: tools/instrument_check.py [DIR] [--binary build/quillorax] [--only SUBSTRING]
 or through tools/accuracy_check.py --instruments [DIR]. Only the Python
@@ -206,6 +207,7 @@ def summary(judged):
     jitters = [j["jitter"] for j in judged if j["jitter"] is not None]
     d = max(1, n)
     return {
+        "n": n, "gross n": sum(j["gross"] for j in judged), "octave n": sum(j["octave"] for j in judged),
         "read": 100.0 * n / max(1, sum(j["slots"] for j in judged)),
         "median": pct(cents, 0.5), "p95": pct(cents, 0.95),
         "track": pct(tracked, 0.5), "avg": pct(averaged, 0.5),
@@ -265,10 +267,13 @@ def run_instruments(binary, directory, only=None, jobs=2):
         print(HEAD)
         for fam in families + ["all"]:
             rs = [r for r in rows if fam == "all" or r["family"] == fam]
-            print(line(fam, notes(rs), summary([results[r["path"]][label] for r in rs])))
+            s = summary([results[r["path"]][label] for r in rs])
+            print(line(fam, notes(rs), s))
         for level in levels:
             rs = [r for r in rows if r["level"] == level]
             print(line(level, notes(rs), summary([results[r["path"]][label] for r in rs])))
+        print(f"{s['n']} readings in all, {s['gross n']} of them more than 50 cents off, "
+              f"{s['octave n']} in another octave")
     print("\nwrong-octave copies (share of steady readings in another octave):")
     for label, _ in CHAINS:
         bad = [(r, results[r["path"]][label]) for r in rows if results[r["path"]][label]["wrong octave"]]
