@@ -33,6 +33,14 @@ constexpr int kHeldReports = 6;
 // a choir's vowel lifts its octave partial until the looser test would pass.
 constexpr int kSettledReports = 3;
 constexpr float kSettledSlack = 0.02f;
+// A settled note that the picker reads an octave, a twelfth or two octaves
+// below, with no new attack, is still that note where the samples repeat
+// at its period within this of how well they repeat at the candidate's:
+// the candidate's period is then only a multiple of the note's. A
+// nylon-string C4 decaying past its first second lifted a sympathetic F
+// below into a series on F2: read F2 in five of its last seven spectra.
+constexpr int kMaxSubmultiple = 4;
+constexpr float kSubmultipleSlack = 0.1f;
 // A quarter tone: how far from the tracked pitch's octave a candidate may
 // lie and still be taken for it when the samples do not show its period.
 constexpr float kOctaveSlack = 1.0293f;
@@ -59,6 +67,20 @@ FrameAnalyzer::FrameAnalyzer(PitchEstimator& estimator, int sampleRate)
 
 bool FrameAnalyzer::ShowsOwnPeriod(float lag) const {
     return held_ >= kSettledReports ? window_.RepeatsAsWell(lag, kSettledSlack) : window_.Repeats(lag);
+}
+
+float FrameAnalyzer::HeldNoteAbove(float candidate, float binWidth) const {
+    const float rate = static_cast<float>(sampleRate_);
+    for (int k = 2; k <= kMaxSubmultiple; ++k) {
+        const float up = candidate * static_cast<float>(k);
+        const float ratio = up / lastFreq_;
+        if (ratio > 1.0f / kOctaveSlack && ratio < kOctaveSlack) {
+            const float dHeld = window_.Difference(rate / up, Periodicity::kLagSpread);
+            const float dCandidate = window_.Difference(rate / candidate, Periodicity::kLagSpread);
+            return dHeld < dCandidate + kSubmultipleSlack ? check_.PlacedOnPeaks(up, binWidth) : candidate;
+        }
+    }
+    return candidate;
 }
 
 void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* listener) {
@@ -99,6 +121,11 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
                 const float ratio = pick.frequency / lastFreq_;
                 if (ratio > 1.9908f && ratio < 2.0093f) pick.frequency *= 0.5f;
                 else if (ratio > 0.49769f && ratio < 0.50231f) pick.frequency *= 2.0f;
+            }
+            // A settled note read at a fraction of itself, with no new
+            // attack: the note where its own period still repeats.
+            if (pick.frequency > 0.0f && !attack && sinceReport_ == 0 && held_ >= kSettledReports) {
+                pick.frequency = HeldNoteAbove(pick.frequency, binWidth);
             }
             // A candidate near the tracked pitch's octave but outside the
             // fold's reach (a voice's vibrato, a low string's pitch falling

@@ -49,7 +49,9 @@ public:
     // the note has settled, they must show that period about as well as
     // twice it. A note held steadily that drops out for a moment and comes
     // back exactly an octave away, with no new attack (no power rise), is
-    // taken as the note it was. Off (the default), the classic chain runs
+    // taken as the note it was, and so is a settled note read at a half,
+    // third or quarter of itself with no new attack while the samples still
+    // repeat at its period. Off (the default), the classic chain runs
     // exactly.
     void EnableHarmonicCheck(bool on) { checkOn_ = on; }
     bool HarmonicCheckEnabled() const { return checkOn_; }
@@ -66,6 +68,10 @@ private:
     // Whether the window under review repeats at `lag` in its own right,
     // to the bar that fits how long the note has been held.
     bool ShowsOwnPeriod(float lag) const;
+    // `candidate` (Hz), or the settled note it is a half, third or quarter
+    // of (within a quarter tone), placed on the peaks, where the samples
+    // repeat at that note's period nearly as well as at the candidate's.
+    float HeldNoteAbove(float candidate, float binWidth) const;
 
     PitchEstimator& estimator_;
     int sampleRate_;

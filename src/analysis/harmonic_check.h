@@ -59,6 +59,14 @@ public:
     SeriesPick Review(const SeriesPick& pick, const float* spectrum, int n, float binWidth,
                       const PeakPicker& picker, const Periodicity* window = nullptr);
 
+    // A fundamental near `frequency` (Hz) placed on the peaks of the
+    // spectrum last reviewed: weighted least squares over its first eight
+    // harmonics, as a lowered candidate is placed; `frequency` itself when
+    // none of them is a peak.
+    float PlacedOnPeaks(float frequency, float binWidth) const {
+        return Place(frequency / binWidth, 9) * binWidth;
+    }
+
     // What the last Review did, for tests and measurement.
     enum class Verdict { Kept, Lowered, Stretched, Withdrawn, Withheld, Timed };
     Verdict LastVerdict() const { return verdict_; }

@@ -103,6 +103,11 @@ const Note kNotes[] = {
     // octave's period nearly as well as at its own, and that let the fold
     // go: read an octave high from 0.15 to 0.5 s.
     {"bassoon-as3.flac", 232.5838, true},
+    // Past its first second, a sympathetic partial a twelfth below joined
+    // the decaying string's partials into a series on F2, which the picker
+    // chose though the samples repeat at the C4's own period nearly as
+    // well: read F2 for up to three spectra in a row.
+    {"nylon-guitar-c4.flac", 261.6315, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
