@@ -24,6 +24,10 @@ and 20 dB SNR):
 - avg¢: the same against the track averaged as the estimator averages its
   candidates (each earlier 10 ms frame since the onset weighted 0.85 per
   46.4 ms spectrum): the part of track¢ that is smoothing, not error;
+- floor¢: that averaged track's own median |error| against the note's one
+  truth, at the same readings: the note¢ of a chain that read exactly what
+  the note sounds, averaged as the estimator averages; the part of note¢
+  that the note's own pitch puts there (vibrato, drift, an attack's bend);
 - gross % and octave %: readings more than 50 cents off the note, and those
   of them within 50 cents of another octave, in % of the readings;
 - wrong-octave notes: copies with more than 5 % of their steady readings
@@ -133,7 +137,7 @@ def judge(row, readings, step, track=None):
     onset, end, truth = row["onset"], row["end"], row["truth"]
     slots = max(1, math.floor(end / step) - math.ceil(onset / step) + 1)
     j = {"slots": slots, "n": 0, "gross": 0, "octave": 0, "cents": [], "steady n": 0, "steady octave": 0,
-         "steady cents": [], "track cents": [], "avg cents": [], "untracked": 0, "first": None, "first bad": False,
+         "steady cents": [], "track cents": [], "avg cents": [], "floor cents": [], "untracked": 0, "first": None, "first bad": False,
          "first octave": False, "own octave": 0, "first own": False}
     seen = False
     for t, f in readings:
@@ -181,7 +185,10 @@ def sounded(track, t, truth, octaves):
 
 def follow(j, track, t, f, truth):
     """Adds one reading's error against the truth that follows the note."""
-    for key, ref in (("track cents", track.at(t)), ("avg cents", track.averaged(t))):
+    averaged = track.averaged(t)
+    if averaged is not None and abs(1200 * math.log2(averaged / truth)) <= 50:
+        j["floor cents"].append(abs(1200 * math.log2(averaged / truth)))
+    for key, ref in (("track cents", track.at(t)), ("avg cents", averaged)):
         if ref is None or abs(1200 * math.log2(ref / truth)) > 50:
             if key == "track cents":
                 j["untracked"] += 1
@@ -203,6 +210,7 @@ def summary(judged):
     cents = [c for j in judged for c in j["cents"]]
     tracked = [c for j in judged for c in j["track cents"]]
     averaged = [c for j in judged for c in j["avg cents"]]
+    floor = [c for j in judged for c in j["floor cents"]]
     firsts = [j["first"] for j in judged if j["first"] is not None]
     jitters = [j["jitter"] for j in judged if j["jitter"] is not None]
     d = max(1, n)
@@ -210,7 +218,7 @@ def summary(judged):
         "n": n, "gross n": sum(j["gross"] for j in judged), "octave n": sum(j["octave"] for j in judged),
         "read": 100.0 * n / max(1, sum(j["slots"] for j in judged)),
         "median": pct(cents, 0.5), "p95": pct(cents, 0.95),
-        "track": pct(tracked, 0.5), "avg": pct(averaged, 0.5),
+        "track": pct(tracked, 0.5), "avg": pct(averaged, 0.5), "floor": pct(floor, 0.5),
         "untracked": 100.0 * sum(j["untracked"] for j in judged) / max(1, len(cents)),
         "gross": 100.0 * sum(j["gross"] for j in judged) / d,
         "octave": 100.0 * sum(j["octave"] for j in judged) / d,
@@ -225,12 +233,12 @@ def summary(judged):
     }
 
 
-HEAD = (f"{'':14s} {'notes':>5s} {'read%':>6s} {'note¢':>6s} {'p95¢':>6s} {'track¢':>6s} {'avg¢':>6s} {'untrk%':>6s} {'gross%':>7s} {'oct%':>6s} {'ownoct%':>7s} "
+HEAD = (f"{'':14s} {'notes':>5s} {'read%':>6s} {'note¢':>6s} {'p95¢':>6s} {'track¢':>6s} {'avg¢':>6s} {'floor¢':>6s} {'untrk%':>6s} {'gross%':>7s} {'oct%':>6s} {'ownoct%':>7s} "
         f"{'wrongoct':>8s} {'1stbad':>6s} {'1stoct':>6s} {'1stown':>6s} {'never':>5s} {'lat50':>6s} {'lat90':>6s} {'jitter¢':>8s}")
 
 
 def line(name, notes, s):
-    return (f"{name:14s} {notes:5d} {s['read']:6.1f} {s['median']:6.2f} {s['p95']:6.2f} {s['track']:6.2f} {s['avg']:6.2f} {s['untracked']:6.1f} {s['gross']:7.2f} "
+    return (f"{name:14s} {notes:5d} {s['read']:6.1f} {s['median']:6.2f} {s['p95']:6.2f} {s['track']:6.2f} {s['avg']:6.2f} {s['floor']:6.2f} {s['untracked']:6.1f} {s['gross']:7.2f} "
             f"{s['octave']:6.2f} {s['own octave']:7.2f} {s['wrong']:8d} {s['first bad']:6d} {s['first octave']:6d} {s['first own']:6d} {s['never']:5d} {s['lat50']:6.0f} "
             f"{s['lat90']:6.0f} {s['jitter']:8.3f}")
 
