@@ -52,6 +52,12 @@ constexpr float kOctaveSlack = 1.0293f;
 // an octave high for a third of a second. Where the octave above really is
 // the note (a saxophone past the subharmonic its attack sounds), its period
 // repeats at least as well as twice it.
+// In a note's first quarter second (kHeldReports) the window may still
+// hold an attack that sounded the octave below (a saxophone's or a
+// flute's subharmonic) while its later half has moved on to the note: a
+// candidate whose period that half shows as plainly is let go as well.
+// The fold had held such notes an octave low for a spectrum or more after
+// the instrument left the subharmonic.
 constexpr float kReleaseSlack = 0.01f;
 
 }  // namespace
@@ -67,6 +73,13 @@ FrameAnalyzer::FrameAnalyzer(PitchEstimator& estimator, int sampleRate)
 
 bool FrameAnalyzer::ShowsOwnPeriod(float lag) const {
     return held_ >= kSettledReports ? window_.RepeatsAsWell(lag, kSettledSlack) : window_.Repeats(lag);
+}
+
+bool FrameAnalyzer::ShowsOwnPeriodPlainly(float lag, const int16_t* samples) {
+    if (window_.RepeatsAsWell(lag, kReleaseSlack)) return true;
+    if (held_ >= kHeldReports) return false;
+    recent_.Load(samples + kHalfFrame, kHalfFrame);
+    return recent_.RepeatsAsWell(lag, kReleaseSlack);
 }
 
 float FrameAnalyzer::HeldNoteAbove(float candidate, float binWidth) const {
@@ -140,7 +153,7 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             // period the samples show as plainly as twice it is no octave
             // of the tracked pitch.
             if (pick.frequency > 0.0f && estimator_.WouldFold(pick.frequency, singing) &&
-                window_.RepeatsAsWell(rate / pick.frequency, kReleaseSlack)) {
+                ShowsOwnPeriodPlainly(rate / pick.frequency, pass.samples)) {
                 estimator_.Release();
             }
             r = PitchResult{estimator_.Decide(pick.frequency, pick.energy, singing),

@@ -43,8 +43,8 @@ public:
     // With the check on, every candidate is reviewed by a HarmonicCheck
     // (lower fundamentals, stretched partials, noise, the octave in the
     // samples) before the estimator decides, and a candidate whose own
-    // period the samples show is not folded onto a tracked pitch an octave
-    // below it, while one within a quarter tone of that octave, beyond the
+    // period the samples show (early in a note, the later half of them)
+    // is not folded onto a tracked pitch an octave below it, while one within a quarter tone of that octave, beyond the
     // fold's reach, whose period they do not show is folded (halved); once
     // the note has settled, they must show that period about as well as
     // twice it. A note held steadily that drops out for a moment and comes
@@ -72,12 +72,17 @@ private:
     // of (within a quarter tone), placed on the peaks, where the samples
     // repeat at that note's period nearly as well as at the candidate's.
     float HeldNoteAbove(float candidate, float binWidth) const;
+    // Whether the window repeats at `lag` within kReleaseSlack of how well
+    // it repeats at twice it; early in a note, its later half (of
+    // `samples`, the window) may show it instead.
+    bool ShowsOwnPeriodPlainly(float lag, const int16_t* samples);
 
     PitchEstimator& estimator_;
     int sampleRate_;
     bool checkOn_ = false;
     HarmonicCheck check_;
     Periodicity window_;  // the samples of the spectrum under review
+    Periodicity recent_;  // the later half of them, when an attack needs it
     std::unique_ptr<int16_t[]> halfBuf_;   // companion frame, Q15, zero at start
     std::unique_ptr<int32_t[]> powerA_;    // power of the current frame
     std::unique_ptr<int32_t[]> powerB_;    // power of the companion frame

@@ -53,12 +53,14 @@ struct Note {
 const Note kNotes[] = {
     {"acoustic-bass-d2.flac", 73.4191, true},
     {"steel-guitar-b3.flac", 247.1018, true},
-    // Its attack sounds the octave below for 0.2 s: in the window centred
-    // there the samples still repeat at twice the note's period three times
-    // better than at its own.
-    {"tenor-sax-e4.flac", 329.9185, false, 0.21},
+    // Their attacks sound the octave below (for about 0.15 s, and 50 ms):
+    // the windows centred just after still repeat at twice the note's
+    // period better than at its own, and the fold held the subharmonic
+    // until their later halves, which have moved on to the note, are
+    // judged alone. The flute is then right from its second spectrum.
+    {"tenor-sax-e4.flac", 329.9185, false},
     {"tenor-sax-ds5.flac", 622.7973, false},
-    {"flute-gs5.flac", 832.0550, false},
+    {"flute-gs5.flac", 832.0550, false, 0.06},
     {"nylon-guitar-as4-quiet.flac", 466.0019, true},
     {"flute-ds5.flac", 623.0302, true},
     {"finger-bass-b0.flac", 30.7540, true},
