@@ -11,6 +11,7 @@
 #include "fixed/fixed_point.h"
 #include "analysis/frame_analyzer.h"
 #include "analysis/harmonic_check.h"
+#include "analysis/periodicity.h"
 
 namespace qx {
 namespace {
@@ -147,6 +148,26 @@ void BM_FrameAnalysisChecked(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FrameAnalysisChecked)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The fold's release test on a fresh window: the fine floor at a period
+// that falls half way between two whole lags (a 350 Hz tone with partials
+// to 2.8 kHz) and at twice it, as a candidate an octave above a held note
+// costs it.
+void BM_PeriodicityFinestPair(benchmark::State& state) {
+    std::vector<int16_t> window(Periodicity::kMaxLen);
+    for (size_t i = 0; i < window.size(); ++i) {
+        double v = 0.0;
+        for (int h = 1; h <= 8; ++h) v += 0.4 * std::sin(6.283185307179586 * h * i / 31.5 + h);
+        window[i] = static_cast<int16_t>(std::lrint(8000.0 * v));
+    }
+    Periodicity p;
+    for (auto _ : state) {
+        p.Load(window.data(), static_cast<int>(window.size()));  // forgets what it measured
+        benchmark::DoNotOptimize(p.Finest(31.5f, Periodicity::kLagSpread));
+        benchmark::DoNotOptimize(p.Finest(63.0f, Periodicity::kLagSpread));
+    }
+}
+BENCHMARK(BM_PeriodicityFinestPair)->Unit(benchmark::kMicrosecond);
 
 // aubio's yinfft with buffer 1024 and hop 512: two hops per 1024-sample
 // frame, as many estimates per frame as the analyzer makes.

@@ -76,7 +76,10 @@ bool FrameAnalyzer::ShowsOwnPeriod(float lag) const {
 }
 
 bool FrameAnalyzer::ShowsOwnPeriodPlainly(float lag, const int16_t* samples) {
-    if (window_.RepeatsAsWell(lag, kReleaseSlack)) return true;
+    // The whole window's floors are found finely: the slack is a hundredth,
+    // and a whole lag's parabola can miss a period's floor by twice that.
+    const float twice = window_.Finest(2.0f * lag, Periodicity::kLagSpread);
+    if (twice < 2.0f && window_.Finest(lag, Periodicity::kLagSpread) < twice + kReleaseSlack) return true;
     if (held_ >= kHeldReports) return false;
     recent_.Load(samples + kHalfFrame, kHalfFrame);
     return recent_.RepeatsAsWell(lag, kReleaseSlack);

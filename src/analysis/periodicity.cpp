@@ -168,7 +168,24 @@ float Periodicity::Deepest(float lo, float hi, float* depth) const {
 }
 
 float Periodicity::Difference(float lag, float spread) const {
-    if (!(lag > 0.0f)) return 2.0f;
+    const WholeDip dip = DipNear(lag, spread);
+    if (dip.lag == 0) return 2.0f;
+    // Only a floor between its neighbours is a dip: at either end of the
+    // range d may still fall beyond it, and a parabola through a slope
+    // would reach far below what any lag shows.
+    if (dip.left < 2.0f && dip.right < 2.0f && dip.mid <= dip.left && dip.mid <= dip.right) {
+        const float curve = dip.left + dip.right - 2.0f * dip.mid;
+        if (curve > 0.0f) {
+            const float floor = dip.mid - 0.125f * (dip.right - dip.left) * (dip.right - dip.left) / curve;
+            return floor > 0.0f ? floor : 0.0f;
+        }
+    }
+    return dip.mid;
+}
+
+Periodicity::WholeDip Periodicity::DipNear(float lag, float spread) const {
+    WholeDip dip;
+    if (!(lag > 0.0f)) return dip;
     int reach = static_cast<int>(lag * spread + 0.5f);
     if (reach < 1) reach = 1;
     if (reach > kMaxReach) reach = kMaxReach;
@@ -184,20 +201,56 @@ float Periodicity::Difference(float lag, float spread) const {
     for (int i = 1; i + 1 < count; ++i) {
         if (d[i] < 2.0f && (best == 0 || d[i] < d[best])) best = i;
     }
-    if (best == 0) return 2.0f;
-    // The dip is close to a parabola around its floor.
-    const float l = d[best - 1], r = d[best + 1], mid = d[best];
-    // Only a floor between its neighbours is a dip: at either end of the
-    // range d may still fall beyond it, and a parabola through a slope
-    // would reach far below what any lag shows.
-    if (l < 2.0f && r < 2.0f && mid <= l && mid <= r) {
-        const float curve = l + r - 2.0f * mid;
-        if (curve > 0.0f) {
-            const float floor = mid - 0.125f * (r - l) * (r - l) / curve;
-            return floor > 0.0f ? floor : 0.0f;
-        }
+    if (best == 0) return dip;
+    dip.lag = first + best;
+    dip.left = d[best - 1];
+    dip.mid = d[best];
+    dip.right = d[best + 1];
+    return dip;
+}
+
+float Periodicity::Finest(float lag, float spread) const {
+    const WholeDip dip = DipNear(lag, spread);
+    if (dip.lag == 0) return 2.0f;
+    float lowest = dip.mid;
+    if (!(dip.left < 2.0f && dip.right < 2.0f && dip.mid <= dip.left && dip.mid <= dip.right)) return lowest;
+    // The floor lies within half a sample of the lowest whole lag, on the
+    // side of its lower neighbour: first where the whole lags' parabola
+    // puts it, then where a parabola through d there and a quarter sample
+    // either side does.
+    const float curve = dip.left + dip.right - 2.0f * dip.mid;
+    float at = static_cast<float>(dip.lag);
+    if (curve > 0.0f) at += std::clamp(0.5f * (dip.left - dip.right) / curve, -0.5f, 0.5f);
+    constexpr float kStep = 0.25f;
+    const float here = Interpolated(at), before = Interpolated(at - kStep), after = Interpolated(at + kStep);
+    lowest = std::min({lowest, here, before, after});
+    const float bend = before + after - 2.0f * here;
+    if (here < 2.0f && before < 2.0f && after < 2.0f && bend > 0.0f) {
+        const float shift = std::clamp(0.5f * kStep * (before - after) / bend, -kStep, kStep);
+        lowest = std::min(lowest, Interpolated(at + shift));
     }
-    return mid;
+    return lowest;
+}
+
+float Periodicity::Interpolated(float lag) const {
+    if (!(lag >= 1.0f)) return 2.0f;
+    if (!ready_) Prepare();
+    const int whole = static_cast<int>(lag);
+    const float f = lag - static_cast<float>(whole);
+    // x(j + lag) from x[j + whole - 1] .. x[j + whole + 2] (Lagrange).
+    const int m = n_ - whole - 2;
+    if (m < kMinOverlap) return 2.0f;
+    const float c0 = -f * (f - 1.0f) * (f - 2.0f) / 6.0f;
+    const float c1 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) / 2.0f;
+    const float c2 = -(f + 1.0f) * f * (f - 2.0f) / 2.0f;
+    const float c3 = (f + 1.0f) * f * (f - 1.0f) / 6.0f;
+    const float* from = x_ + whole - 1;
+    for (int j = 0; j < m; ++j) {
+        shifted_[j] = c0 * from[j] + c1 * from[j + 1] + c2 * from[j + 2] + c3 * from[j + 3];
+    }
+    const double both = Dot(x_, x_, m) + Dot(shifted_, shifted_, m);
+    if (!(both > 1.0)) return 2.0f;  // silence, to rounding
+    return static_cast<float>(1.0 - 2.0 * Dot(x_, shifted_, m) / both);
 }
 
 }  // namespace qx

@@ -57,6 +57,17 @@ public:
     // octave partial alone repeats nearly as well as Repeats allows.
     bool RepeatsAsWell(float lag, float slack) const;
 
+    // Difference's d found more finely: the floor of the dip nearest
+    // `lag` is looked for between whole lags, on the samples interpolated
+    // there (cubic), and the lowest d met is returned. A parabola through
+    // whole lags misses the floor of a dip narrower than a few samples,
+    // and by how much depends on where the period falls between two of
+    // them: a tenor saxophone's F4 (31.5 samples, partials to 2 kHz) read
+    // 0.024 at its period, which its samples repeat to within 0.009, and
+    // 0.007 at twice it (63.1 samples, nearly whole). Four more passes
+    // over the window than Difference; never below what a lag shows.
+    float Finest(float lag, float spread) const;
+
     // The lag between `lo` and `hi` samples at which the window repeats
     // best: the whole lag with the smallest d, refined to a fraction of a
     // sample by a parabola through it and its neighbours, with that d in
@@ -74,8 +85,17 @@ public:
 private:
     static constexpr int kDecimation = 4;  // samples summed for the coarse search
 
+    // The lowest whole lag of a range and d there and either side of it.
+    struct WholeDip {
+        int lag = 0;  // 0: no lag in range leaves enough samples to compare
+        float left = 2.0f, mid = 2.0f, right = 2.0f;
+    };
+    WholeDip DipNear(float lag, float spread) const;
     // d(lag) < factor * d(2 lag) + allowance; false when 2 lag does not fit.
     bool RepeatsWithin(float lag, float factor, float allowance) const;
+    // d at a fractional lag, the later samples interpolated (cubic); 2
+    // when fewer than kMinOverlap samples are compared or the window is silent.
+    float Interpolated(float lag) const;
     void Prepare() const;
     float Measure(int lag) const;  // At, computed
     void Decimate() const;
@@ -93,6 +113,7 @@ private:
     // At(lag) of this window, where known[lag] == window_: Load moves
     // window_ on, which forgets every entry at once.
     mutable float at_[kMaxLen] = {};
+    mutable float shifted_[kMaxLen] = {};  // the samples at a fractional lag, for Interpolated
     mutable uint32_t known_[kMaxLen] = {};
     uint32_t window_ = 1;
 };

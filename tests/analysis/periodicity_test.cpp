@@ -43,6 +43,27 @@ TEST(PeriodicityTest, DifferenceAtPeriodsAndFractions) {
     }
 }
 
+TEST(PeriodicityTest, FinestFindsANarrowDipsFloorBetweenWholeLags) {
+    // A period of 31.5 samples (350 Hz) with partials to 2.8 kHz: its dip
+    // is about a sample wide, and its floor lies half way between two
+    // whole lags, where their parabola misses it by a wide margin. Twice
+    // the period falls on a whole lag, so the parabola finds that floor:
+    // judged by Difference, twice the period seems to repeat better.
+    const std::vector<int16_t> x = Tone(31.5, {0.6, 0.6, 0.6, 0.5, 0.5, 0.4, 0.4, 0.3});
+    Periodicity p;
+    p.Load(x.data(), static_cast<int>(x.size()));
+    const float coarse = p.Difference(31.5f, 0.02f), twice = p.Difference(63.0f, 0.02f);
+    const float fine = p.Finest(31.5f, 0.02f);
+    EXPECT_GT(coarse, twice + 0.01f);
+    EXPECT_LT(fine, 0.002f);
+    EXPECT_GE(fine, 0.0f);
+    EXPECT_LT(p.Finest(63.0f, 0.02f), 0.002f);
+    // Fractions of the period stay far from repeating, and a lag too long
+    // to compare tells nothing, as with Difference.
+    EXPECT_GT(p.Finest(15.75f, 0.02f), 0.5f);
+    EXPECT_EQ(p.Finest(900.0f, 0.02f), 2.0f);
+}
+
 TEST(PeriodicityTest, ASlopeIsNoDip) {
     // A sine compared three quarters and a quarter of its period later:
     // d falls or rises straight through the range tried, and the floor of

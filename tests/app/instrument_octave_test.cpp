@@ -110,6 +110,11 @@ const Note kNotes[] = {
     // chose though the samples repeat at the C4's own period nearly as
     // well: read F2 for up to three spectra in a row.
     {"nylon-guitar-c4.flac", 261.6315, true},
+    // Its attack sounds the octave below for 0.18 s, and a trace of it stays:
+    // the samples repeat at twice the note's period to 0.002, at the period
+    // (31.5 samples, half way between two whole lags) to 0.009, which the
+    // whole lags' parabola made 0.024, so the fold held F3 to the end.
+    {"tenor-sax-f4.flac", 349.4691, false, 0.2},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
