@@ -26,13 +26,19 @@ void ToFloat(const int32_t* power, float* out) {
 constexpr float kAttackRise = 2.0f;
 constexpr int kMaxGap = 4;
 constexpr int kHeldReports = 6;
-// Three reports in a row within a quarter tone (about 140 ms): the note has
-// settled past its attack. From then on a candidate near its octave, beyond
-// the fold's reach, is a new note only where the samples repeat at the
-// candidate's own period about as well as at twice it: a decaying string or
-// a choir's vowel lifts its octave partial until the looser test would pass.
-constexpr int kSettledReports = 3;
+// Two reports in a row within a quarter tone: the note is past its first
+// spectrum. From then on a candidate near its octave, beyond the fold's
+// reach, is a new note only where the samples repeat at the candidate's
+// own period about as well as at twice it: a decaying string or a choir's
+// vowel lifts its octave partial until the looser test would pass. (Three
+// reports had been asked for, and a choir's A#2 was read an octave high
+// 0.39 s in, between its second and third; five sets of notes lose no
+// right reading to the earlier bar.)
+constexpr int kSteadyReports = 1;
 constexpr float kSettledSlack = 0.02f;
+// Three reports in a row within a quarter tone (about 140 ms): the note has
+// settled past its attack.
+constexpr int kSettledReports = 3;
 // A settled note that the picker reads an octave, a twelfth or two octaves
 // below, with no new attack, is still that note where the samples repeat
 // at its period within this of how well they repeat at the candidate's:
@@ -72,7 +78,7 @@ FrameAnalyzer::FrameAnalyzer(PitchEstimator& estimator, int sampleRate)
       floatB_(new float[kFrameLen]()) {}
 
 bool FrameAnalyzer::ShowsOwnPeriod(float lag) const {
-    return held_ >= kSettledReports ? window_.RepeatsAsWell(lag, kSettledSlack) : window_.Repeats(lag);
+    return held_ >= kSteadyReports ? window_.RepeatsAsWell(lag, kSettledSlack) : window_.Repeats(lag);
 }
 
 bool FrameAnalyzer::ShowsOwnPeriodPlainly(float lag, const int16_t* samples) {

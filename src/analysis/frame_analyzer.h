@@ -44,9 +44,10 @@ public:
     // (lower fundamentals, stretched partials, noise, the octave in the
     // samples) before the estimator decides, and a candidate whose own
     // period the samples show (early in a note, the later half of them)
-    // is not folded onto a tracked pitch an octave below it, while one within a quarter tone of that octave, beyond the
-    // fold's reach, whose period they do not show is folded (halved); once
-    // the note has settled, they must show that period about as well as
+    // is not folded onto a tracked pitch an octave below it, while one
+    // within a quarter tone of that octave, beyond the fold's reach, whose
+    // period they do not show is folded (halved); once the note is past
+    // its first spectrum, they must show that period about as well as
     // twice it. A note held steadily that drops out for a moment and comes
     // back exactly an octave away, with no new attack (no power rise), is
     // taken as the note it was, and so is a settled note read at a half,

@@ -115,6 +115,10 @@ const Note kNotes[] = {
     // (31.5 samples, half way between two whole lags) to 0.009, which the
     // whole lags' parabola made 0.024, so the fold held F3 to the end.
     {"tenor-sax-f4.flac", 349.4691, false, 0.2},
+    // Its octave came within a quarter tone's reach between the note's
+    // second and third reports, where only the loose test of an attack
+    // asked for the candidate's own period: read A#3 0.39 s in.
+    {"choir-as2.flac", 115.0873, true},
 };
 
 TEST(InstrumentOctave, HeldNotesAreReadInTheirOwnOctave) {
