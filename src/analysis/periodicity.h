@@ -64,8 +64,10 @@ public:
     // and by how much depends on where the period falls between two of
     // them: a tenor saxophone's F4 (31.5 samples, partials to 2 kHz) read
     // 0.024 at its period, which its samples repeat to within 0.009, and
-    // 0.007 at twice it (63.1 samples, nearly whole). Four more passes
-    // over the window than Difference; never below what a lag shows.
+    // 0.007 at twice it (63.1 samples, nearly whole). Up to four
+    // interpolated comparisons of the window more than Difference (about
+    // 3 us for a period and twice it, BM_PeriodicityFinestPair); never
+    // below what some lag shows.
     float Finest(float lag, float spread) const;
 
     // The lag between `lo` and `hi` samples at which the window repeats
