@@ -186,8 +186,10 @@ def sounded(track, t, truth, octaves):
 def follow(j, track, t, f, truth):
     """Adds one reading's error against the truth that follows the note."""
     averaged = track.averaged(t)
-    if averaged is not None and abs(1200 * math.log2(averaged / truth)) <= 50:
-        j["floor cents"].append(abs(1200 * math.log2(averaged / truth)))
+    if averaged is not None:
+        floor = abs(1200 * math.log2(averaged / truth))
+        if floor <= 50:
+            j["floor cents"].append(floor)
     for key, ref in (("track cents", track.at(t)), ("avg cents", averaged)):
         if ref is None or abs(1200 * math.log2(ref / truth)) > 50:
             if key == "track cents":

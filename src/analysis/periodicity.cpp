@@ -39,6 +39,28 @@ double Dot(const float* a, const float* b, int m) {
     return sum;
 }
 
+// d from the products of two stretches compared: 2 for silence, to rounding.
+float Normalised(double cross, double both) {
+    if (!(both > 1.0)) return 2.0f;
+    return static_cast<float>(1.0 - 2.0 * cross / both);
+}
+
+// The parabola through d at three equally spaced lags: where its vertex
+// lies, in steps from the middle lag, and d there. Without an upward curve
+// the vertex is the middle lag (and, for a dip whose ends equal its middle,
+// d there).
+struct Vertex {
+    bool curved;
+    float offset;
+    float floor;
+};
+Vertex ParabolaVertex(float l, float mid, float r) {
+    const float curve = l + r - 2.0f * mid;
+    const bool curved = curve > 0.0f;
+    return {curved, curved ? 0.5f * (l - r) / curve : 0.0f,
+            mid - 0.125f * (r - l) * (r - l) / (curved ? curve : 1.0f)};
+}
+
 }  // namespace
 
 void Periodicity::Load(const int16_t* samples, int n) {
@@ -73,8 +95,7 @@ float Periodicity::Measure(int lag) const {
     // The energies of the two stretches compared: all but the last `lag`
     // samples, and all but the first.
     const double both = (total_ - Dot(x_ + m, x_ + m, lag)) + (total_ - Dot(x_, x_, lag));
-    if (!(both > 1.0)) return 2.0f;  // silence, to rounding
-    return static_cast<float>(1.0 - 2.0 * cross / both);
+    return Normalised(cross, both);
 }
 
 bool Periodicity::Repeats(float lag) const {
@@ -135,8 +156,7 @@ float Periodicity::CoarseAt(int lag) const {
     const int m = coarseN_ - lag;
     const double cross = Dot(y_, y_ + lag, m);
     const double both = (coarseTotal_ - Dot(y_ + m, y_ + m, lag)) + (coarseTotal_ - Dot(y_, y_, lag));
-    if (!(both > 1.0)) return 2.0f;
-    return static_cast<float>(1.0 - 2.0 * cross / both);
+    return Normalised(cross, both);
 }
 
 float Periodicity::Deepest(float lo, float hi, float* depth) const {
@@ -159,26 +179,17 @@ float Periodicity::Deepest(float lo, float hi, float* depth) const {
     }
     const int best = Dip(first, last, full, &l, &mid, &r);
     if (best == 0) return 0.0f;
-    float offset = 0.0f;
-    const float curve = l + r - 2.0f * mid;
-    if (curve > 0.0f) offset = 0.5f * (l - r) / curve;  // within half a sample: mid is the lowest
-    const float floor = mid - 0.125f * (r - l) * (r - l) / (curve > 0.0f ? curve : 1.0f);
-    *depth = floor > 0.0f ? floor : 0.0f;
-    return static_cast<float>(best) + offset;
+    const Vertex v = ParabolaVertex(l, mid, r);  // within half a sample: mid is the lowest
+    *depth = v.floor > 0.0f ? v.floor : 0.0f;
+    return static_cast<float>(best) + v.offset;
 }
 
 float Periodicity::Difference(float lag, float spread) const {
     const WholeDip dip = DipNear(lag, spread);
     if (dip.lag == 0) return 2.0f;
-    // Only a floor between its neighbours is a dip: at either end of the
-    // range d may still fall beyond it, and a parabola through a slope
-    // would reach far below what any lag shows.
-    if (dip.left < 2.0f && dip.right < 2.0f && dip.mid <= dip.left && dip.mid <= dip.right) {
-        const float curve = dip.left + dip.right - 2.0f * dip.mid;
-        if (curve > 0.0f) {
-            const float floor = dip.mid - 0.125f * (dip.right - dip.left) * (dip.right - dip.left) / curve;
-            return floor > 0.0f ? floor : 0.0f;
-        }
+    if (dip.IsDip()) {
+        const Vertex v = ParabolaVertex(dip.left, dip.mid, dip.right);
+        if (v.curved) return v.floor > 0.0f ? v.floor : 0.0f;
     }
     return dip.mid;
 }
@@ -212,22 +223,19 @@ Periodicity::WholeDip Periodicity::DipNear(float lag, float spread) const {
 float Periodicity::Finest(float lag, float spread) const {
     const WholeDip dip = DipNear(lag, spread);
     if (dip.lag == 0) return 2.0f;
-    float lowest = dip.mid;
-    if (!(dip.left < 2.0f && dip.right < 2.0f && dip.mid <= dip.left && dip.mid <= dip.right)) return lowest;
+    if (!dip.IsDip()) return dip.mid;
     // The floor lies within half a sample of the lowest whole lag, on the
     // side of its lower neighbour: first where the whole lags' parabola
     // puts it, then where a parabola through d there and a quarter sample
     // either side does.
-    const float curve = dip.left + dip.right - 2.0f * dip.mid;
-    float at = static_cast<float>(dip.lag);
-    if (curve > 0.0f) at += std::clamp(0.5f * (dip.left - dip.right) / curve, -0.5f, 0.5f);
+    const float at = static_cast<float>(dip.lag) +
+                     std::clamp(ParabolaVertex(dip.left, dip.mid, dip.right).offset, -0.5f, 0.5f);
     constexpr float kStep = 0.25f;
     const float here = Interpolated(at), before = Interpolated(at - kStep), after = Interpolated(at + kStep);
-    lowest = std::min({lowest, here, before, after});
-    const float bend = before + after - 2.0f * here;
-    if (here < 2.0f && before < 2.0f && after < 2.0f && bend > 0.0f) {
-        const float shift = std::clamp(0.5f * kStep * (before - after) / bend, -kStep, kStep);
-        lowest = std::min(lowest, Interpolated(at + shift));
+    float lowest = std::min({dip.mid, here, before, after});
+    const Vertex fine = ParabolaVertex(before, here, after);
+    if (here < 2.0f && before < 2.0f && after < 2.0f && fine.curved) {
+        lowest = std::min(lowest, Interpolated(at + std::clamp(kStep * fine.offset, -kStep, kStep)));
     }
     return lowest;
 }
@@ -248,9 +256,7 @@ float Periodicity::Interpolated(float lag) const {
     for (int j = 0; j < m; ++j) {
         shifted_[j] = c0 * from[j] + c1 * from[j + 1] + c2 * from[j + 2] + c3 * from[j + 3];
     }
-    const double both = Dot(x_, x_, m) + Dot(shifted_, shifted_, m);
-    if (!(both > 1.0)) return 2.0f;  // silence, to rounding
-    return static_cast<float>(1.0 - 2.0 * Dot(x_, shifted_, m) / both);
+    return Normalised(Dot(x_, shifted_, m), Dot(x_, x_, m) + Dot(shifted_, shifted_, m));
 }
 
 }  // namespace qx

@@ -91,6 +91,10 @@ private:
     struct WholeDip {
         int lag = 0;  // 0: no lag in range leaves enough samples to compare
         float left = 2.0f, mid = 2.0f, right = 2.0f;
+        // A floor between its neighbours: at either end of the range d may
+        // still fall beyond it, and a parabola through a slope would reach
+        // far below what any lag shows.
+        bool IsDip() const { return left < 2.0f && right < 2.0f && mid <= left && mid <= right; }
     };
     WholeDip DipNear(float lag, float spread) const;
     // d(lag) < factor * d(2 lag) + allowance; false when 2 lag does not fit.
