@@ -16,10 +16,9 @@
 namespace qx {
 namespace {
 
+// The items' ticks follow the view's state (menu_ticks.h).
 void ChooseView(TunerView& view, ViewMode mode) {
     view.SetMode(mode);
-    CheckToolButton(commands::kViewSpiral, mode == ViewMode::Spiral);
-    CheckToolButton(commands::kViewStrobe, mode == ViewMode::Strobe);
     if (!SaveViewChoice(mode).IsOk()) std::fprintf(stderr, "quillorax: the view could not be saved\n");
 }
 
@@ -53,7 +52,6 @@ uint8_t OnCommand(TunerApp& app, int id) {
             return 1;
         case commands::kLockNote:
             view.ToggleLock();
-            CheckToolButton(commands::kLockNote, view.lockedNote != kNoLock);
             return 1;
         case commands::kInfo: {
             char text[kPresetInfoSize];
@@ -89,7 +87,6 @@ uint8_t OnTap(TunerApp& app, int16_t x, int16_t y, bool lockModifier) {
     if (y < 0) return 0;
     TunerView& view = app.tunerView;
     const bool handled = view.HandleTap(x, y, lockModifier);
-    if (lockModifier) CheckToolButton(commands::kLockNote, view.lockedNote != kNoLock);
     int8_t note = -1;
     if (view.spiral.GetSelected(&note)) {
         // The reference, shifted so that the equal-tempered tone lands on

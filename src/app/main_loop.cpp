@@ -28,7 +28,7 @@ int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input, TuningCon
             }
             // The Tuning drop-up presents its own change at once.
             if (message.kind == WindowMessageKind::kCommand && tuning != nullptr &&
-                tuning->HandleCommand(message.command)) {
+                tuning->HandleCommand(message.command, message.fromKey)) {
                 continue;
             }
             changed = changed || message.kind == WindowMessageKind::kTap ||

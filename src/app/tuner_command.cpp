@@ -9,6 +9,7 @@
 #include "app/input_control.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
+#include "app/menu_ticks.h"
 #include "app/message_box.h"
 #include "app/settings_io.h"
 #include "app/tuner_app.h"
@@ -133,6 +134,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     Wiring wiring;
     window.AttachSingleInstance(&instance);
     AttachMainWindow(&window, &app);
+    UseStateTicks(window.Menu(), app);
     SetHelpViewer(&help);
     gDisplay.SetHost(window.Host());
     Sndin::UseWaveIn(input);

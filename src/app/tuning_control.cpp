@@ -31,7 +31,10 @@ const char* const kTuningValues[] = {kTemperamentValue, kKeyValue, kTransposeVal
 constexpr size_t kTuningValueCount = sizeof kTuningValues / sizeof kTuningValues[0];
 
 const float kReferences[] = {415.0f, 430.0f, 432.0f, 440.0f, 442.0f, 443.0f, 466.0f};
-const float kReferenceSteps[] = {-1.0f, -0.1f, 0.1f, 1.0f};
+// By index from kReferenceStep (the accelerators send some of them); the
+// list shows them in the order of kStepOrder.
+const float kReferenceSteps[] = {-1.0f, -0.1f, 0.1f, 1.0f, -0.5f, 0.5f};
+const int kStepOrder[] = {0, 4, 1, 2, 5, 3};
 
 // Every generated item's id stays inside its range of the command table.
 template <typename T, size_t N>
@@ -162,22 +165,18 @@ void TuningControl::BuildItems() {
             break;
         case List::Temperaments:
             for (int i = 0; i < kTemperamentCount; ++i) {
-                const Temperament t = static_cast<Temperament>(i);
-                items.push_back(MenuItem{TemperamentTitle(t), commands::kTemperament + i,
-                                         !c.hasScale && c.temperament == t});
+                items.push_back(MenuItem{TemperamentTitle(static_cast<Temperament>(i)), commands::kTemperament + i});
             }
             break;
         case List::Keys:
-            for (int pc = 0; pc < 12; ++pc) {
-                items.push_back(MenuItem{KeyName(pc, c.names), commands::kKey + pc, c.key == pc});
-            }
+            for (int pc = 0; pc < 12; ++pc) items.push_back(MenuItem{KeyName(pc, c.names), commands::kKey + pc});
             break;
         case List::Transpositions: {
             const int n = Count(kNamedTranspositions);
             for (int i = 0; i < n; ++i) {
                 const char* label = TranspositionLabel(kNamedTranspositions[i].interval, buffer);
                 items.push_back(MenuItem{i == 0 ? std::string(label) : std::string("In ") + label,
-                                         commands::kTransposition + i, c.transpose == kNamedTranspositions[i].interval});
+                                         commands::kTransposition + i});
             }
             items.push_back(MenuItem{});
             char now[32];
@@ -188,12 +187,11 @@ void TuningControl::BuildItems() {
         }
         case List::References: {
             const float a4 = view.tracker.a4;
-            const int n = static_cast<int>(sizeof kReferences / sizeof kReferences[0]);
-            for (int i = 0; i < n; ++i) {
-                items.push_back(MenuItem{Hz(kReferences[i]), commands::kReference + i, a4 == kReferences[i]});
+            for (int i = 0; i < Count(kReferences); ++i) {
+                items.push_back(MenuItem{Hz(kReferences[i]), commands::kReference + i});
             }
             items.push_back(MenuItem{});
-            for (int i = 0; i < 4; ++i) {
+            for (const int i : kStepOrder) {
                 char label[40];
                 std::snprintf(label, sizeof label, "%+g Hz (%.1f)", static_cast<double>(kReferenceSteps[i]),
                               static_cast<double>(a4));
@@ -203,8 +201,7 @@ void TuningControl::BuildItems() {
         }
         case List::Names:
             for (int i = 0; i < kNameStyleCount; ++i) {
-                const NameStyle s = static_cast<NameStyle>(i);
-                items.push_back(MenuItem{NameStyleTitle(s), commands::kNames + i, c.names == s});
+                items.push_back(MenuItem{NameStyleTitle(static_cast<NameStyle>(i)), commands::kNames + i});
             }
             break;
     }
@@ -231,7 +228,27 @@ void TuningControl::SetReference(float a4) {
     // Kept at shut-down with the record, as the slider's value is.
 }
 
-bool TuningControl::HandleCommand(int command) {
+MenuTick TuningControl::Tick(const TunerApp& app, int command) {
+    const TuningChoice& c = app.tunerView.tuning.Choice();
+    const auto in = [command](int first, int count) { return command >= first && command < first + count; };
+    bool on = false;
+    if (in(commands::kTemperament, kTemperamentCount)) {
+        on = !c.hasScale && static_cast<int>(c.temperament) == command - commands::kTemperament;
+    } else if (in(commands::kKey, 12)) {
+        on = c.key == command - commands::kKey;
+    } else if (in(commands::kTransposition, Count(kNamedTranspositions))) {
+        on = c.transpose == kNamedTranspositions[command - commands::kTransposition].interval;
+    } else if (in(commands::kReference, Count(kReferences))) {
+        on = app.tunerView.tracker.a4 == kReferences[command - commands::kReference];
+    } else if (in(commands::kNames, kNameStyleCount)) {
+        on = static_cast<int>(c.names) == command - commands::kNames;
+    } else {
+        return MenuTick::kOwn;
+    }
+    return on ? MenuTick::kOn : MenuTick::kOff;
+}
+
+bool TuningControl::HandleCommand(int command, bool fromKey) {
     if (command < kTuningSpan.first || command > kTuningSpan.last) return false;
     TuningChoice choice = app_.tunerView.tuning.Choice();
     const int transpositions = Count(kNamedTranspositions);
@@ -271,10 +288,12 @@ bool TuningControl::HandleCommand(int command) {
         keepOpen = true;
     } else if (command >= commands::kReference && command < commands::kReference + references) {
         SetReference(kReferences[command - commands::kReference]);
-    } else if (command >= commands::kReferenceStep && command < commands::kReferenceStep + 4) {
+    } else if (command >= commands::kReferenceStep && command < commands::kReferenceStep + Count(kReferenceSteps)) {
         SetReference(RoundTenth(app_.tunerView.tracker.a4 + kReferenceSteps[command - commands::kReferenceStep]));
-        next = List::References;
-        keepOpen = true;
+        // A key changes the reference behind whatever list is kept; an item
+        // of the list keeps it open for the next step.
+        next = fromKey ? list_ : List::References;
+        keepOpen = !fromKey;
     } else if (command >= commands::kNames && command < commands::kNames + kNameStyleCount) {
         choice.names = static_cast<NameStyle>(command - commands::kNames);
         Changed(choice);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/status.h"
+#include "host/menu_bar.h"
 #include "tuning/tuning.h"
 
 namespace qx {
@@ -35,7 +36,9 @@ Status SaveReference(float a4);
 // reference and note names; choosing one shows the list of its values in
 // the same drop-up, with "Back" on top. A value takes effect at once
 // (cents, needle, readout and header follow the new target) and is saved;
-// the semitone and 0.1 Hz steps keep their list open for the next step.
+// the semitone and reference steps keep their list open for the next step
+// when chosen from it; sent by a key (Up, Down, with Shift), a step changes
+// the reference and opens nothing.
 // User-interface thread only; HandleCommand allocates the item labels.
 class TuningControl {
 public:
@@ -43,7 +46,12 @@ public:
 
     void Attach();
     // True when `command` was one of the drop-up's and was handled.
-    bool HandleCommand(int command);
+    // `fromKey`: an accelerator sent it, not an item of the drop-up.
+    bool HandleCommand(int command, bool fromKey = false);
+    // The tick of an item of the drop-up's lists: on for the temperament,
+    // key, transposition, reference and names in force; kOwn for any other
+    // command.
+    static MenuTick Tick(const TunerApp& app, int command);
 
 private:
     enum class List { Main, Temperaments, Keys, Transpositions, References, Names };

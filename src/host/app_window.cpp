@@ -69,6 +69,15 @@ bool AcceleratorKeyOf(SDL_Keycode key, AcceleratorKey& out) {
         case SDLK_t: out = AcceleratorKey::kT; return true;
         case SDLK_SPACE: out = AcceleratorKey::kSpace; return true;
         case SDLK_F1: out = AcceleratorKey::kF1; return true;
+        case SDLK_F10: out = AcceleratorKey::kF10; return true;
+        case SDLK_F11: out = AcceleratorKey::kF11; return true;
+        case SDLK_UP: out = AcceleratorKey::kUp; return true;
+        case SDLK_DOWN: out = AcceleratorKey::kDown; return true;
+        case SDLK_LEFT: out = AcceleratorKey::kLeft; return true;
+        case SDLK_RIGHT: out = AcceleratorKey::kRight; return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: out = AcceleratorKey::kEnter; return true;
+        case SDLK_ESCAPE: out = AcceleratorKey::kEscape; return true;
         default: return false;
     }
 }
@@ -360,20 +369,33 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
         return false;
     }
     case SDL_KEYDOWN: {
-        if (event.key.repeat != 0) return false;
         const SDL_Keycode key = event.key.keysym.sym;
+        const bool repeat = event.key.repeat != 0;
         const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
         const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
-        AcceleratorKey accelerator{};
-        const int command = AcceleratorKeyOf(key, accelerator) ? AcceleratorCommand(accelerator, ctrl, shift) : 0;
-        if (command == 0) {
-            if (key == SDLK_ESCAPE) Apply(menu_.Escape());
+        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        // Alt and a letter belong to the menu bar's titles.
+        if (alt && !ctrl && key >= SDLK_a && key <= SDLK_z) {
+            if (!repeat) Apply(menu_.Mnemonic(static_cast<char>(key)));
             return false;
         }
+        AcceleratorKey accelerator{};
+        const bool known = AcceleratorKeyOf(key, accelerator);
+        MenuKey action{};
+        if (known && MenuKeyOf(accelerator, menu_.IsOpen(), &action)) {
+            // The arrows repeat while held; opening, choosing and closing do not.
+            const bool moves = action == MenuKey::kUp || action == MenuKey::kDown ||
+                               action == MenuKey::kLeft || action == MenuKey::kRight;
+            if (!repeat || moves) Apply(menu_.Key(action));
+            return false;
+        }
+        const int command = known ? AcceleratorCommand(accelerator, ctrl, shift) : 0;
+        if (command == 0 || (repeat && !AcceleratorRepeats(command))) return false;
         if (menu_.IsOpen()) Apply(menu_.Escape());
         // Space works the pause button as a click would: its look flips too.
         if (command == commands::kPause) SetChecked(command, !Checked(command));
         message = CommandMessage(command);
+        message.fromKey = true;
         return true;
     }
     default:

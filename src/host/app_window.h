@@ -35,8 +35,11 @@ struct MenuTextures;
 //   - command from the menu bar's items and buttons, and the accelerators
 //     of kAccelerators (Ctrl+A About, Ctrl+Q Quit, F1 Manual, Space the
 //     pause button, which flips its checked look as a click does, L the
-//     note lock, Ctrl+Shift and a letter the diagnostics); key repeat is
-//     ignored;
+//     note lock, S and T the views, F11 full screen, Up and Down the
+//     reference, Ctrl+Shift and a letter the diagnostics), marked fromKey;
+//     key repeat is ignored but for the reference's steps. The menu bar's
+//     own keys (F10, Alt and a title's letter, and while a drop-up is open
+//     the arrows, Enter and Escape) go to MenuBar::Key and Mnemonic first;
 //   - tap for a left-button press or a touch inside the picture, in logical
 //     picture coordinates, marked when Shift or Ctrl is held (the lock); presses in the letterbox, in the menu bar or
 //     while a drop-up is open are not taps;

@@ -2,6 +2,7 @@
 #include "host/menu_bar.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "host/ttf_text.h"
 #include "resources/bitmaps.h"
@@ -18,6 +19,8 @@ constexpr int kMinTitlePadding = 3;   // when many titles share the bar
 constexpr int kMinLevelWidth = 14;
 constexpr int kItemIndent = 18;       // room for the check mark
 constexpr int kItemRightPadding = 12;
+constexpr int kKeyGap = 14;           // between the longest label and the key column
+constexpr int kKeyRightInset = 6;     // the key labels' right edge from the row's
 constexpr int kPanelBorder = 2;       // border plus one row of air
 constexpr int kSeparatorGap = 6;      // between toolbar buttons
 constexpr int kImageSide = 16;        // one toolbar image
@@ -31,6 +34,41 @@ constexpr uint16_t kPanelBorderColour = PackRgb565(0x90, 0x94, 0x98);
 constexpr uint16_t kRuleColour = PackRgb565(0x68, 0x6C, 0x70);
 constexpr uint16_t kPressedColour = PackRgb565(0x48, 0x4C, 0x50);
 constexpr uint16_t kShadow = PackRgb565(0x08, 0x08, 0x08);
+constexpr uint16_t kKeyColour = PackRgb565(0xB8, 0xBC, 0xC0);
+
+const char* KeyName(AcceleratorKey key) {
+    switch (key) {
+        case AcceleratorKey::kA: return "A";
+        case AcceleratorKey::kD: return "D";
+        case AcceleratorKey::kL: return "L";
+        case AcceleratorKey::kN: return "N";
+        case AcceleratorKey::kP: return "P";
+        case AcceleratorKey::kQ: return "Q";
+        case AcceleratorKey::kR: return "R";
+        case AcceleratorKey::kS: return "S";
+        case AcceleratorKey::kT: return "T";
+        case AcceleratorKey::kSpace: return "Space";
+        case AcceleratorKey::kF1: return "F1";
+        case AcceleratorKey::kF10: return "F10";
+        case AcceleratorKey::kF11: return "F11";
+        case AcceleratorKey::kUp: return "Up";
+        case AcceleratorKey::kDown: return "Down";
+        case AcceleratorKey::kLeft: return "Left";
+        case AcceleratorKey::kRight: return "Right";
+        case AcceleratorKey::kEnter: return "Enter";
+        case AcceleratorKey::kEscape: return "Esc";
+    }
+    return "";
+}
+
+const char* ModifierPrefix(AcceleratorModifiers modifiers) {
+    switch (modifiers) {
+        case AcceleratorModifiers::kCtrl: return "Ctrl+";
+        case AcceleratorModifiers::kCtrlShift: return "Ctrl+Shift+";
+        case AcceleratorModifiers::kShift: return "Shift+";
+        default: return "";
+    }
+}
 
 void Fill(const SurfaceView& s, int x, int y, int w, int h, uint16_t colour) {
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -155,6 +193,18 @@ void MenuBar::Layout() {
     }
 }
 
+std::string MenuBar::KeyLabel(int command) {
+    const Accelerator* a = command != 0 ? AcceleratorOf(command) : nullptr;
+    if (a == nullptr) return std::string();
+    return std::string(ModifierPrefix(a->modifiers)) + KeyName(a->key);
+}
+
+bool MenuBar::ItemChecked(const MenuItem& item) const {
+    if (item.IsSeparator()) return false;
+    const MenuTick tick = tickSource_ ? tickSource_(item.command) : MenuTick::kOwn;
+    return tick == MenuTick::kOwn ? item.checked : tick == MenuTick::kOn;
+}
+
 void MenuBar::SetChecked(int command, bool on) {
     for (ToolButton& b : buttons_) {
         if (b.command == command) b.checked = on;
@@ -172,7 +222,7 @@ bool MenuBar::Checked(int command) const {
     }
     for (const DropUp& d : dropUps_) {
         for (const MenuItem& item : d.items) {
-            if (!item.IsSeparator() && item.command == command) return item.checked;
+            if (!item.IsSeparator() && item.command == command) return ItemChecked(item);
         }
     }
     return false;
@@ -236,6 +286,15 @@ int MenuBar::LastFirst() const {
     return std::min(first, static_cast<int>(items.size()) - 1);
 }
 
+int MenuBar::KeyColumnWidth() const {
+    if (!IsOpen()) return 0;
+    int widest = 0;
+    for (const MenuItem& item : dropUps_[static_cast<size_t>(open_)].items) {
+        if (!item.IsSeparator()) widest = std::max(widest, TextWidth(KeyLabel(item.command)));
+    }
+    return widest;
+}
+
 MenuRect MenuBar::DropUpRect() const {
     if (!IsOpen()) return MenuRect{};
     const DropUp& d = dropUps_[static_cast<size_t>(open_)];
@@ -244,6 +303,8 @@ MenuRect MenuBar::DropUpRect() const {
         if (!item.IsSeparator()) widest = std::max(widest, std::max(TextWidth(item.label), 40));
         height += RowHeight(item);
     }
+    const int keys = KeyColumnWidth();
+    if (keys > 0) widest += kKeyGap + keys;
     const MenuRect title = TitleRect(open_);
     const int w = std::min(width_, std::max(title.w, kItemIndent + widest + kItemRightPadding +
                                                          2 * kPanelBorder));
@@ -301,6 +362,7 @@ int MenuBar::ItemAt(int x, int y) const {
 
 MenuResult MenuBar::Press(int x, int y) {
     MenuResult r;
+    keyboard_ = false;  // the pointer drives now
     int title = -1;
     for (int i = 0; i < static_cast<int>(titles_.size()); ++i) {
         if (titles_[static_cast<size_t>(i)].Contains(x, y)) title = i;
@@ -373,6 +435,89 @@ MenuResult MenuBar::Escape() {
     Close();
     r.consumed = true;
     r.repaint = true;
+    return r;
+}
+
+void MenuBar::Open(int index) {
+    if (index < 0 || index >= static_cast<int>(dropUps_.size())) return;
+    open_ = index;
+    hot_ = -1;
+    first_ = 0;
+    if (keyboard_) Mark(-1, 1);
+}
+
+void MenuBar::OpenMarked(int index) {
+    keyboard_ = true;
+    Open(index);
+}
+
+void MenuBar::Mark(int from, int step) {
+    const std::vector<MenuItem>& items = dropUps_[static_cast<size_t>(open_)].items;
+    const int n = static_cast<int>(items.size());
+    for (int k = 1; k <= n; ++k) {
+        const int i = ((from + step * k) % n + n) % n;
+        if (items[static_cast<size_t>(i)].IsSeparator()) continue;
+        hot_ = i;
+        if (Scrolls()) {  // bring it into view
+            if (hot_ < first_) first_ = hot_;
+            while (hot_ >= first_ + ShownItems() && first_ < LastFirst()) ++first_;
+        }
+        return;
+    }
+}
+
+MenuResult MenuBar::Key(MenuKey key) {
+    MenuResult r;
+    const int count = static_cast<int>(dropUps_.size());
+    if (count == 0) return r;
+    if (!IsOpen()) {
+        if (key != MenuKey::kToggle) return r;
+        OpenMarked(0);
+        r.consumed = r.repaint = true;
+        return r;
+    }
+    r.consumed = r.repaint = true;
+    keyboard_ = true;
+    const int items = static_cast<int>(dropUps_[static_cast<size_t>(open_)].items.size());
+    switch (key) {
+        case MenuKey::kToggle:
+        case MenuKey::kClose:
+            Close();
+            break;
+        case MenuKey::kUp:
+            if (items > 0) Mark(hot_ < 0 ? items : hot_, -1);
+            break;
+        case MenuKey::kDown:
+            if (items > 0) Mark(hot_, 1);
+            break;
+        case MenuKey::kLeft:
+            OpenMarked((open_ + count - 1) % count);
+            break;
+        case MenuKey::kRight:
+            OpenMarked((open_ + 1) % count);
+            break;
+        case MenuKey::kChoose:
+            if (hot_ < 0) break;
+            r.command = dropUps_[static_cast<size_t>(open_)].items[static_cast<size_t>(hot_)].command;
+            Close();
+            break;
+    }
+    return r;
+}
+
+MenuResult MenuBar::Mnemonic(char letter) {
+    MenuResult r;
+    const int count = static_cast<int>(dropUps_.size());
+    const int lower = std::tolower(static_cast<unsigned char>(letter));
+    const int start = IsOpen() ? open_ : -1;
+    for (int k = 1; k <= count; ++k) {
+        const int i = (start + k) % count;
+        const std::string& title = dropUps_[static_cast<size_t>(i)].title;
+        if (title.empty() || std::tolower(static_cast<unsigned char>(title[0])) != lower) continue;
+        OpenMarked(i);
+        r.consumed = r.repaint = true;
+        return r;
+    }
     return r;
 }
 
@@ -467,15 +612,20 @@ void MenuBar::PaintDropUp(const SurfaceView& panel) const {
             continue;
         }
         if (i == hot_) Fill(panel, x, y, ir.w, ir.h, kHighlight);
-        if (item.checked) {  // a small tick in the indent
+        if (ItemChecked(item)) {  // a small tick in the indent
             static const int kTick[][2] = {{0, 3}, {1, 4}, {2, 5}, {3, 4}, {4, 3},
                                            {5, 2}, {6, 1}, {7, 0}};
             for (const auto& p : kTick) {
                 Fill(panel, x + 5 + p[0], y + 5 + p[1], 1, 2, kTextColour);
             }
         }
-        DrawLabel(panel, item.label, x + kItemIndent, y + (kItemHeight + lineHeight) / 2,
-                  kTextColour);
+        const int baseline = y + (kItemHeight + lineHeight) / 2;
+        DrawLabel(panel, item.label, x + kItemIndent, baseline, kTextColour);
+        const std::string key = KeyLabel(item.command);
+        const int keyWidth = key.empty() ? -1 : TextWidth(key);
+        if (keyWidth >= 0) {  // right-aligned in the key column
+            DrawLabel(panel, key, x + ir.w - kKeyRightInset - keyWidth, baseline, i == hot_ ? kTextColour : kKeyColour);
+        }
     }
 }
 

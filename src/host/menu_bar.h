@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "render/display_host.h"
+#include "resources/command_table.h"
 
 namespace qx {
 
 class TtfText;
 
 // One item of a drop-up: a label and the command it sends, or a separator
-// (empty label, command 0). A checked item shows a tick before its label.
+// (empty label, command 0). A checked item shows a tick before its label
+// (unless the bar's tick source says otherwise, below); an item whose
+// command has an accelerator shows its key at the right.
 struct MenuItem {
     std::string label;
     int command = 0;
@@ -42,6 +45,11 @@ struct MenuRect {
     int x = 0, y = 0, w = 0, h = 0;
     bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
+
+// Whether an item's command names a state that is on now: kOwn leaves the
+// item's own `checked` flag in charge (e.g. items a drop-up's owner ticks
+// itself).
+enum class MenuTick { kOwn, kOff, kOn };
 
 // What a pointer or key event did to the menu bar. `consumed`: the event
 // belonged to the menu and goes nowhere else (not a tap). `command`: a
@@ -73,6 +81,14 @@ struct MenuResult {
 // a button sends its command (a check button flips first). A press in the
 // bar's empty part is consumed and does nothing. Escape closes an open
 // drop-up.
+//
+// Key rules (the keys are kMenuKeys' and Alt's, see command_table.h): Key
+// and Mnemonic open a drop-up with its first item marked; the marked item
+// moves with Up and Down (skipping separators, wrapping at the ends, and
+// scrolling a long drop-up to it), Left and Right open the neighbouring
+// drop-up, Choose sends the marked item's command and closes. A drop-up
+// opened again by its owner (Open) while the keyboard drives marks its
+// first item too, so a list that replaces itself stays under the keys.
 //
 // A drop-up taller than the picture (e.g. many capture devices) fills the
 // picture's height and scrolls: an arrow row at its top and one at its
@@ -116,13 +132,31 @@ public:
 
     // The checked look of every button and item with that command.
     void SetChecked(int command, bool on);
+    // A button's look, or the tick an item of that command shows.
     bool Checked(int command) const;
+    // Where items' ticks come from: asked for each item's command whenever
+    // an item is painted or Checked is asked, so a tick follows the state
+    // it shows with no call when that state changes. Null: the items' own
+    // flags.
+    using TickSource = std::function<MenuTick(int command)>;
+    void SetTickSource(TickSource source) { tickSource_ = std::move(source); }
+    bool ItemChecked(const MenuItem& item) const;
+    // The key an item of `command` shows, e.g. "Ctrl+A"; "" when none.
+    static std::string KeyLabel(int command);
 
     // Pointer and key events, logical client coordinates.
     MenuResult Press(int x, int y);
     MenuResult Release(int x, int y);
     MenuResult Motion(int x, int y);
     MenuResult Escape();
+    // A menu key (see the key rules above).
+    MenuResult Key(MenuKey key);
+    // Alt and `letter`: opens the drop-up whose title starts with it, case
+    // aside (the next one after the open one when several do); not consumed
+    // when none does.
+    MenuResult Mnemonic(char letter);
+    // The item the keys have marked in the open drop-up, -1 when none.
+    int MarkedItem() const { return hot_; }
     // Moves the open drop-up's items by `items` (positive: towards its
     // last item), within its ends; does nothing when all items show.
     MenuResult Scroll(int items);
@@ -132,12 +166,7 @@ public:
     void Close() { open_ = -1; hot_ = -1; first_ = 0; }
     // Opens drop-up `index`, e.g. again after one of its items replaced its
     // list; ignored for an index out of range.
-    void Open(int index) {
-        if (index < 0 || index >= static_cast<int>(dropUps_.size())) return;
-        open_ = index;
-        hot_ = -1;
-        first_ = 0;
-    }
+    void Open(int index);
 
     // Layout, for painting and for tests.
     MenuRect Bar() const { return MenuRect{0, top_, width_, kHeight}; }
@@ -170,6 +199,9 @@ private:
     int ShownItems() const;  // items from first_ that fit between the arrows
     int LastFirst() const;   // the largest first_ that still fills the panel
     int TextWidth(const std::string& s) const;
+    int KeyColumnWidth() const;  // the widest key label of the open drop-up
+    void OpenMarked(int index);  // opens with the first item marked
+    void Mark(int from, int step);  // the next item from `from`, by step +1 or -1
     void DrawLabel(const SurfaceView& s, const std::string& label, int left, int bottom,
                    uint16_t colour) const;
 
@@ -186,6 +218,8 @@ private:
     int open_ = -1;  // index of the open drop-up
     int hot_ = -1;   // item under the pointer in the open drop-up
     int first_ = 0;  // first item shown in the open drop-up
+    bool keyboard_ = false;  // the keys drive the open drop-up
+    TickSource tickSource_;
 };
 
 }  // namespace qx

@@ -26,6 +26,7 @@ struct WindowMessage {
     int h = 0;         // kPaint
     int exitCode = 0;  // kQuit
     bool lockModifier = false;  // kTap: Shift or Ctrl was held
+    bool fromKey = false;       // kCommand: sent by an accelerator, not by a menu item
 };
 
 }  // namespace qx

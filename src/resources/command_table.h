@@ -46,6 +46,9 @@ constexpr int kViewSpiral = 41200;  // the spiral and cent meter (the default)
 constexpr int kViewStrobe = 41201;  // the strobe bands
 constexpr int kLockNote = 41202;    // lock to the note on show, or unlock; key L
 
+// The window's own: F11.
+constexpr int kFullScreen = 41203;  // the window fills the screen, or stops filling it
+
 // The "Input" drop-up: generated items, an index added to the first id.
 constexpr int kInputDevice = 41000;  // + index: 0 "Default", 1.. the listed devices
 constexpr int kInputDeviceLast = 41099;
@@ -70,8 +73,8 @@ constexpr int kTransposeDown = 41360;
 constexpr int kTransposeUp = 41361;
 constexpr int kReference = 41370;  // + index into the usual references
 constexpr int kReferenceLast = 41379;
-constexpr int kReferenceStep = 41380;  // + 0..3: -1, -0.1, +0.1, +1 Hz
-constexpr int kReferenceStepLast = 41383;
+constexpr int kReferenceStep = 41380;  // + 0..5: -1, -0.1, +0.1, +1, -0.5, +0.5 Hz
+constexpr int kReferenceStepLast = 41389;
 constexpr int kNames = 41390;  // + NameStyle
 constexpr int kNamesLast = 41399;
 constexpr int kTuningLast = 41399;
@@ -130,6 +133,7 @@ constexpr CommandEntry kCommandTable[] = {
     SingleCommand(commands::kViewSpiral, "Spiral view"),
     SingleCommand(commands::kViewStrobe, "Strobe view"),
     SingleCommand(commands::kLockNote, "Lock note"),
+    SingleCommand(commands::kFullScreen, "Full screen"),
     {commands::kInputDevice, commands::kInputDeviceLast, "Input device", CommandHandler::kInput},
     {commands::kInputGain, commands::kInputGainLast, "Input gain", CommandHandler::kInput},
     SingleCommand(commands::kShowTemperaments, "Show temperaments", CommandHandler::kTuning),
@@ -157,8 +161,12 @@ constexpr const CommandEntry* FindCommand(int id) {
     return nullptr;
 }
 
-// A key of an accelerator; the host maps each to its own key code.
-enum class AcceleratorKey { kA, kD, kL, kN, kP, kQ, kR, kS, kT, kSpace, kF1 };
+// A key of an accelerator or of the menu bar; the host maps each to its own
+// key code.
+enum class AcceleratorKey {
+    kA, kD, kL, kN, kP, kQ, kR, kS, kT, kSpace, kF1, kF10, kF11,
+    kUp, kDown, kLeft, kRight, kEnter, kEscape,
+};
 
 // What the Ctrl and Shift keys must be for an accelerator to match.
 enum class AcceleratorModifiers {
@@ -166,6 +174,8 @@ enum class AcceleratorModifiers {
     kCtrl,       // Ctrl held, Shift either way
     kCtrlShift,  // both held
     kNoCtrl,     // Ctrl not held, Shift either way
+    kShift,      // Shift held, Ctrl not
+    kPlain,      // neither held
 };
 
 struct Accelerator {
@@ -175,7 +185,10 @@ struct Accelerator {
 };
 
 // The first entry that matches a key press gives its command; key repeat
-// sends nothing.
+// sends nothing, except for the reference's steps, which a held key
+// repeats. A drop-up's item shows the key of the first entry that sends its
+// command. Alt with a letter is the menu bar's (below), never an
+// accelerator's.
 constexpr Accelerator kAccelerators[] = {
     {AcceleratorKey::kP, AcceleratorModifiers::kCtrlShift, commands::kSndProcTest},
     {AcceleratorKey::kR, AcceleratorModifiers::kCtrlShift, commands::kSndProcTestAndReset},
@@ -188,6 +201,15 @@ constexpr Accelerator kAccelerators[] = {
     {AcceleratorKey::kF1, AcceleratorModifiers::kAny, commands::kManual},
     {AcceleratorKey::kSpace, AcceleratorModifiers::kNoCtrl, commands::kPause},
     {AcceleratorKey::kL, AcceleratorModifiers::kNoCtrl, commands::kLockNote},
+    {AcceleratorKey::kS, AcceleratorModifiers::kNoCtrl, commands::kViewSpiral},
+    {AcceleratorKey::kT, AcceleratorModifiers::kNoCtrl, commands::kViewStrobe},
+    {AcceleratorKey::kF11, AcceleratorModifiers::kAny, commands::kFullScreen},
+    // A4 by the slider's step, or by a tenth of a hertz with Shift; only
+    // while no drop-up is open (then the arrows are the drop-up's).
+    {AcceleratorKey::kUp, AcceleratorModifiers::kPlain, commands::kReferenceStep + 5},
+    {AcceleratorKey::kDown, AcceleratorModifiers::kPlain, commands::kReferenceStep + 4},
+    {AcceleratorKey::kUp, AcceleratorModifiers::kShift, commands::kReferenceStep + 2},
+    {AcceleratorKey::kDown, AcceleratorModifiers::kShift, commands::kReferenceStep + 1},
 };
 
 // The command of a key press with Ctrl and Shift as given, or 0.
@@ -197,10 +219,58 @@ constexpr int AcceleratorCommand(AcceleratorKey key, bool ctrl, bool shift) {
         const bool match = a.modifiers == AcceleratorModifiers::kAny ||
                            (a.modifiers == AcceleratorModifiers::kCtrl && ctrl) ||
                            (a.modifiers == AcceleratorModifiers::kCtrlShift && ctrl && shift) ||
-                           (a.modifiers == AcceleratorModifiers::kNoCtrl && !ctrl);
+                           (a.modifiers == AcceleratorModifiers::kNoCtrl && !ctrl) ||
+                           (a.modifiers == AcceleratorModifiers::kShift && shift && !ctrl) ||
+                           (a.modifiers == AcceleratorModifiers::kPlain && !shift && !ctrl);
         if (match) return a.command;
     }
     return 0;
+}
+
+// True for the commands whose key repeats while held.
+constexpr bool AcceleratorRepeats(int command) {
+    return command >= commands::kReferenceStep && command <= commands::kReferenceStepLast;
+}
+
+// The first accelerator that sends `command`, or null.
+constexpr const Accelerator* AcceleratorOf(int command) {
+    for (const Accelerator& a : kAccelerators) {
+        if (a.command == command) return &a;
+    }
+    return nullptr;
+}
+
+// The menu bar's own keys. F10 opens the first drop-up, or closes the open
+// one; Alt with a letter opens the drop-up whose title starts with it (the
+// next such one when that one is open already). While a drop-up is open,
+// Up and Down move between its items, Left and Right open the neighbouring
+// drop-up, Enter chooses the item, Escape closes; no other key reaches the
+// menu, and these keys send no accelerator's command meanwhile.
+enum class MenuKey { kToggle, kUp, kDown, kLeft, kRight, kChoose, kClose };
+
+struct MenuKeyBinding {
+    AcceleratorKey key;
+    MenuKey action;
+    bool whenClosed;  // also while no drop-up is open
+};
+
+constexpr MenuKeyBinding kMenuKeys[] = {
+    {AcceleratorKey::kF10, MenuKey::kToggle, true},  {AcceleratorKey::kUp, MenuKey::kUp, false},
+    {AcceleratorKey::kDown, MenuKey::kDown, false},  {AcceleratorKey::kLeft, MenuKey::kLeft, false},
+    {AcceleratorKey::kRight, MenuKey::kRight, false}, {AcceleratorKey::kEnter, MenuKey::kChoose, false},
+    {AcceleratorKey::kEscape, MenuKey::kClose, false},
+};
+
+// The menu key of a key press while a drop-up is `open`; false when the
+// key is not the menu's then.
+constexpr bool MenuKeyOf(AcceleratorKey key, bool open, MenuKey* action) {
+    for (const MenuKeyBinding& b : kMenuKeys) {
+        if (b.key == key && (open || b.whenClosed)) {
+            *action = b.action;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace qx

@@ -12,6 +12,7 @@
 
 #include "app/settings_io.h"
 #include "app/tuner_app.h"
+#include "app/menu_ticks.h"
 #include "app/tuning_control.h"
 #include "audio/test_wave_in.h"
 #include "gui/program.h"
@@ -96,6 +97,7 @@ TEST(TuningControlInProcess, ListsChoicesAndSteps) {
     TuningControl control(window, app);
     control.Attach();
     MenuBar& menu = window.Menu();
+    UseStateTicks(menu, app);
     auto items = [&] { return menu.DropUps().back().items; };
     ASSERT_EQ(menu.DropUps().back().title, "Tuning");
     ASSERT_EQ(items().size(), 5u);
@@ -105,7 +107,7 @@ TEST(TuningControlInProcess, ListsChoicesAndSteps) {
     EXPECT_TRUE(control.HandleCommand(commands::kShowTemperaments));
     EXPECT_TRUE(menu.IsOpen());
     EXPECT_EQ(items()[0].label, "< Back");
-    EXPECT_TRUE(items()[2].checked);  // Equal
+    EXPECT_TRUE(menu.ItemChecked(items()[2])) << "Equal: from the state, not the item";
     EXPECT_TRUE(control.HandleCommand(commands::kTemperament + static_cast<int>(Temperament::Kirnberger3)));
     EXPECT_EQ(app.tunerView.tuning.Choice().temperament, Temperament::Kirnberger3);
     EXPECT_EQ(LoadTuningChoice().temperament, Temperament::Kirnberger3);
@@ -125,10 +127,15 @@ TEST(TuningControlInProcess, ListsChoicesAndSteps) {
     EXPECT_FLOAT_EQ(app.tunerView.tracker.a4, 414.7f);
     for (int i = 0; i < 80; ++i) control.HandleCommand(commands::kReferenceStep + 3);  // +1 Hz
     EXPECT_FLOAT_EQ(app.tunerView.tracker.a4, 490.0f);  // held at the top of the range
+    // Sent by a key, a step changes the reference and opens nothing.
+    menu.Close();
+    EXPECT_TRUE(control.HandleCommand(commands::kReferenceStep + 4, true));  // -0.5 Hz, Down
+    EXPECT_FLOAT_EQ(app.tunerView.tracker.a4, 489.5f);
+    EXPECT_FALSE(menu.IsOpen());
 
     EXPECT_TRUE(control.HandleCommand(commands::kTuningBack));
     EXPECT_EQ(items()[2].label, "Transpose: Bb");
-    EXPECT_EQ(items()[3].label, "A4: 490.0 Hz");
+    EXPECT_EQ(items()[3].label, "A4: 489.5 Hz");
     EXPECT_FALSE(control.HandleCommand(commands::kAbout));  // not ours
     window.Close();
 }

@@ -220,18 +220,25 @@ TEST_F(AppWindowTest, AcceleratorsAndSpaceWorkThePauseButtonLikeAClick) {
     EXPECT_EQ(Commands(Drain()), std::vector<int>{commands::kPause});
     EXPECT_FALSE(window.Checked(commands::kPause));
 
-    // The diagnostics: Ctrl+Shift and a letter, neither modifier alone.
+    // The diagnostics: Ctrl+Shift and a letter, neither modifier alone
+    // (S and T without Ctrl are the views).
     const struct {
         SDL_Keycode key;
         int command;
-    } diagnostics[] = {{SDLK_p, commands::kSndProcTest},    {SDLK_r, commands::kSndProcTestAndReset},
-                       {SDLK_n, commands::kPlayTestNote},   {SDLK_t, commands::kTimingSeries},
-                       {SDLK_s, commands::kShowStatistics}, {SDLK_d, commands::kDrawingTest}};
+        int shifted;
+    } diagnostics[] = {{SDLK_p, commands::kSndProcTest, 0},
+                       {SDLK_r, commands::kSndProcTestAndReset, 0},
+                       {SDLK_n, commands::kPlayTestNote, 0},
+                       {SDLK_t, commands::kTimingSeries, commands::kViewStrobe},
+                       {SDLK_s, commands::kShowStatistics, commands::kViewSpiral},
+                       {SDLK_d, commands::kDrawingTest, 0}};
     for (const auto& d : diagnostics) {
         PushKey(d.key, KMOD_LCTRL | KMOD_RSHIFT);
         PushKey(d.key, KMOD_LCTRL);
         PushKey(d.key, KMOD_LSHIFT);
-        EXPECT_EQ(Commands(Drain()), std::vector<int>{d.command}) << d.command;
+        std::vector<int> expected{d.command};
+        if (d.shifted != 0) expected.push_back(d.shifted);
+        EXPECT_EQ(Commands(Drain()), expected) << d.command;
     }
     PushKey(SDLK_a, KMOD_LCTRL | KMOD_LSHIFT);  // About still
     EXPECT_EQ(Commands(Drain()), std::vector<int>{commands::kAbout});
@@ -240,6 +247,39 @@ TEST_F(AppWindowTest, AcceleratorsAndSpaceWorkThePauseButtonLikeAClick) {
     PushKey(SDLK_l);
     PushKey(SDLK_l, KMOD_LCTRL);
     EXPECT_EQ(Commands(Drain()), std::vector<int>{commands::kLockNote});
+}
+
+// The menu bar's keys reach it before any accelerator: F10 and Alt with a
+// title's letter open, the arrows move while a drop-up is open (and step
+// the reference, marked as a key's, while none is, a held key repeating),
+// Enter chooses and Escape closes.
+TEST_F(AppWindowTest, MenuKeysOpenTheDropUpsAndTheArrowsStepTheReference) {
+    PushKey(SDLK_F10);
+    EXPECT_TRUE(Drain().empty());
+    ASSERT_TRUE(window.Menu().IsOpen());
+    EXPECT_EQ(window.Menu().OpenIndex(), 0);
+    PushKey(SDLK_DOWN);
+    PushKey(SDLK_DOWN, KMOD_NONE, 1);  // held: the mark moves on
+    PushKey(SDLK_RETURN);
+    std::vector<WindowMessage> m = Drain();
+    EXPECT_EQ(Commands(m), std::vector<int>{commands::kViola});
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_FALSE(m[0].fromKey) << "an item's command, as a click sends it";
+    EXPECT_FALSE(window.Menu().IsOpen());
+
+    PushKey(SDLK_h, KMOD_LALT);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_EQ(window.Menu().OpenIndex(), 1);
+    PushKey(SDLK_ESCAPE);
+    PushKey(SDLK_UP);
+    PushKey(SDLK_UP, KMOD_NONE, 1);
+    PushKey(SDLK_DOWN, KMOD_LSHIFT);
+    PushKey(SDLK_l, KMOD_LALT);  // no title starts with L: nothing, not the lock
+    m = Drain();
+    EXPECT_EQ(Commands(m), (std::vector<int>{commands::kReferenceStep + 5, commands::kReferenceStep + 5,
+                                             commands::kReferenceStep + 1}));
+    for (const auto& message : m) EXPECT_TRUE(message.fromKey);
+    EXPECT_FALSE(window.Menu().IsOpen());
 }
 
 TEST_F(AppWindowTest, CloseIsReportedOnceThenDestroyAndQuit) {

@@ -16,6 +16,12 @@ namespace qx {
 namespace {
 
 constexpr int kTop = kPictureHeight;
+constexpr int kItemIndentForTest = 18;  // the room the tick takes before a label
+
+bool IsPresetCommandForTest(int command) {
+    return command == commands::kGuitar || command == commands::kViolin || command == commands::kViola ||
+           command == commands::kCello;
+}
 
 struct Centre {
     int x, y;
@@ -248,6 +254,144 @@ TEST(MenuBar, PaintingShowsTheButtonImagesTheCheckAndTheOpenDropUp) {
         return pixels[static_cast<size_t>(r.y - panel.y + 1) * panel.w + (r.x - panel.x + r.w - 2)];
     };
     EXPECT_NE(panelAt(about), panelAt(manual)) << "the item under the pointer is highlighted";
+}
+
+// The keyboard: F10 opens the first drop-up with its first item marked,
+// Up and Down move the mark over the items (never onto a separator,
+// wrapping at the ends), Left and Right open the neighbours, Enter chooses,
+// Escape and F10 close; Alt and a letter open the title of that letter, the
+// next one of two that share it.
+TEST(MenuBar, TheKeysOpenMoveChooseAndClose) {
+    MenuBar bar(kPictureWidth, kTop);
+    bar.InsertDropUp(DropUp{"Input", {{"Default", 50001, true}}}, -1);
+    EXPECT_FALSE(bar.Key(MenuKey::kDown).consumed) << "no drop-up open: the arrows are not the menu's";
+    EXPECT_TRUE(bar.Key(MenuKey::kToggle).repaint);
+    ASSERT_EQ(bar.OpenIndex(), 0);
+    EXPECT_EQ(bar.MarkedItem(), 0);  // Guitar
+    for (int i = 0; i < 6; ++i) bar.Key(MenuKey::kDown);
+    EXPECT_EQ(bar.MarkedItem(), 6);  // General
+    bar.Key(MenuKey::kDown);
+    EXPECT_EQ(bar.MarkedItem(), 8) << "over the separator to Singing";
+    bar.Key(MenuKey::kDown);
+    bar.Key(MenuKey::kDown);
+    EXPECT_EQ(bar.MarkedItem(), 0) << "from Info round to Guitar";
+    bar.Key(MenuKey::kUp);
+    EXPECT_EQ(bar.MarkedItem(), 10) << "and back to Info";
+    EXPECT_EQ(bar.Key(MenuKey::kChoose).command, commands::kInfo);
+    EXPECT_FALSE(bar.IsOpen());
+
+    bar.Key(MenuKey::kToggle);
+    bar.Key(MenuKey::kRight);
+    EXPECT_EQ(bar.OpenIndex(), 1);
+    EXPECT_EQ(bar.MarkedItem(), 0);  // About
+    bar.Key(MenuKey::kDown);
+    EXPECT_EQ(bar.Key(MenuKey::kChoose).command, commands::kManual);
+    bar.Key(MenuKey::kToggle);
+    bar.Key(MenuKey::kLeft);
+    EXPECT_EQ(bar.OpenIndex(), 2) << "from the first round to the last";
+    EXPECT_TRUE(bar.Key(MenuKey::kClose).consumed);
+    EXPECT_FALSE(bar.IsOpen());
+
+    EXPECT_EQ(bar.Mnemonic('h').consumed, true);
+    EXPECT_EQ(bar.OpenIndex(), 1);
+    bar.Mnemonic('I');
+    EXPECT_EQ(bar.OpenIndex(), 2) << "Input, after Help";
+    bar.Mnemonic('i');
+    EXPECT_EQ(bar.OpenIndex(), 0) << "Instrument again";
+    EXPECT_FALSE(bar.Mnemonic('x').consumed);
+    EXPECT_EQ(bar.OpenIndex(), 0);
+    bar.Key(MenuKey::kToggle);
+    EXPECT_FALSE(bar.IsOpen());
+
+    // A list its owner replaces while the keys drive it (the Tuning
+    // drop-up's second lists) comes back with its first item marked; after
+    // a click it does not.
+    bar.Mnemonic('i');
+    bar.SetItems(0, {{"< Back", 50002, false}, {"", 0, false}, {"Equal", 50003, false}});
+    bar.Open(0);
+    EXPECT_EQ(bar.MarkedItem(), 0);
+    bar.Key(MenuKey::kDown);
+    EXPECT_EQ(bar.Key(MenuKey::kChoose).command, 50003);
+    Click(bar, Mid(bar.TitleRect(0)));
+    bar.Open(0);
+    EXPECT_EQ(bar.MarkedItem(), -1);
+}
+
+// The mark scrolls a tall drop-up: wrapping from its first item shows its
+// last one.
+TEST(MenuBar, TheKeysScrollATallDropUpToTheMarkedItem) {
+    MenuBar bar(kPictureWidth, kTop);
+    std::vector<MenuItem> items;
+    for (int i = 0; i < 30; ++i) items.push_back(MenuItem{"Device " + std::to_string(i), 60000 + i, false});
+    bar.InsertDropUp(DropUp{"Input", items}, 0);
+    bar.Key(MenuKey::kToggle);
+    bar.Key(MenuKey::kUp);
+    EXPECT_EQ(bar.MarkedItem(), 29);
+    EXPECT_GT(bar.ItemRect(29).h, 0);
+    bar.Key(MenuKey::kDown);
+    EXPECT_EQ(bar.MarkedItem(), 0);
+    EXPECT_EQ(bar.FirstShownItem(), 0);
+    EXPECT_EQ(bar.Key(MenuKey::kChoose).command, 60000);
+}
+
+// Ticks come from the tick source where it knows the command, from the
+// item's own flag where it does not; an item with an accelerator shows its
+// key right-aligned in a column the panel makes room for.
+TEST(MenuBar, TicksFollowTheirSourceAndItemsShowTheirKeys) {
+    EXPECT_EQ(MenuBar::KeyLabel(commands::kAbout), "Ctrl+A");
+    EXPECT_EQ(MenuBar::KeyLabel(commands::kManual), "F1");
+    EXPECT_EQ(MenuBar::KeyLabel(commands::kLockNote), "L");
+    EXPECT_EQ(MenuBar::KeyLabel(commands::kReferenceStep + 2), "Shift+Up");
+    EXPECT_EQ(MenuBar::KeyLabel(commands::kGuitar), "");
+
+    TtfText text;
+    ASSERT_TRUE(text.Open().IsOk()) << "the fonts the project installs";
+    MenuBar bar(kPictureWidth, kTop);
+    bar.SetText(&text);
+    bar.InsertDropUp(DropUp{"Input", {{"Default", 50001, true}}}, -1);
+    int active = commands::kViolin;
+    bar.SetTickSource([&](int command) {
+        if (IsPresetCommandForTest(command)) return command == active ? MenuTick::kOn : MenuTick::kOff;
+        return MenuTick::kOwn;
+    });
+    EXPECT_TRUE(bar.Checked(commands::kViolin));
+    EXPECT_FALSE(bar.Checked(commands::kGuitar));
+    EXPECT_TRUE(bar.Checked(50001)) << "the source leaves it to the item";
+    active = commands::kCello;
+    EXPECT_TRUE(bar.Checked(commands::kCello));
+    EXPECT_FALSE(bar.Checked(commands::kViolin));
+
+    bar.Key(MenuKey::kToggle);  // Instrument: the tick on Cello, and no keys
+    auto paint = [&bar] {
+        const MenuRect panel = bar.DropUpRect();
+        std::vector<uint16_t> pixels(static_cast<size_t>(panel.w) * panel.h);
+        bar.PaintDropUp(SurfaceView{pixels.data(), panel.w, panel.h});
+        return pixels;
+    };
+    // Pixels of item `i` between columns x0 and x1 of the panel in a text
+    // colour (bright green channel: not the panel, not the highlight).
+    auto lit = [&bar](const std::vector<uint16_t>& pixels, int i, int x0, int x1) {
+        const MenuRect panel = bar.DropUpRect(), r = bar.ItemRect(i);
+        int n = 0;
+        for (int y = r.y - panel.y; y < r.y - panel.y + r.h; ++y) {
+            for (int x = x0; x < x1; ++x) n += ((pixels[static_cast<size_t>(y) * panel.w + x] >> 5) & 0x3F) > 40;
+        }
+        return n;
+    };
+    std::vector<uint16_t> instrument = paint();
+    EXPECT_GT(lit(instrument, 3, 2, 16), 4) << "Cello's tick";
+    EXPECT_EQ(lit(instrument, 1, 2, 16), 0) << "none on Violin";
+    const int plainWidth = bar.DropUpRect().w;
+
+    bar.Key(MenuKey::kRight);  // Help: "About  Ctrl+A", "Manual  F1"
+    const MenuRect help = bar.DropUpRect();
+    EXPECT_GT(help.w, kItemIndentForTest + text.WidthUtf8(TextFont::kDefault, "About", 5) +
+                          text.WidthUtf8(TextFont::kDefault, "Ctrl+A", 6));
+    std::vector<uint16_t> pixels = paint();
+    const int keyColumn = help.w - 8 - text.WidthUtf8(TextFont::kDefault, "Ctrl+A", 6);
+    EXPECT_GT(lit(pixels, 0, keyColumn, help.w - 2), 10) << "Ctrl+A at the right of About";
+    EXPECT_GT(lit(pixels, 2, help.w - 24, help.w - 2), 5) << "F1 at the right of Manual";
+    EXPECT_GT(plainWidth, 0);
 }
 
 }  // namespace

@@ -43,14 +43,18 @@ TEST(CommandTable, EveryIdBelongsToOneEntryAndItsHandlersSpan) {
     EXPECT_EQ(FindCommand(0), nullptr);
 }
 
-// Each accelerator sends a command of the window's, and none is hidden by
+// Each accelerator sends a known command (the window's, or one step of
+// the Tuning drop-up's reference, as its items do), and none is hidden by
 // an earlier one for the same key that matches whenever it would.
 TEST(CommandTable, EveryAcceleratorSendsAKnownCommandAndIsReachable) {
     for (const Accelerator& a : kAccelerators) {
         const CommandEntry* entry = FindCommand(a.command);
         ASSERT_NE(entry, nullptr) << a.command;
-        EXPECT_EQ(entry->first, entry->last) << entry->name << " is a range";
-        EXPECT_EQ(entry->handler, CommandHandler::kWindow) << entry->name;
+        if (entry->first != entry->last) {
+            EXPECT_TRUE(AcceleratorRepeats(a.command)) << entry->name << ": only the reference's steps";
+        } else {
+            EXPECT_EQ(entry->handler, CommandHandler::kWindow) << entry->name;
+        }
         bool reached = false;
         for (bool ctrl : {false, true}) {
             for (bool shift : {false, true}) reached = reached || AcceleratorCommand(a.key, ctrl, shift) == a.command;
@@ -74,11 +78,32 @@ TEST(CommandTable, ModifiersOfAKeyPress) {
         {K::kF1, true, true, commands::kManual},     {K::kSpace, false, true, commands::kPause},
         {K::kSpace, true, false, 0},                 {K::kL, false, false, commands::kLockNote},
         {K::kL, true, true, 0},
+        {K::kS, false, false, commands::kViewSpiral}, {K::kS, true, true, commands::kShowStatistics},
+        {K::kT, false, true, commands::kViewStrobe},  {K::kF11, true, false, commands::kFullScreen},
+        {K::kUp, false, false, commands::kReferenceStep + 5},  // +0.5 Hz
+        {K::kUp, false, true, commands::kReferenceStep + 2},   // +0.1 Hz
+        {K::kDown, false, false, commands::kReferenceStep + 4},
+        {K::kDown, false, true, commands::kReferenceStep + 1},
+        {K::kUp, true, false, 0},                     {K::kF10, false, false, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AcceleratorCommand(c.key, c.ctrl, c.shift), c.command)
             << static_cast<int>(c.key) << " ctrl " << c.ctrl << " shift " << c.shift;
     }
+}
+
+// F10 is the menu's whether or not a drop-up is open; the arrows, Enter and
+// Escape only while one is (else the arrows step the reference).
+TEST(CommandTable, MenuKeysWhileOpenAndClosed) {
+    MenuKey action = MenuKey::kClose;
+    EXPECT_TRUE(MenuKeyOf(AcceleratorKey::kF10, false, &action));
+    EXPECT_EQ(action, MenuKey::kToggle);
+    EXPECT_FALSE(MenuKeyOf(AcceleratorKey::kUp, false, &action));
+    EXPECT_TRUE(MenuKeyOf(AcceleratorKey::kUp, true, &action));
+    EXPECT_EQ(action, MenuKey::kUp);
+    EXPECT_TRUE(MenuKeyOf(AcceleratorKey::kEnter, true, &action));
+    EXPECT_EQ(action, MenuKey::kChoose);
+    EXPECT_FALSE(MenuKeyOf(AcceleratorKey::kL, true, &action));
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// CommandTick: each group of stateful items and the state its tick shows.
+#include "app/menu_ticks.h"
+
+#include "app/tuner_app.h"
+#include "app/tuning_control.h"
+#include "resources/command_table.h"
+#include "tuner/presets.h"
+
+namespace qx {
+namespace {
+
+MenuTick On(bool on) { return on ? MenuTick::kOn : MenuTick::kOff; }
+
+// The preset the view runs: a stored command that names none runs Guitar.
+int ActivePreset(const TunerView& view) {
+    return IsPresetCommand(view.presetCommand) ? view.presetCommand : commands::kGuitar;
+}
+
+}  // namespace
+
+MenuTick CommandTick(const TunerApp& app, int command) {
+    const TunerView& view = app.tunerView;
+    if (IsPresetCommand(command)) return On(command == ActivePreset(view));
+    switch (command) {
+        case commands::kViewSpiral: return On(view.mode == ViewMode::Spiral);
+        case commands::kViewStrobe: return On(view.mode == ViewMode::Strobe);
+        case commands::kLockNote: return On(view.lockedNote != kNoLock);
+        default: break;
+    }
+    if (command >= kTuningSpan.first && command <= kTuningSpan.last) return TuningControl::Tick(app, command);
+    return MenuTick::kOwn;
+}
+
+void UseStateTicks(MenuBar& menu, const TunerApp& app) {
+    menu.SetTickSource([&app](int command) { return CommandTick(app, command); });
+}
+
+}  // namespace qx
