@@ -82,6 +82,7 @@ void TunerView::Setup(const Settings& settings, int pictureWidth, int pictureHei
                 colours::kGold, colours::kGold, colours::kRed, colours::kWhite);
 
     tracker.a4 = a4;
+    reported_ = false;
     SelectPreset(settings.PresetCommand());
 }
 
@@ -107,6 +108,7 @@ void TunerView::OnFrequency(float hz) {
     // note number to round.
     if (!(hz > 0.0f) || !std::isfinite(hz)) return;
     Update(tracker, hz);
+    reported_ = true;
     const bool spiralShown = mode == ViewMode::Spiral;
     // General and Singing let the three octaves follow a held note; a
     // preset with fixed notes keeps its range.
@@ -162,11 +164,34 @@ void TunerView::SetMode(ViewMode newMode) {
     strobe.Restart();
     readout.centDecimals = mode == ViewMode::Strobe ? 2 : 1;
     RepaintAll();
+    RedrawReading();
+}
+
+void TunerView::RedrawReading() {
+    if (width == 0) return;
+    if (!reported_) {
+        readout.Clear();
+        return;
+    }
+    // The same frequency is another note against another reference.
+    tracker.note = NoteFromFrequency(tracker.freq, tracker.a4);
+    if (mode == ViewMode::Strobe) {
+        ShowStrobeReading(tracker.freq);
+        return;
+    }
+    if (!spiral.DrawMarker(tracker.note, tracker.steady)) {
+        readout.Clear();
+        return;
+    }
+    const Target target = MeasuredTarget();
+    meter.DrawNeedle(target.deviation);
+    ShowTarget(target, tracker.freq, false, false);
 }
 
 void TunerView::LockTo(int note) {
     lockedNote = note;
     DrawHeader();
+    RedrawReading();
 }
 
 bool TunerView::ToggleLock() {
@@ -248,10 +273,11 @@ void TunerView::ApplyTuning(const TuningChoice& choice) {
     if (width == 0) return;  // not set up yet: RepaintAll draws it
     if (mode == ViewMode::Strobe) {
         RepaintAll();  // no spiral picture under the header's rows to redraw them
-        return;
+    } else {
+        DrawSpiral();
+        DrawHeader();
     }
-    DrawSpiral();
-    DrawHeader();
+    RedrawReading();
 }
 
 void TunerView::SetReference(float a4) {
@@ -261,7 +287,9 @@ void TunerView::SetReference(float a4) {
                          static_cast<double>(1.0f / a4Step);
     const int value = steps < 0.0 ? 0 : steps > slider.maxValue ? slider.maxValue : static_cast<int>(steps + 0.5);
     slider.value = value;
-    if (width != 0) DrawHeader();
+    if (width == 0) return;
+    DrawHeader();
+    RedrawReading();
 }
 
 float TunerView::ToneReference(int note) const {
@@ -361,6 +389,9 @@ bool TunerView::HandleTap(int x, int y, bool lockModifier) {
         }
     }
     if (sliderHit || (spiralHit && changed) || iconHit) DrawHeader();
+    // The reference moved: the reading follows it (the calibrate icon's
+    // frame, in the background, stays).
+    if (sliderHit || (iconHit && tracker.a4 == tracker.freq)) RedrawReading();
     return spiralHit || sliderHit || iconHit;
 }
 

@@ -136,6 +136,13 @@ public:
 
     // Switches the view and redraws everything.
     void SetMode(ViewMode newMode);
+    // The marker, needle and readout again from the last reported pitch,
+    // measured against the reference, preset, tuning and lock now in
+    // force; the readout cleared when no pitch has been reported (or the
+    // pitch lies outside the shown range). Every change of those calls it,
+    // so no reading outlives the reference it was measured from. Draws
+    // nothing before Setup.
+    void RedrawReading();
     // What the readout, the needle and the strobe measure from: the
     // tuning's target, or the locked note while the pitch is within reach.
     Target MeasuredTarget() const { return qx::MeasuredTarget(tuning, tracker, lockedNote); }
@@ -156,6 +163,7 @@ public:
 private:
     void ShowStrobeReading(float hz);
     bool lockShown_ = false;  // the header shows a lock that may need clearing
+    bool reported_ = false;   // OnFrequency has had a pitch since Setup
     int lockRow_ = 0;         // the row it was drawn at
     // Validates the stored A4 and loads both custom slots.
     float LoadPresets(const Settings& settings);

@@ -56,6 +56,7 @@ void TunerView::SwitchPreset(int command) {
     SelectPreset(command);
     DrawSpiral();
     DrawHeader();
+    RedrawReading();
 }
 
 float TunerView::LoadPresets(const Settings& settings) {
