@@ -1,10 +1,14 @@
 // Draws the pitch spiral picture (bitmap resource 109) and writes it as C++
 // source: an anti-aliased orange spiral of three turns whose semitone points
 // are the very pixels SpiralPosition gives, radial ticks at the 37 semitones,
-// and the note letters from a small stroke font.
+// and the note letters from a small stroke font. Also draws every letter of
+// that font, with the same strokes, coverage and palette, into the glyph
+// strip (bitmap 115) the widget writes the other names with, so they are
+// as crisp as the picture's own.
 //
 // Build and run through tools/make_spiral_bitmap.sh, which regenerates
-// src/resources/spiral_bitmap.cpp. Usage: make_spiral_bitmap OUT.cpp [PREVIEW.ppm]
+// src/resources/spiral_bitmap.cpp and src/resources/spiral_glyphs.cpp.
+// Usage: make_spiral_bitmap OUT.cpp GLYPHS.cpp [PREVIEW.ppm]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,21 +41,26 @@ constexpr int kEdgeLevels = 8;             // palette 2..9, brightest first
 
 constexpr uint32_t kOrange = 0xCE6300;
 
-// Supersampled coverage mask of the whole picture.
+// Supersampled coverage mask of a whole picture (the spiral's by default).
 struct Canvas {
-    std::vector<uint8_t> hit = std::vector<uint8_t>(size_t(kW * kSub) * (kH * kSub), 0);
+    int cols = kW;
+    int rows = kH;
+    std::vector<uint8_t> hit = std::vector<uint8_t>(size_t(cols * kSub) * (rows * kSub), 0);
+
+    Canvas() = default;
+    Canvas(int width, int height) : cols(width), rows(height), hit(size_t(cols * kSub) * (rows * kSub), 0) {}
 
     // Marks every subsample within the box (x0..x1, y0..y1) for which inside(p).
     template <class Inside>
     void Paint(double x0, double y0, double x1, double y1, Inside inside) {
         const int i0 = std::max(0, int(std::floor((x0 + 0.5) * kSub)));
-        const int i1 = std::min(kW * kSub - 1, int(std::ceil((x1 + 0.5) * kSub)));
+        const int i1 = std::min(cols * kSub - 1, int(std::ceil((x1 + 0.5) * kSub)));
         const int j0 = std::max(0, int(std::floor((y0 + 0.5) * kSub)));
-        const int j1 = std::min(kH * kSub - 1, int(std::ceil((y1 + 0.5) * kSub)));
+        const int j1 = std::min(rows * kSub - 1, int(std::ceil((y1 + 0.5) * kSub)));
         for (int j = j0; j <= j1; ++j) {
             for (int i = i0; i <= i1; ++i) {
                 const Vec p{(i + 0.5) / kSub - 0.5, (j + 0.5) / kSub - 0.5};
-                if (inside(p)) hit[size_t(j) * kW * kSub + i] = 1;
+                if (inside(p)) hit[size_t(j) * cols * kSub + i] = 1;
             }
         }
     }
@@ -79,7 +88,7 @@ struct Canvas {
     double Coverage(int x, int y) const {
         int n = 0;
         for (int j = 0; j < kSub; ++j) {
-            for (int i = 0; i < kSub; ++i) n += hit[size_t(y * kSub + j) * kW * kSub + x * kSub + i];
+            for (int i = 0; i < kSub; ++i) n += hit[size_t(y * kSub + j) * cols * kSub + x * kSub + i];
         }
         return double(n) / (kSub * kSub);
     }
@@ -187,21 +196,69 @@ int Index(double coverage) {
     return level == 0 ? 0 : kEdgeLevels + 2 - std::min(level, kEdgeLevels);
 }
 
+std::vector<uint8_t> Indices(const Canvas& canvas) {
+    std::vector<uint8_t> index(size_t(canvas.cols) * canvas.rows);
+    for (int y = 0; y < canvas.rows; ++y) {
+        for (int x = 0; x < canvas.cols; ++x) index[size_t(y) * canvas.cols + x] = uint8_t(Index(canvas.Coverage(x, y)));
+    }
+    return index;
+}
+
+// The glyph strip: each letter of kGlyphLetters in a cell of its width plus
+// a one-pixel rim all round (the anti-aliased edge reaches it), side by side.
+struct GlyphStrip {
+    std::vector<qx::tools::GlyphCell> cells;
+    int width = 0;
+    static constexpr int kRim = 1;
+    static constexpr int kHeight = qx::kSpiralLetterHeight + 2 * kRim;
+
+    GlyphStrip() {
+        for (const char* c = qx::tools::kGlyphLetters; *c != '\0'; ++c) {
+            const int w = qx::tools::LetterWidth(*c);
+            cells.push_back(qx::tools::GlyphCell{*c, width + kRim, w});
+            width += w + 2 * kRim;
+        }
+    }
+};
+
+// The strip's pixels; false when a letter of the picture comes out other
+// than it does in the picture (then the two would not match on screen).
+bool DrawStrip(const GlyphStrip& strip, const std::vector<uint8_t>& spiral, std::vector<uint8_t>* index) {
+    Canvas canvas(strip.width, GlyphStrip::kHeight);
+    for (const qx::tools::GlyphCell& cell : strip.cells) DrawLetter(canvas, cell.letter, cell.x, GlyphStrip::kRim);
+    *index = Indices(canvas);
+    bool same = true;
+    for (const Label& label : kLabels) {
+        const qx::SpiralBox box = qx::SpiralLetterBox(kCx, kCy, label.semitone, qx::tools::LetterWidth(label.letter));
+        const qx::tools::GlyphCell* cell = nullptr;
+        for (const qx::tools::GlyphCell& c : strip.cells) cell = c.letter == label.letter ? &c : cell;
+        for (int y = -GlyphStrip::kRim; y < qx::kSpiralLetterHeight + GlyphStrip::kRim; ++y) {
+            for (int x = -GlyphStrip::kRim; x < cell->width + GlyphStrip::kRim; ++x) {
+                const uint8_t mine = (*index)[size_t(y + GlyphStrip::kRim) * strip.width + cell->x + x];
+                const uint8_t theirs = spiral[size_t(box.top + y) * kW + box.left + x];
+                if (mine != theirs) {
+                    std::fprintf(stderr, "letter %c: (%d, %d) is %d in the strip, %d in the picture\n", label.letter,
+                                 x, y, mine, theirs);
+                    same = false;
+                }
+            }
+        }
+    }
+    return same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make_spiral_bitmap OUT.cpp [PREVIEW.ppm]\n");
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: make_spiral_bitmap OUT.cpp GLYPHS.cpp [PREVIEW.ppm]\n");
         return 2;
     }
     qx::BuildTables();
     const Spiral spiral;
     Canvas canvas;
     Draw(canvas, spiral);
-    std::vector<uint8_t> index(size_t(kW) * kH);
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) index[size_t(y) * kW + x] = uint8_t(Index(canvas.Coverage(x, y)));
-    }
+    const std::vector<uint8_t> index = Indices(canvas);
     // The widget puts markers and preset rings on these pixels: they must be
     // on the full-colour line.
     for (int s = 0; s <= kSemitones; ++s) {
@@ -215,6 +272,11 @@ int main(int argc, char** argv) {
     MakePalette(palette);
     const std::vector<uint8_t> dib = qx::tools::DibBytes(kW, kH, palette, index);
     if (!qx::tools::WriteSource(argv[1], dib)) return 1;
-    if (argc == 3 && !qx::tools::WritePreview(argv[2], kW, kH, palette, index)) return 1;
+    const GlyphStrip strip;
+    std::vector<uint8_t> glyphs;
+    if (!DrawStrip(strip, index, &glyphs)) return 1;
+    const std::vector<uint8_t> glyphDib = qx::tools::DibBytes(strip.width, GlyphStrip::kHeight, palette, glyphs);
+    if (!qx::tools::WriteGlyphSource(argv[2], glyphDib, strip.cells, GlyphStrip::kRim)) return 1;
+    if (argc == 4 && !qx::tools::WritePreview(argv[3], kW, kH, palette, index)) return 1;
     return 0;
 }

@@ -1,5 +1,8 @@
-// The spiral picture's note letters as strokes (C D E F G A B), 9 pixels
-// tall, the height of the small font the widget writes octave digits in.
+// The spiral picture's note letters as strokes, 9 pixels tall, the height
+// of the small font the widget writes octave digits in: C D E F G A B in
+// the picture itself, and every other character of the note names
+// (H, the solfege syllables, German "is" and "es", the flat and the sharp)
+// in the glyph strip the widget writes other names with.
 #pragma once
 
 #include <algorithm>
@@ -33,7 +36,18 @@ struct Stroke {
 // Coordinates are pixel centres from the glyph's top-left pixel; vertical
 // stems sit on pixel centres so they come out crisp.
 constexpr int kLetterHeight = 9;
-inline int LetterWidth(char letter) { return letter == 'A' ? 7 : 6; }
+// Inked columns of a letter; the one after it is the gap to the next.
+inline int LetterWidth(char letter) {
+    switch (letter) {
+    case 'A': case 'M': return 7;
+    case 'L': case 'o': case 'e': case 'a': case 's': case 'b': case '#': return 5;
+    case 'i': case 'l': return 1;
+    default: return 6;
+    }
+}
+
+// Every character the glyph strip holds, in its order.
+constexpr char kGlyphLetters[] = "ABCDEFGHLMRSabeilos#";
 
 namespace detail {
 
@@ -95,6 +109,67 @@ inline std::vector<Stroke> LetterStrokes(char letter) {
         Line(s, 0, 8, 3, 8);
         Arc(s, 3, 2, 2, 2, 90, -90);
         Arc(s, 3, 6, 2.2, 2, 90, -90);
+        break;
+    // Further capitals of the names: H (German B), and D R M F S L of the
+    // solfege syllables.
+    case 'H':
+        Line(s, 0, 0, 0, 8);
+        Line(s, 5, 0, 5, 8);
+        Line(s, 0, 4, 5, 4);
+        break;
+    case 'L':
+        Line(s, 0, 0, 0, 8);
+        Line(s, 0, 8, 4, 8);
+        break;
+    case 'M':
+        Line(s, 0, 0, 0, 8);
+        Line(s, 6, 0, 6, 8);
+        Line(s, 0, 0, 3, 5);
+        Line(s, 3, 5, 6, 0);
+        break;
+    case 'R':
+        Line(s, 0, 0, 0, 8);
+        Line(s, 0, 0, 3, 0);
+        Line(s, 0, 4, 3, 4);
+        Arc(s, 3, 2, 2, 2, 90, -90);
+        Line(s, 2.5, 4, 5, 8);
+        break;
+    case 'S':
+        Arc(s, 2.5, 2, 2.5, 2, 30, 270);
+        Arc(s, 2.5, 6, 2.5, 2, 90, -150);
+        break;
+    // Lower case: x-height rows 3 to 8, ascenders from row 0.
+    case 'a':
+        Arc(s, 2, 5.5, 2, 2.5, 0, 360);
+        Line(s, 4, 3, 4, 8);
+        break;
+    case 'b':
+        Line(s, 0, 0, 0, 8);
+        Arc(s, 2, 5.5, 2, 2.5, 0, 360);
+        break;
+    case 'e':
+        Line(s, 0, 5.5, 4, 5.5);
+        Arc(s, 2, 5.5, 2, 2.5, 0, 315);
+        break;
+    case 'i':
+        Line(s, 0, 3.5, 0, 8);
+        Line(s, 0, 0.8, 0, 1.2);
+        break;
+    case 'l':
+        Line(s, 0, 0, 0, 8);
+        break;
+    case 'o':
+        Arc(s, 2, 5.5, 2, 2.5, 0, 360);
+        break;
+    case 's':
+        Arc(s, 2, 4.25, 2, 1.25, 40, 270);
+        Arc(s, 2, 6.75, 2, 1.25, 90, -140);
+        break;
+    case '#':
+        Line(s, 1, 1, 1, 8);
+        Line(s, 3, 1, 3, 8);
+        Line(s, 0, 3, 4, 3);
+        Line(s, 0, 6, 4, 6);
         break;
     default:
         break;

@@ -17,6 +17,7 @@ const Entry kBitmaps[] = {
     {kSpiralBitmap, &SpiralBitmap},
     {kCentScaleBitmap, &CentScaleBitmap},
     {kToolbarBitmap, &ToolbarBitmap},
+    {kSpiralGlyphBitmap, &SpiralGlyphBitmap},
 };
 
 uint32_t Read16(const uint8_t* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
@@ -50,14 +51,21 @@ bool BitmapSize(const BitmapResource& bitmap, int* width, int* height) {
     return true;
 }
 
-uint16_t BitmapPixel565(const BitmapResource& bitmap, int x, int y) {
+int BitmapIndex(const BitmapResource& bitmap, int x, int y) {
     const uint8_t* d = bitmap.data;
     const int32_t w = ReadInt32(d + 4);
     const int32_t h = ReadInt32(d + 8);
     const uint8_t pair = d[kDibPixelOffset + Dib4RowBytes(w) * static_cast<size_t>(h - 1 - y) + x / 2];
-    const int index = (x & 1) ? (pair & 0x0F) : (pair >> 4);
-    const uint8_t* bgr = d + kDibHeaderBytes + 4 * index;
+    return (x & 1) ? (pair & 0x0F) : (pair >> 4);
+}
+
+uint16_t BitmapPalette565(const BitmapResource& bitmap, int index) {
+    const uint8_t* bgr = bitmap.data + kDibHeaderBytes + 4 * index;
     return PackRgb565(bgr[2], bgr[1], bgr[0]);
+}
+
+uint16_t BitmapPixel565(const BitmapResource& bitmap, int x, int y) {
+    return BitmapPalette565(bitmap, BitmapIndex(bitmap, x, y));
 }
 
 }  // namespace qx

@@ -10,6 +10,7 @@ enum BitmapId : int {
     kSpiralBitmap = 109,     // 218 x 232, the pitch spiral
     kCentScaleBitmap = 110,  // 17 x 207, the cent scale
     kToolbarBitmap = 114,    // 64 x 16, four 16 x 16 button images
+    kSpiralGlyphBitmap = 115,  // the spiral's letters for every note name (spiral_glyphs.h)
 };
 
 // A device-independent bitmap as stored: 40-byte information header,
@@ -31,5 +32,10 @@ bool BitmapSize(const BitmapResource& bitmap, int* width, int* height);
 // its top 5, 6 and 5 bits of red, green and blue (black stays 0). The caller
 // keeps x and y inside the bitmap.
 uint16_t BitmapPixel565(const BitmapResource& bitmap, int x, int y);
+// The palette index of pixel (x, y), and a palette entry as RGB565, for a
+// picture whose indices say more than its colours (how much of the pixel a
+// stroke covers). Same contract as BitmapPixel565; index 0..15.
+int BitmapIndex(const BitmapResource& bitmap, int x, int y);
+uint16_t BitmapPalette565(const BitmapResource& bitmap, int index);
 
 }  // namespace qx

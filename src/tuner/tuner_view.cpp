@@ -12,6 +12,7 @@
 #include "render/display.h"
 #include "render/picture_geometry.h"
 #include "render/spiral_geometry.h"
+#include "render/spiral_letters.h"
 #include "resources/images.h"
 #include "tuning/transposition.h"
 
@@ -241,7 +242,7 @@ void TunerView::DrawSpiral() {
                                                  : SpiralLetterBox(cx, cy, l.semitone, l.width);
         const int pitchClass = l.semitone < 0 ? 0 : l.semitone % 12;
         const char* name = PitchClassName(c.names, WrittenNote(pitchClass, c.transpose));
-        const int textWidth = static_cast<int>(std::strlen(name)) * kSmallCharWidth;
+        const int textWidth = std::max(SpiralTextWidth(name), 0);
         const int centre = box.left + box.width / 2;
         int x = box.left;
         if (l.semitone < 0 || centre < cx - kSmallCharWidth) {
@@ -249,11 +250,12 @@ void TunerView::DrawSpiral() {
         } else if (centre <= cx + kSmallCharWidth) {
             x = centre - textWidth / 2;
         }
-        // The small font does not clip: keep the whole text inside, and
-        // clear of the cent scale at the right.
-        x = std::max(0, std::min(x, width - kMeterInset - 1 - textWidth));
-        overlay.fillRect(box.left, box.top, box.width, box.height, 0);
-        overlay.drawText(name, x, box.top);
+        // The whole text inside, soft edges too, and clear of the cent
+        // scale at the right. In the picture's own letters, with the
+        // replaced letter's soft edge cleared with it.
+        x = std::max(1, std::min(x, width - kMeterInset - 2 - textWidth));
+        ClearSpiralLetter(overlay, box.left, box.top, box.width);
+        DrawSpiralText(overlay, name, x, box.top);
     }
     // The octave digits beside the two Cs: the written octave of each C.
     const int inner = spiral.startNote;
