@@ -138,6 +138,13 @@ void TuningControl::Attach() {
     MenuBar& menu = window_.Menu();
     menu.InsertDropUp(DropUp{"Tuning", {}}, -1);
     menuIndex_ = static_cast<int>(menu.DropUps().size()) - 1;
+    // Opened by the user, the drop-up starts at its main list again,
+    // whatever list was left when it last closed.
+    menu.AddOpenListener([this](int index) {
+        if (index != menuIndex_ || list_ == List::Main) return;
+        list_ = List::Main;
+        BuildItems();
+    });
     BuildItems();
     window_.RepaintMenuBar();
 }

@@ -34,7 +34,8 @@ Status SaveReference(float a4);
 // TuningControl: adds the "Tuning" drop-up to the window's menu bar. Its
 // items name the current temperament (or scale), key, transposition,
 // reference and note names; choosing one shows the list of its values in
-// the same drop-up, with "Back" on top. A value takes effect at once
+// the same drop-up, with "Back" on top (opened again by the user, it starts
+// at the main list). A value takes effect at once
 // (cents, needle, readout and header follow the new target) and is saved;
 // the semitone and reference steps keep their list open for the next step
 // when chosen from it; sent by a key (Up, Down, with Shift), a step changes

@@ -376,6 +376,7 @@ MenuResult MenuBar::Press(int x, int y) {
         } else if (DropUpRect().Contains(x, y)) {
             hot_ = ItemAt(x, y);  // chosen on release
         } else if (title >= 0 && title != open_) {
+            TellOpening(title);
             open_ = title;
             hot_ = -1;
             first_ = 0;
@@ -387,6 +388,7 @@ MenuResult MenuBar::Press(int x, int y) {
     if (!Bar().Contains(x, y)) return r;
     r.consumed = true;
     if (title >= 0) {
+        TellOpening(title);
         open_ = title;
         hot_ = -1;
         first_ = 0;
@@ -448,7 +450,15 @@ void MenuBar::Open(int index) {
 
 void MenuBar::OpenMarked(int index) {
     keyboard_ = true;
+    if (index != open_) TellOpening(index);
     Open(index);
+}
+
+void MenuBar::TellOpening(int index) {
+    // The listener may replace the drop-up's items; it is not open yet, so
+    // that closes nothing.
+    open_ = -1;
+    for (const OpenListener& listener : openListeners_) listener(index);
 }
 
 void MenuBar::Mark(int from, int step) {

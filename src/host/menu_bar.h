@@ -141,6 +141,11 @@ public:
     using TickSource = std::function<MenuTick(int command)>;
     void SetTickSource(TickSource source) { tickSource_ = std::move(source); }
     bool ItemChecked(const MenuItem& item) const;
+    // Called with a drop-up's index when the user opens it (a press on its
+    // title, or the keys), before it shows: e.g. to start it at its first
+    // list again. Not called for Open.
+    using OpenListener = std::function<void(int dropUp)>;
+    void AddOpenListener(OpenListener listener) { openListeners_.push_back(std::move(listener)); }
     // The key an item of `command` shows, e.g. "Ctrl+A"; "" when none.
     static std::string KeyLabel(int command);
 
@@ -201,6 +206,7 @@ private:
     int TextWidth(const std::string& s) const;
     int KeyColumnWidth() const;  // the widest key label of the open drop-up
     void OpenMarked(int index);  // opens with the first item marked
+    void TellOpening(int index);  // the open listeners
     void Mark(int from, int step);  // the next item from `from`, by step +1 or -1
     void DrawLabel(const SurfaceView& s, const std::string& label, int left, int bottom,
                    uint16_t colour) const;
@@ -220,6 +226,7 @@ private:
     int first_ = 0;  // first item shown in the open drop-up
     bool keyboard_ = false;  // the keys drive the open drop-up
     TickSource tickSource_;
+    std::vector<OpenListener> openListeners_;
 };
 
 }  // namespace qx

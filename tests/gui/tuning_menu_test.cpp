@@ -133,6 +133,14 @@ TEST(TuningControlInProcess, ListsChoicesAndSteps) {
     EXPECT_FLOAT_EQ(app.tunerView.tracker.a4, 489.5f);
     EXPECT_FALSE(menu.IsOpen());
 
+    // Left in a second list, the drop-up opens at its main list again.
+    EXPECT_TRUE(control.HandleCommand(commands::kShowNames));
+    menu.Key(MenuKey::kClose);
+    menu.Mnemonic('t');
+    EXPECT_EQ(items()[0].label, "Temperament: Kirnberger III");
+    EXPECT_EQ(menu.MarkedItem(), 0);
+    menu.Key(MenuKey::kClose);
+
     EXPECT_TRUE(control.HandleCommand(commands::kTuningBack));
     EXPECT_EQ(items()[2].label, "Transpose: Bb");
     EXPECT_EQ(items()[3].label, "A4: 489.5 Hz");

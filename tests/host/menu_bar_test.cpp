@@ -315,6 +315,19 @@ TEST(MenuBar, TheKeysOpenMoveChooseAndClose) {
     Click(bar, Mid(bar.TitleRect(0)));
     bar.Open(0);
     EXPECT_EQ(bar.MarkedItem(), -1);
+    bar.Close();
+
+    // The open listeners hear the user open a drop-up, by keys or pointer,
+    // before it shows; not the owner's Open.
+    std::vector<int> heard;
+    bar.AddOpenListener([&](int index) { heard.push_back(index); });
+    bar.Key(MenuKey::kToggle);
+    bar.Key(MenuKey::kRight);
+    bar.Mnemonic('i');
+    bar.Open(1);
+    bar.Close();
+    Click(bar, Mid(bar.TitleRect(1)));
+    EXPECT_EQ(heard, (std::vector<int>{0, 1, 2, 1}));
 }
 
 // The mark scrolls a tall drop-up: wrapping from its first item shows its
