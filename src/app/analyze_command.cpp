@@ -28,6 +28,7 @@ namespace qx {
 namespace {
 
 constexpr int64_t kLongFile = 20 * kSampleRate;  // progress bar from 20 s up
+const char kCustomPresetHint[] = " or a custom preset's name";
 
 // Turns each report into a line; keeps the tracker as the tuner view does.
 // With a strobe, the line also carries its offset from the target note as
@@ -120,14 +121,15 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
             }
         } else if (arg == "--screenshot" || arg == "--preset") {
             if (i + 1 >= argc) {
-                error = arg + " needs " + (arg == "--preset" ? std::string(kPresetNames) : "a FILE");
+                error = arg + " needs " + (arg == "--preset" ? std::string(kPresetNames) + kCustomPresetHint : "a FILE");
                 return kExitUsage;
             }
             const char* value = argv[++i];
             if (arg == "--screenshot") {
                 options.screenshot = value;
             } else if ((presetCommand = PresetCommandByName(value)) == 0) {
-                error = std::string("--preset must be one of ") + kPresetNames + ", not '" + PrintableName(value) + "'";
+                error = std::string("--preset must be one of ") + kPresetNames + kCustomPresetHint + ", not '" +
+                        PrintableName(value) + "'";
                 return kExitUsage;
             }
         } else if (arg == "--strobe") {

@@ -78,13 +78,26 @@ constexpr int kReferenceStepLast = 41389;
 constexpr int kNames = 41390;  // + NameStyle
 constexpr int kNamesLast = 41399;
 constexpr int kTuningLast = 41399;
+
+// The Instrument drop-up's list of presets: every id from kPresetsFirst to
+// kPresetsLast is its. The designed presets in it send their own ids above.
+constexpr int kPresetsFirst = 41400;
+constexpr int kShowPresets = 41400;   // "More presets": the list in place of the menu
+constexpr int kPresetsBack = 41401;   // back to the menu
+constexpr int kNewPreset = 41402;     // a named preset made from the current one
+constexpr int kDeletePreset = 41403;  // deletes the named preset in use
+constexpr int kPresetRow = 41410;     // + row of the preset table
+constexpr int kPresetRowLast = 41439;
+constexpr int kNamedPreset = 41440;  // + index of the named custom presets
+constexpr int kNamedPresetLast = 41447;
+constexpr int kPresetsLast = 41449;
 }  // namespace commands
 
 // Who answers a command: the main loop offers each command to the Input
-// drop-up, then to the Tuning drop-up, and what neither takes goes to the
-// window procedure. A drop-up may take any id of its span, so no other
+// drop-up, then to the Tuning drop-up, then to the list of presets, and
+// what none takes goes to the window procedure. A drop-up may take any id of its span, so no other
 // command may lie in one.
-enum class CommandHandler { kWindow, kInput, kTuning };
+enum class CommandHandler { kWindow, kInput, kTuning, kPresets };
 
 struct CommandSpan {
     int first;
@@ -92,6 +105,7 @@ struct CommandSpan {
 };
 constexpr CommandSpan kInputSpan = {commands::kInputDevice, commands::kInputGainLast};
 constexpr CommandSpan kTuningSpan = {commands::kTuningFirst, commands::kTuningLast};
+constexpr CommandSpan kPresetsSpan = {commands::kPresetsFirst, commands::kPresetsLast};
 
 // One command, or (first < last) a range of generated items, with its name
 // and the part that answers it.
@@ -150,6 +164,12 @@ constexpr CommandEntry kCommandTable[] = {
     {commands::kReference, commands::kReferenceLast, "Reference", CommandHandler::kTuning},
     {commands::kReferenceStep, commands::kReferenceStepLast, "Reference step", CommandHandler::kTuning},
     {commands::kNames, commands::kNamesLast, "Note names", CommandHandler::kTuning},
+    SingleCommand(commands::kShowPresets, "More presets", CommandHandler::kPresets),
+    SingleCommand(commands::kPresetsBack, "Presets back", CommandHandler::kPresets),
+    SingleCommand(commands::kNewPreset, "New preset", CommandHandler::kPresets),
+    SingleCommand(commands::kDeletePreset, "Delete preset", CommandHandler::kPresets),
+    {commands::kPresetRow, commands::kPresetRowLast, "Preset", CommandHandler::kPresets},
+    {commands::kNamedPreset, commands::kNamedPresetLast, "Named preset", CommandHandler::kPresets},
 };
 constexpr int kCommandTableSize = static_cast<int>(sizeof kCommandTable / sizeof kCommandTable[0]);
 

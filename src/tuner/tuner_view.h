@@ -11,6 +11,7 @@
 #include "render/note_readout.h"
 #include "render/pitch_spiral.h"
 #include "render/strobe_bands.h"
+#include "tuner/named_presets.h"
 #include "tuner/note_target.h"
 #include "tuner/presets.h"
 #include "tuner/settings.h"
@@ -76,6 +77,14 @@ public:
     int lockedNote = kNoLock;
     StrobeTracker strobe;
     StrobeBands bands;
+    // Host additions: the presets beyond the designed menu. `presetRow` is
+    // the row of kPresetRows in use when it is not one of the designed four
+    // (-1 otherwise), `namedPreset` the index into `namedPresets` in use
+    // (-1: none); either way presetCommand holds the designed preset the
+    // record keeps for an older build. The owner fills namedPresets.
+    int presetRow = -1;
+    int namedPreset = -1;
+    NamedPresets namedPresets;
 
     TunerView(BlitBuf& background, BlitBuf& overlay, Display& display,
               int8_t lowestNote, int8_t highestNote);
@@ -92,12 +101,26 @@ public:
     void RepaintAll();
     // One reported pitch, Hz; nothing happens unless hz is positive and finite.
     void OnFrequency(float hz);
-    // Menu handler for the eight preset commands: selects, then redraws the
+    // Menu handler for the preset commands: selects, then redraws the
     // spiral picture and the header.
     void SwitchPreset(int command);
-    // Makes the command's preset current; any unknown command gives Guitar.
-    // Draws nothing.
+    // Makes the command's preset current: one of the eight designed
+    // commands, a row of kPresetRows (commands::kPresetRow + row) or a
+    // named preset (commands::kNamedPreset + index); any other command
+    // gives Guitar. Draws nothing.
     void SelectPreset(int command);
+    // The command that names the preset in use exactly: a designed
+    // command, commands::kPresetRow + row or commands::kNamedPreset + index.
+    int ChosenPreset() const;
+    // The active preset's notes as MIDI note numbers, in string order
+    // (string 1 last); notes may lie below C2, down to A0 (21). None for
+    // General and Singing. The pointer stays valid for the view's life and
+    // sees every later change; costs nothing.
+    struct NoteList {
+        const int8_t* notes;
+        int count;
+    };
+    NoteList PresetNotes() const;
     // Writes `current` back into its custom slot when CustomEditable.
     void SaveCustom();
     // A custom preset is active and may be edited by note taps.

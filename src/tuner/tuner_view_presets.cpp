@@ -2,6 +2,7 @@
 // load, their store values and the Info text.
 #include "tuner/tuner_view.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,8 +21,55 @@ void TunerView::SaveCustom() {
     if (CustomEditable()) CopyInstrument(customPresets[presetIndex - kCustomIndex1], current);
 }
 
+namespace {
+
+// The designed row index (0..3) of a designed string preset's command.
+int DesignedRow(int command) {
+    switch (command) {
+        case commands::kViolin: return 1;
+        case commands::kViola: return 2;
+        case commands::kCello: return 3;
+        default: return 0;  // Guitar, and any unknown command
+    }
+}
+
+// The C at or below the preset's lowest note: the first of the spiral's
+// three octaves. The designed rows list their lowest string first; a
+// ukulele's or a banjo's is not.
+int8_t RangeStart(const Instrument& preset) {
+    int lowest = preset.notes[0];
+    for (int i = 1; i < preset.noteCount; ++i) lowest = std::min(lowest, static_cast<int>(preset.notes[i]));
+    return static_cast<int8_t>(lowest / 12 * 12);
+}
+
+}  // namespace
+
 void TunerView::SelectPreset(int command) {
     SaveCustom();
+    presetRow = -1;
+    namedPreset = -1;
+    const PresetRow* row = PresetRowOf(command);
+    if (row != nullptr && row->command == row->recordCommand) command = row->command;  // a designed row
+    const int named = command - commands::kNamedPreset;
+    if (row != nullptr && row->command != row->recordCommand) {
+        presetRow = PresetRowIndex(row);
+        CopyInstrument(current, *row->instrument);
+        presetIndex = DesignedRow(row->recordCommand);
+        command = row->recordCommand;
+    } else if (command >= commands::kNamedPreset && command <= commands::kNamedPresetLast && named < namedPresets.count) {
+        namedPreset = named;
+        CopyInstrument(current, namedPresets.presets[named]);
+        // Not a slot the spiral's taps edit; an older build shows General.
+        presetIndex = 0;
+        command = commands::kGeneral;
+    }
+    if (presetRow >= 0 || namedPreset >= 0) {
+        singing = false;
+        spiral.SetNoteRangeFrom(RangeStart(current));
+        tracker.fixedNotes = true;
+        presetCommand = command;
+        return;
+    }
     if (command == commands::kSinging || command == commands::kGeneral) {
         // Both let the range follow the note over the whole usable range;
         // presetIndex stays, so Info and the custom slots are unaffected.
@@ -32,17 +80,14 @@ void TunerView::SelectPreset(int command) {
     } else {
         singing = false;
         switch (command) {
-        case commands::kViolin: presetIndex = 1; break;
-        case commands::kViola: presetIndex = 2; break;
-        case commands::kCello: presetIndex = 3; break;
         case commands::kCustom1: presetIndex = kCustomIndex1; break;
         case commands::kCustom2: presetIndex = kCustomIndex2; break;
-        default: presetIndex = 0; break;  // Guitar, and any unknown command
+        default: presetIndex = DesignedRow(command); break;
         }
         if (presetIndex < kCustomIndex1) {
             CopyInstrument(current, InstrumentTable[presetIndex]);
             // Three octaves from the C at or below the lowest string.
-            spiral.SetNoteRangeFrom(static_cast<int8_t>(current.notes[0] / 12 * 12));
+            spiral.SetNoteRangeFrom(RangeStart(current));
         } else {
             CopyInstrument(current, customPresets[presetIndex - kCustomIndex1]);
             spiral.SetNoteRange(lowestNote, highestNote);
@@ -50,6 +95,17 @@ void TunerView::SelectPreset(int command) {
         tracker.fixedNotes = true;
     }
     presetCommand = command;
+}
+
+int TunerView::ChosenPreset() const {
+    if (presetRow >= 0) return commands::kPresetRow + presetRow;
+    if (namedPreset >= 0) return commands::kNamedPreset + namedPreset;
+    return presetCommand;
+}
+
+TunerView::NoteList TunerView::PresetNotes() const {
+    if (!tracker.fixedNotes || current.noteCount <= 0) return NoteList{current.notes, 0};
+    return NoteList{current.notes, current.noteCount};
 }
 
 void TunerView::SwitchPreset(int command) {
@@ -91,6 +147,16 @@ void TunerView::StoreSettings(Settings& settings) {
     settings.StoreCustom(1, customPresets[1]);
 }
 
+namespace {
+
+// "IV": a bowed string's number, 1..6.
+const char* Roman(int n) {
+    static const char* const kRoman[] = {"I", "II", "III", "IV", "V", "VI"};
+    return n >= 1 && n <= 6 ? kRoman[n - 1] : "?";
+}
+
+}  // namespace
+
 void TunerView::PresetInfo(char* buffer, size_t size) const {
     if (size == 0) return;
     if (singing) {
@@ -108,20 +174,32 @@ void TunerView::PresetInfo(char* buffer, size_t size) const {
     const int nameLength = end != nullptr
                                ? static_cast<int>(static_cast<const char*>(end) - current.name)
                                : static_cast<int>(sizeof current.name);
-    if (presetIndex >= kCustomIndex1) {
-        std::snprintf(buffer, size,
-                      "[%.*s]\nRange: C%d to C%d\n\nClick to add/remove notes. (Max 6 notes)",
-                      nameLength, current.name, low, high);
-        return;
+    int used = std::snprintf(buffer, size, "[%.*s]\nRange: C%d to C%d", nameLength, current.name, low, high);
+    const bool slot = CustomEditable();
+    if (slot && used >= 0 && static_cast<size_t>(used) < size) {
+        used += std::snprintf(buffer + used, size - static_cast<size_t>(used),
+                              "\n\nClick to add/remove notes. (Max 6 notes)%s",
+                              current.noteCount > 0 ? "\n" : "");
     }
-    int used = std::snprintf(buffer, size, "[%.*s]\nRange: C%d to C%d", nameLength, current.name,
-                             low, high);
-    for (int i = 0; i < current.noteCount && used >= 0 && static_cast<size_t>(used) < size; ++i) {
+    // Strings as players count them: string 1 is the last note (a guitar's
+    // high E), listed first; bowed strings in Roman numerals.
+    const PresetRow* row = presetRow >= 0 ? &kPresetRows[presetRow]
+                           : slot || namedPreset >= 0 ? nullptr
+                                                      : PresetRowOf(presetCommand);
+    const bool roman = row != nullptr && row->count == StringCount::kRoman;
+    for (int k = 1; k <= current.noteCount && used >= 0 && static_cast<size_t>(used) < size; ++k) {
+        const int8_t note = current.notes[current.noteCount - k];
         char name[4];
-        NoteName(name, current.notes[i]);
-        const float hz = FrequencyFromNote(current.notes[i], tracker.a4);
-        const int n = std::snprintf(buffer + used, size - static_cast<size_t>(used),
-                                    "\n%d. %s  ( %4.2f Hz )", i + 1, name, static_cast<double>(hz));
+        NoteName(name, note);
+        const float hz = FrequencyFromNote(note, tracker.a4);
+        char number[8];
+        if (roman) {
+            std::snprintf(number, sizeof number, "%s", Roman(k));
+        } else {
+            std::snprintf(number, sizeof number, "%d", k);
+        }
+        const int n = std::snprintf(buffer + used, size - static_cast<size_t>(used), "\n%s. %s  ( %4.2f Hz )",
+                                    number, name, static_cast<double>(hz));
         if (n < 0) break;
         used += n;
     }

@@ -172,12 +172,16 @@ TEST_F(ScreenshotCommand, BadCommandLinesAreUsageErrors) {
     struct Case { std::string args, message; };
     const std::string in = " --analyze " + Quoted(kPluck);
     const Case cases[] = {
-        {in + " --screenshot " + Quoted(Path("x.png")) + " --preset banjo",
-         "quillorax: --preset must be one of guitar|violin|viola|cello|general|singing, not 'banjo'"},
-        {in + " --screenshot " + Quoted(Path("x.png")) + " --preset", "quillorax: --preset needs guitar|violin|viola|cello|general|singing"},
+        {in + " --screenshot " + Quoted(Path("x.png")) + " --preset lute",
+         "quillorax: --preset must be one of guitar|drop-d|dadgad|open-g|open-d|ukulele|baritone-ukulele|"
+         "mandolin|banjo|bass|bass5|double-bass|violin|viola|cello|general|singing or a custom preset's name, "
+         "not 'lute'"},
+        {in + " --screenshot " + Quoted(Path("x.png")) + " --preset", "quillorax: --preset needs guitar|drop-d|dadgad|open-g|open-d|ukulele|baritone-ukulele|"
+         "mandolin|banjo|bass|bass5|double-bass|violin|viola|cello|general|singing or a custom preset's name"},
         {in + " --screenshot", "quillorax: --screenshot needs a FILE"},
         {in + " --singing --preset cello", "quillorax: --singing contradicts --preset cello"},
-        {in + " --preset 'x\x1b[2J'", "quillorax: --preset must be one of guitar|violin|viola|cello|general|singing, not 'x\\x1b[2J'"},
+        {in + " --preset 'x\x1b[2J'", "quillorax: --preset must be one of guitar|drop-d|dadgad|open-g|open-d|ukulele|baritone-ukulele|"
+         "mandolin|banjo|bass|bass5|double-bass|violin|viola|cello|general|singing or a custom preset's name, not 'x\\x1b[2J'"},
         {in + " --gain 'x\ty'", "quillorax: --gain must be auto or a gain from -24 to 48 dB, not 'x\\ty'"},
         {in + " --view strobe", "quillorax: --view chooses the picture of --screenshot, which is missing"},
         {in + " --screenshot " + Quoted(Path("x.png")) + " --view dial", "quillorax: --view must be spiral or strobe, not 'dial'"},

@@ -12,9 +12,12 @@ namespace {
 
 bool Inside(const CommandEntry& entry, CommandSpan span) { return entry.first >= span.first && entry.last <= span.last; }
 bool Apart(const CommandEntry& entry, CommandSpan span) { return entry.last < span.first || entry.first > span.last; }
+bool ApartFromAll(const CommandEntry& entry) {
+    return Apart(entry, kInputSpan) && Apart(entry, kTuningSpan) && Apart(entry, kPresetsSpan);
+}
 
 // The main loop offers a command to the Input drop-up, then to the Tuning
-// drop-up, by span alone: a command of another part inside a span would
+// drop-up, then to the list of presets, by span alone: a command of another part inside a span would
 // never reach its own handler.
 TEST(CommandTable, EveryIdBelongsToOneEntryAndItsHandlersSpan) {
     std::set<std::string> names;
@@ -29,13 +32,16 @@ TEST(CommandTable, EveryIdBelongsToOneEntryAndItsHandlersSpan) {
         }
         switch (a.handler) {
             case CommandHandler::kWindow:
-                EXPECT_TRUE(Apart(a, kInputSpan) && Apart(a, kTuningSpan)) << a.name << " lies in a drop-up's span";
+                EXPECT_TRUE(ApartFromAll(a)) << a.name << " lies in a drop-up's span";
                 break;
             case CommandHandler::kInput:
-                EXPECT_TRUE(Inside(a, kInputSpan) && Apart(a, kTuningSpan)) << a.name;
+                EXPECT_TRUE(Inside(a, kInputSpan) && Apart(a, kTuningSpan) && Apart(a, kPresetsSpan)) << a.name;
                 break;
             case CommandHandler::kTuning:
-                EXPECT_TRUE(Inside(a, kTuningSpan) && Apart(a, kInputSpan)) << a.name;
+                EXPECT_TRUE(Inside(a, kTuningSpan) && Apart(a, kInputSpan) && Apart(a, kPresetsSpan)) << a.name;
+                break;
+            case CommandHandler::kPresets:
+                EXPECT_TRUE(Inside(a, kPresetsSpan) && Apart(a, kInputSpan) && Apart(a, kTuningSpan)) << a.name;
                 break;
         }
     }

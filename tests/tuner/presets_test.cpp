@@ -51,9 +51,54 @@ TEST(Presets, CommandLineNames) {
     EXPECT_EQ(PresetCommandByName("singing"), commands::kSinging);
     EXPECT_EQ(PresetCommandByName("general"), commands::kGeneral);
     EXPECT_EQ(PresetCommandByName("Guitar"), 0);
-    EXPECT_EQ(PresetCommandByName("bass"), 0);
+    EXPECT_EQ(PresetCommandByName("custom1"), 0);
     EXPECT_STREQ(PresetName(commands::kCello), "cello");
     EXPECT_STREQ(PresetName(commands::kCustom1), "");
+    // Every name of the usage text reaches a preset whose name is that one.
+    std::string names = kPresetNames;
+    int count = 0;
+    for (size_t start = 0; start <= names.size(); ++count) {
+        size_t bar = names.find('|', start);
+        if (bar == std::string::npos) bar = names.size();
+        const std::string name = names.substr(start, bar - start);
+        const int command = PresetCommandByName(name.c_str());
+        EXPECT_NE(command, 0) << name;
+        EXPECT_EQ(PresetName(command), name);
+        start = bar + 1;
+    }
+    EXPECT_EQ(count, kPresetRowCount + 2);  // and general, singing
+}
+
+// The tunings players use, by command-line name: their notes in string
+// order, and the designed preset an older build finds in the record.
+TEST(Presets, RowsAndTheRecordsNearestPreset) {
+    struct Case { const char* key; const char* name; std::vector<int> notes; int record; };
+    const Case cases[] = {
+        {"guitar", "Guitar", {40, 45, 50, 55, 59, 64}, commands::kGuitar},
+        {"drop-d", "Drop D", {38, 45, 50, 55, 59, 64}, commands::kGuitar},
+        {"dadgad", "DADGAD", {38, 45, 50, 55, 57, 62}, commands::kGuitar},
+        {"open-g", "Open G", {38, 43, 50, 55, 59, 62}, commands::kGuitar},
+        {"open-d", "Open D", {38, 45, 50, 54, 57, 62}, commands::kGuitar},
+        {"ukulele", "Ukulele", {67, 60, 64, 69}, commands::kViolin},
+        {"baritone-ukulele", "Baritone Uke", {50, 55, 59, 64}, commands::kGuitar},
+        {"mandolin", "Mandolin", {55, 62, 69, 76}, commands::kViolin},
+        {"banjo", "Banjo", {67, 50, 55, 59, 62}, commands::kGuitar},
+        {"bass", "Bass", {28, 33, 38, 43}, commands::kCello},
+        {"bass5", "Bass 5", {23, 28, 33, 38, 43}, commands::kCello},
+        {"double-bass", "Double Bass", {28, 33, 38, 43}, commands::kCello},
+        {"violin", "Violin", {55, 62, 69, 76}, commands::kViolin},
+        {"viola", "Viola", {48, 55, 62, 69}, commands::kViola},
+        {"cello", "Cello", {36, 43, 50, 57}, commands::kCello},
+    };
+    ASSERT_EQ(sizeof cases / sizeof cases[0], static_cast<size_t>(kPresetRowCount));
+    for (const Case& c : cases) {
+        const PresetRow* row = PresetRowByKey(c.key);
+        ASSERT_NE(row, nullptr) << c.key;
+        EXPECT_EQ(Name(*row->instrument), c.name);
+        EXPECT_EQ(Notes(*row->instrument), c.notes) << c.key;
+        EXPECT_EQ(row->recordCommand, c.record) << c.key;
+        EXPECT_EQ(PresetRowOf(commands::kPresetRow + PresetRowIndex(row)), row);
+    }
 }
 
 TEST(SettingsRecord, FieldsAreLittleEndianAtTheirOffsets) {
@@ -150,19 +195,34 @@ using PresetInfoText = ViewTest;
 TEST_F(PresetInfoText, TextsToTheByte) {
     struct Case { int command; float a4; const char* text; };
     const Case cases[] = {
+        // Strings as players count them: a guitar's 1 is the high E, a
+        // bowed instrument's I its highest string.
         {commands::kGuitar, 440.0f,
          "[Guitar]\nRange: C2 to C5"
-         "\n1. E 2  ( 82.41 Hz )\n2. A 2  ( 110.00 Hz )\n3. D 3  ( 146.83 Hz )"
-         "\n4. G 3  ( 196.00 Hz )\n5. B 3  ( 246.94 Hz )\n6. E 4  ( 329.63 Hz )"},
+         "\n1. E 4  ( 329.63 Hz )\n2. B 3  ( 246.94 Hz )\n3. G 3  ( 196.00 Hz )"
+         "\n4. D 3  ( 146.83 Hz )\n5. A 2  ( 110.00 Hz )\n6. E 2  ( 82.41 Hz )"},
         {commands::kViolin, 440.0f,
-         "[Violin]\nRange: C3 to C6\n1. G 3  ( 196.00 Hz )\n2. D 4  ( 293.66 Hz )"
-         "\n3. A 4  ( 440.00 Hz )\n4. E 5  ( 659.26 Hz )"},
+         "[Violin]\nRange: C3 to C6\nI. E 5  ( 659.26 Hz )\nII. A 4  ( 440.00 Hz )"
+         "\nIII. D 4  ( 293.66 Hz )\nIV. G 3  ( 196.00 Hz )"},
         {commands::kViola, 430.0f,
-         "[Viola]\nRange: C3 to C6\n1. C 3  ( 127.84 Hz )\n2. G 3  ( 191.54 Hz )"
-         "\n3. D 4  ( 286.99 Hz )\n4. A 4  ( 430.00 Hz )"},
+         "[Viola]\nRange: C3 to C6\nI. A 4  ( 430.00 Hz )\nII. D 4  ( 286.99 Hz )"
+         "\nIII. G 3  ( 191.54 Hz )\nIV. C 3  ( 127.84 Hz )"},
         {commands::kCello, 440.0f,
-         "[Cello]\nRange: C2 to C5\n1. C 2  ( 65.41 Hz )\n2. G 2  ( 98.00 Hz )"
-         "\n3. D 3  ( 146.83 Hz )\n4. A 3  ( 220.00 Hz )"},
+         "[Cello]\nRange: C2 to C5\nI. A 3  ( 220.00 Hz )\nII. D 3  ( 146.83 Hz )"
+         "\nIII. G 2  ( 98.00 Hz )\nIV. C 2  ( 65.41 Hz )"},
+        // A ukulele's re-entrant G is its string 4, a banjo's short G its 5.
+        {commands::kPresetRow + 5, 440.0f,
+         "[Ukulele]\nRange: C4 to C7\n1. A 4  ( 440.00 Hz )\n2. E 4  ( 329.63 Hz )"
+         "\n3. C 4  ( 261.63 Hz )\n4. G 4  ( 392.00 Hz )"},
+        {commands::kPresetRow + 8, 440.0f,
+         "[Banjo]\nRange: C3 to C6\n1. D 4  ( 293.66 Hz )\n2. B 3  ( 246.94 Hz )"
+         "\n3. G 3  ( 196.00 Hz )\n4. D 3  ( 146.83 Hz )\n5. G 4  ( 392.00 Hz )"},
+        {commands::kPresetRow + 10, 440.0f,
+         "[Bass 5]\nRange: C0 to C3\n1. G 2  ( 98.00 Hz )\n2. D 2  ( 73.42 Hz )"
+         "\n3. A 1  ( 55.00 Hz )\n4. E 1  ( 41.20 Hz )\n5. B 0  ( 30.87 Hz )"},
+        {commands::kPresetRow + 11, 440.0f,
+         "[Double Bass]\nRange: C1 to C4\nI. G 2  ( 98.00 Hz )\nII. D 2  ( 73.42 Hz )"
+         "\nIII. A 1  ( 55.00 Hz )\nIV. E 1  ( 41.20 Hz )"},
         {commands::kCustom1, 440.0f,
          "[Custom 1]\nRange: C2 to C8\n\nClick to add/remove notes. (Max 6 notes)"},
         {commands::kGeneral, 440.0f, "[General]\n\nRange is automatically adjusted."},
@@ -174,6 +234,54 @@ TEST_F(PresetInfoText, TextsToTheByte) {
         view.PresetInfo(text);
         EXPECT_STREQ(text, c.text);
     }
+}
+
+// Info lists every note of a custom slot, counted as the strings are.
+TEST_F(PresetInfoText, CustomSlotListsItsNotes) {
+    Settings stored = StoredSettings(440.0f, commands::kCustom2);
+    stored.StoreCustom(1, StoredSlot(6, {40, 45, 50, 55, 59, 64}));
+    view.Setup(stored, kPictureWidth, kPictureHeight);
+    char text[kPresetInfoSize];
+    view.PresetInfo(text);
+    EXPECT_STREQ(text,
+                 "[Custom 2]\nRange: C2 to C8\n\nClick to add/remove notes. (Max 6 notes)\n"
+                 "\n1. E 4  ( 329.63 Hz )\n2. B 3  ( 246.94 Hz )\n3. G 3  ( 196.00 Hz )"
+                 "\n4. D 3  ( 146.83 Hz )\n5. A 2  ( 110.00 Hz )\n6. E 2  ( 82.41 Hz )");
+}
+
+// A row beyond the designed four keeps, in the record, the designed preset
+// nearest to it, byte for byte as an older build reads it; the custom slots
+// keep their place and their designed check (C2..C8) whatever is chosen.
+TEST_F(PresetInfoText, NewRowsStoreTheirNearestDesignedPreset) {
+    Settings stored = StoredSettings(440.0f, commands::kGuitar);
+    stored.StoreCustom(0, StoredSlot(2, {40, 45}));
+    stored.StoreCustom(1, StoredSlot(1, {35}));  // below C2: emptied, as designed
+    view.Setup(stored, kPictureWidth, kPictureHeight);
+    view.SwitchPreset(commands::kPresetRow + 10);  // Bass 5, from B0
+    EXPECT_EQ(view.ChosenPreset(), commands::kPresetRow + 10);
+    EXPECT_EQ(view.presetCommand, commands::kCello);
+    const TunerView::NoteList notes = view.PresetNotes();
+    EXPECT_EQ(std::vector<int>(notes.notes, notes.notes + notes.count), (std::vector<int>{23, 28, 33, 38, 43}));
+    Settings out = stored;
+    view.StoreSettings(out);
+    Settings expected = stored;
+    expected.SetPresetCommand(commands::kCello);
+    expected.StoreCustom(1, StoredSlot(0, {}));  // the emptied slot's count
+    std::memcpy(expected.bytes + 27, "Custom 2", 8);
+    std::memcpy(expected.bytes + 8, "Custom 1", 8);
+    std::memset(expected.bytes + 8 + 8, 0, 4);
+    std::memset(expected.bytes + 27 + 8, 0, 4);
+    EXPECT_EQ(0, std::memcmp(out.bytes, expected.bytes, Settings::kSize));
+    // An older build reading it selects Cello and keeps both slots.
+    TunerView::NoteList none = view.PresetNotes();
+    view.Setup(out, kPictureWidth, kPictureHeight);
+    EXPECT_EQ(view.ChosenPreset(), commands::kCello);
+    EXPECT_EQ(CurrentNotes(), (std::vector<int>{36, 43, 50, 57}));
+    EXPECT_EQ(Notes(view.customPresets[0]), (std::vector<int>{40, 45}));
+    EXPECT_EQ(view.customPresets[1].noteCount, 0);
+    view.SwitchPreset(commands::kGeneral);
+    none = view.PresetNotes();
+    EXPECT_EQ(none.count, 0);
 }
 
 TEST_F(PresetInfoText, ShortBufferIsCutNotOverrun) {
