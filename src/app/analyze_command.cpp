@@ -13,6 +13,7 @@
 #include "analysis/frame_analyzer.h"
 #include "analysis/notes.h"
 #include "analysis/pitch_tracker.h"
+#include "app/preset_file.h"
 #include "app/progress_bar.h"
 #include "app/screenshot.h"
 #include "analysis/strobe_tracker.h"
@@ -91,6 +92,15 @@ int Say(const Status& failure, std::FILE* err) {
     return kExitFile;
 }
 
+// A built-in preset's command, else a named one's from the "presets" file
+// (whose good lines count even when others are damaged); 0 for neither.
+int BuiltInOrNamedPreset(const char* name, NamedPresets& named) {
+    const int command = PresetCommandByName(name);
+    if (command != 0) return command;
+    LoadNamedPresets(named);
+    return PresetCommandOf(name, named);
+}
+
 }  // namespace
 
 int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string& error) {
@@ -98,6 +108,7 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
     bool haveGain = false;
     bool haveView = false;
     int presetCommand = 0;  // none given
+    std::string presetName;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const int tuning = ParseTuningOption(argc, argv, i, options.tuning, error);
@@ -127,7 +138,11 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
             const char* value = argv[++i];
             if (arg == "--screenshot") {
                 options.screenshot = value;
-            } else if ((presetCommand = PresetCommandByName(value)) == 0) {
+            } else {
+                presetName = PrintableName(value);
+            }
+            if (arg == "--screenshot") {
+            } else if ((presetCommand = BuiltInOrNamedPreset(value, options.namedPresets)) == 0) {
                 error = std::string("--preset must be one of ") + kPresetNames + kCustomPresetHint + ", not '" +
                         PrintableName(value) + "'";
                 return kExitUsage;
@@ -168,7 +183,7 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
     }
     // --preset singing is --singing; any other preset contradicts it.
     if (options.singing && presetCommand != 0 && presetCommand != commands::kSinging) {
-        error = "--singing contradicts --preset " + std::string(PresetName(presetCommand));
+        error = "--singing contradicts --preset " + presetName;
         return kExitUsage;
     }
     if (FinishTuningOptions(options.tuning, error) != 0) return kExitUsage;
@@ -203,7 +218,7 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     std::unique_ptr<Screenshot> shot;
     if (shooting) {
         shot = std::make_unique<Screenshot>(options.presetCommand, options.a4, options.tuning.choice,
-                                            options.view, locked);
+                                            options.view, locked, &options.namedPresets);
     }
     PitchTee tee(&writer, shot.get());
     PitchListener* listener = shooting ? static_cast<PitchListener*>(&tee) : &writer;

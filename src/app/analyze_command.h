@@ -12,6 +12,7 @@
 #include "audio/gain_stage.h"
 #include "base/status.h"
 #include "resources/command_table.h"
+#include "tuner/named_presets.h"
 #include "tuner/note_target.h"
 #include "tuner/presets.h"
 #include "tuner/tuner_view.h"
@@ -27,6 +28,7 @@ struct AnalyzeOptions {
     GainSetting gain;      // --gain auto|DB; unused with classic
     std::string screenshot;                // PNG of the tuner screen after the last pitch
     int presetCommand = commands::kGuitar;  // the preset on show (--preset, --singing)
+    NamedPresets namedPresets;              // the custom presets, when --preset names one
     ViewMode view = ViewMode::Spiral;       // the screenshot's view (--view)
     int lockedNote = kNoLock;               // --lock NOTE: note and cents measured from it
     bool strobe = false;                    // --strobe: a column with the strobe's offset

@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 
 #include "app/view_choice.h"
+#include "tuner/presets.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -47,6 +48,13 @@ int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& er
                 }
                 options.scale = static_cast<int>(n);
             }
+        } else if (arg == "--preset") {
+            // Checked once the custom presets are read (RunTuner).
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = std::string("--preset needs ") + kPresetNames + " or a custom preset's name";
+                return 2;
+            }
+            options.preset = argv[++i];
         } else if (arg == "--stats") {
             options.stats = true;
         } else if (arg == "--classic") {

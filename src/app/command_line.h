@@ -1,4 +1,4 @@
-// The live tuner's command line: --input, --scale, --stats, --classic, --gain, --device, --view, --lock
+// The live tuner's command line: --input, --scale, --stats, --classic, --gain, --device, --view, --lock, --preset
 // and the tuning.
 #pragma once
 
@@ -23,6 +23,7 @@ struct TunerOptions {
     ViewMode view = ViewMode::Spiral;  // --view spiral|strobe for this run
     bool viewGiven = false;            // (else the stored choice)
     int lockedNote = kNoLock;          // --lock NOTE
+    std::string preset;                // --preset NAME to start with; empty: the remembered one
     TuningOptions tuning;      // given ones replace the remembered choices for this run
 };
 

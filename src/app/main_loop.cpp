@@ -4,6 +4,7 @@
 #include "app/frame_pipeline.h"
 #include "app/input_control.h"
 #include "app/main_window.h"
+#include "app/preset_control.h"
 #include "app/tuning_control.h"
 #include "app/tuner_app.h"
 #include "host/app_window.h"
@@ -11,7 +12,8 @@
 
 namespace qx {
 
-int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input, TuningControl* tuning) {
+int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input, TuningControl* tuning,
+                PresetControl* presets) {
     bool keepGoing = true;
     int exitCode = 0;
     while (keepGoing) {
@@ -21,6 +23,11 @@ int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input, TuningCon
             if (message.kind == WindowMessageKind::kQuit) {
                 keepGoing = false;
                 exitCode = message.exitCode;
+            }
+            if (presets != nullptr && presets->TakeMessage(message)) continue;
+            if (message.kind == WindowMessageKind::kCommand && presets != nullptr &&
+                presets->HandleCommand(message.command)) {
+                continue;
             }
             if (message.kind == WindowMessageKind::kCommand && input != nullptr &&
                 input->HandleCommand(message.command)) {
@@ -39,6 +46,7 @@ int RunMainLoop(TunerApp& app, AppWindow& window, InputControl* input, TuningCon
         ExpireIdleTimer();
         IdleTick(app);
         if (input != nullptr) input->Tick();
+        if (presets != nullptr) presets->Tick();
     }
     ShutDown(app);
     return exitCode;

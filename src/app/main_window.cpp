@@ -127,6 +127,9 @@ void WindowProc(TunerApp& app, const WindowMessage& m) {
             return;
         case WindowMessageKind::kQuit:
             return;
+        case WindowMessageKind::kText:
+        case WindowMessageKind::kTextKey:
+            return;  // a text field's, when one is open (PresetControl)
     }
 }
 

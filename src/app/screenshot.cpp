@@ -16,7 +16,8 @@ constexpr size_t kPixels = static_cast<size_t>(kPictureWidth) * kPictureHeight;
 
 }  // namespace
 
-Screenshot::Screenshot(int presetCommand, float a4, const TuningChoice& tuning, ViewMode mode, int lockedNote)
+Screenshot::Screenshot(int presetCommand, float a4, const TuningChoice& tuning, ViewMode mode, int lockedNote,
+                       const NamedPresets* named)
     : backgroundPixels_(new uint16_t[kPixels]()),
       overlayPixels_(new uint16_t[kPixels]()),
       display_(&host_),
@@ -32,6 +33,7 @@ Screenshot::Screenshot(int presetCommand, float a4, const TuningChoice& tuning, 
     view_.mode = mode;
     view_.lockedNote = lockedNote;
     view_.tuning.Set(tuning);
+    if (named != nullptr) view_.namedPresets = *named;
     view_.Setup(settings, kPictureWidth, kPictureHeight);
     if (!A4InRange(a4)) view_.SetReference(a4);  // beyond the record's range
     view_.RepaintAll();

@@ -33,8 +33,9 @@ public:
     // the view and the locked note (kNoLock: none) as the tuner would have
     // them. In the strobe view the frames feed the strobe, whose bands move
     // on by a frame's duration per frame in place of the scope.
+    // presetCommand may name a row of kPresetRows or one of `named`.
     Screenshot(int presetCommand, float a4, const TuningChoice& tuning = TuningChoice{},
-               ViewMode mode = ViewMode::Spiral, int lockedNote = kNoLock);
+               ViewMode mode = ViewMode::Spiral, int lockedNote = kNoLock, const NamedPresets* named = nullptr);
     Screenshot(const Screenshot&) = delete;
     Screenshot& operator=(const Screenshot&) = delete;
 

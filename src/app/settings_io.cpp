@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/input_choice.h"
+#include "app/preset_file.h"
 #include "os/printable_name.h"
 #include "os/settings_store.h"
 
@@ -97,7 +98,8 @@ const char* SettingsFilePath() {
 Status TidySettingsStore() {
     const SettingsStore store;
     if (store.Root().empty()) return Status();
-    store.RemoveStaleTemporaries("", {kSettingsFile, kInputChoiceFile, kViewChoiceFile, kTuningChoiceFile});
+    store.RemoveStaleTemporaries("", {kSettingsFile, kInputChoiceFile, kViewChoiceFile, kTuningChoiceFile,
+                                      kPresetsFile, kPresetChoiceFile});
     store.RemoveStaleTemporaries(kEarlierKey, {kEarlierRecord, kEarlierDevice, kEarlierGain});
     Status input = MoveEarlierInputChoice(store);
     Status record = store.Move(kEarlierKey, kEarlierRecord, "", kSettingsFile);

@@ -10,6 +10,7 @@
 #include "app/frame_pipeline.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/preset_file.h"
 #include "app/settings_io.h"
 #include "app/tuning_control.h"
 #include "audio/sndin.h"
@@ -107,6 +108,8 @@ Status StartUp(TunerApp& app, int width, int height) {
     }
     // A reference beyond the record's range is kept beside it.
     if (app.reference == 0.0f) app.reference = LoadReference(app.settings.A4());
+    // A row or named preset the record can name only by its nearest.
+    if (app.presetChoice == 0) app.presetChoice = LoadPresetChoice(app.settings.PresetCommand(), app.tunerView.namedPresets);
     app.outLen = kOutLen;
     int code = AllocBuffers(app, width, height);
     if (code != 0) {
@@ -147,6 +150,7 @@ void InitModules(TunerApp& app, int width, int height) {
     app.background.fadeRate = 60;
     app.tunerView.Setup(app.settings, width, height);
     if (app.reference != 0.0f) app.tunerView.SetReference(app.reference);
+    if (app.presetChoice != 0) app.tunerView.SelectPreset(app.presetChoice);
     const SpiralPixel centre = app.tunerView.ScopeCentre();
     app.phaseScope.Init(centre.x, centre.y, 10);
     app.tunerView.RepaintAll();
@@ -178,6 +182,10 @@ void SaveSettingsNow(TunerApp& app) {
         return;
     }
     SaveReference(app.tunerView.tracker.a4);
+    // Which row or named preset, where the record names only the nearest
+    // designed one.
+    const Status chosen = SavePresetChoice(app.tunerView.ChosenPreset(), app.tunerView.namedPresets);
+    if (!chosen.IsOk()) std::fprintf(stderr, "quillorax: the preset chosen could not be saved: %s\n", chosen.Message().c_str());
 }
 
 }  // namespace qx

@@ -74,6 +74,8 @@ struct TunerApp {
     int32_t strobePictures = 0;          // strobe pictures drawn (--stats)
     int settingsReadError = 0;           // errno of a record file that could not be read: kept, not saved
     float reference = 0.0f;              // A4 to set after the view's setup (390..490 Hz); 0: the record's
+    int presetChoice = 0;                // preset to select after the view's setup; 0: the record's
+    bool presetsKept = false;            // the "presets" file could not be read: kept, never written
 
     explicit TunerApp(Display& display);
     TunerApp(const TunerApp&) = delete;

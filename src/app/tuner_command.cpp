@@ -11,6 +11,8 @@
 #include "app/main_window.h"
 #include "app/menu_ticks.h"
 #include "app/message_box.h"
+#include "app/preset_control.h"
+#include "app/preset_file.h"
 #include "app/settings_io.h"
 #include "app/tuner_app.h"
 #include "app/view_choice.h"
@@ -114,6 +116,24 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
                      PrintableName(SettingsFilePath()).c_str());
     }
 
+    // The named presets, and the one to start with: --preset's, else the
+    // one remembered beside the record while the record still agrees.
+    // A damaged file is said once here and kept.
+    const Status presetsRead = LoadNamedPresets(gTunerApp.tunerView.namedPresets);
+    gTunerApp.presetsKept = !presetsRead.IsOk();
+    if (gTunerApp.presetsKept) {
+        std::fprintf(stderr, "quillorax: cannot read the custom presets in %s; the file is kept as it is and new presets are not saved\n",
+                     presetsRead.Message().c_str());
+    }
+    if (!options.preset.empty()) {
+        gTunerApp.presetChoice = PresetCommandOf(options.preset.c_str(), gTunerApp.tunerView.namedPresets);
+        if (gTunerApp.presetChoice == 0) {
+            std::fprintf(stderr, "quillorax: --preset must be one of %s or a custom preset's name, not '%s' (see quillorax --help)\n",
+                         kPresetNames, PrintableName(options.preset).c_str());
+            return kExitUsage;
+        }
+    }
+
     // The same gain stage as --analyze uses; --classic has none. The device
     // and the gain are the remembered ones unless the command line says.
     Status unread;
@@ -180,6 +200,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     app.tunerView.lockedNote = SoundingLock(options.lockedNote, tuning.transpose);
     app.reference = given.a4;  // 0: the remembered one
     TuningControl tuningControl(window, app);
+    PresetControl presetControl(window, app);
 
     const int width = window.PictureWidth();
     const int height = window.PictureHeight();
@@ -195,10 +216,16 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         return kExitOk;
     }
     inputControl.ReportFallback();
+    presetControl.Attach(app.presetsKept);
+    if (app.presetsKept) {
+        const std::string text = "The custom presets cannot be read: " + presetsRead.Message() +
+                                 ".\n\nThe file is kept as it is; new presets are not saved until it is mended.";
+        ShowMessage("Presets", text.c_str());
+    }
     tuningControl.Attach();  // its items show the reference StartUp set
     static const bool registered = std::atexit(SaveIfTheLoopWasCutShort) == 0;
     gLoopRunning = registered;
-    const int code = RunMainLoop(app, window, &inputControl, &tuningControl);
+    const int code = RunMainLoop(app, window, &inputControl, &tuningControl, &presetControl);
     gLoopRunning = false;
     if (options.stats) PrintExitStats(app, stderr);
     return code;

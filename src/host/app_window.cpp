@@ -1,6 +1,8 @@
 // The main window: SDL screen and menu textures, and SDL events turned into window messages.
 #include "host/app_window.h"
 
+#include <cstdio>
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -368,7 +370,13 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
         if (menu_.IsOpen() && y != 0) Apply(menu_.Scroll(y > 0 ? -1 : 1));
         return false;
     }
+    case SDL_TEXTINPUT:
+        if (!textInput_) return false;
+        message = Message(WindowMessageKind::kText);
+        std::snprintf(message.text, sizeof message.text, "%s", event.text.text);
+        return true;
     case SDL_KEYDOWN: {
+        if (textInput_ && !menu_.IsOpen()) return TextKey(event.key.keysym.sym, message);
         const SDL_Keycode key = event.key.keysym.sym;
         const bool repeat = event.key.repeat != 0;
         const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
@@ -401,6 +409,31 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
     default:
         return false;
     }
+}
+
+void AppWindow::SetTextInput(bool on) {
+    if (on == textInput_) return;
+    textInput_ = on;
+    if (on) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+bool AppWindow::TextKey(int sdlKey, WindowMessage& message) {
+    TextEditKey key;
+    switch (sdlKey) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: key = TextEditKey::kEnter; break;
+        case SDLK_ESCAPE: key = TextEditKey::kEscape; break;
+        case SDLK_BACKSPACE: key = TextEditKey::kBackspace; break;
+        case SDLK_TAB: key = TextEditKey::kTab; break;
+        default: return false;  // letters arrive as text; no accelerator while typing
+    }
+    message = Message(WindowMessageKind::kTextKey);
+    message.textKey = key;
+    return true;
 }
 
 }  // namespace qx

@@ -101,6 +101,13 @@ public:
     void SetChecked(int command, bool on);
     bool Checked(int command) const;
 
+    // Text input for a text field: while on, typed text arrives as kText
+    // messages and Enter, Escape, Backspace and Tab as kTextKey (key repeat
+    // included, so a held Backspace keeps deleting); the accelerators are
+    // off, except while a drop-up is open. Off at start.
+    void SetTextInput(bool on);
+    bool TextInput() const { return textInput_; }
+
     // Brings the window forward: restored if minimised, shown, raised.
     void Raise();
     // SDL's id of the window (0 when closed), e.g. for events a test sends.
@@ -123,6 +130,7 @@ public:
 
 private:
     bool TranslateEvent(const void* event, WindowMessage& message);
+    bool TextKey(int sdlKey, WindowMessage& message);
     void Apply(const MenuResult& result);
     void PaintMenu();
     void QueueActivate(int state);
@@ -144,6 +152,7 @@ private:
     bool closeSent_ = false;  // a close went out and the window still exists
     bool signalClosed_ = false;  // the close for an ending signal went out
     bool menuDirty_ = true;   // the menu textures must be painted again
+    bool textInput_ = false;  // SetTextInput
     uint32_t dirtySinceMs_ = 0;  // tick count when InvalidateMenuBar marked a clean bar
 };
 

@@ -12,7 +12,12 @@ enum class WindowMessageKind {
     kTap,       // left button (or touch) down at x, y in logical picture coordinates
     kClose,     // the window manager's close button, or SIGTERM
     kQuit,      // posted by PostQuit; exitCode holds the code
+    kText,      // typed text (UTF-8) while text input is on
+    kTextKey,   // a key that edits text while text input is on
 };
+
+// The keys of a text field.
+enum class TextEditKey { kNone, kEnter, kEscape, kBackspace, kTab };
 
 // One message. Only the fields named for its kind mean anything; the others
 // are 0.
@@ -27,6 +32,8 @@ struct WindowMessage {
     int exitCode = 0;  // kQuit
     bool lockModifier = false;  // kTap: Shift or Ctrl was held
     bool fromKey = false;       // kCommand: sent by an accelerator, not by a menu item
+    char text[32] = {};         // kText: zero-terminated
+    TextEditKey textKey = TextEditKey::kNone;  // kTextKey
 };
 
 }  // namespace qx

@@ -1,0 +1,192 @@
+// The list of presets in the Instrument drop-up, and the named presets' making and deleting.
+#include "app/preset_control.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/message_box.h"
+#include "app/preset_file.h"
+#include "app/tuner_app.h"
+#include "host/app_window.h"
+#include "resources/command_table.h"
+
+namespace qx {
+namespace {
+
+const char kMorePresets[] = "More presets >";
+const char kCaption[] = "Presets";
+
+}  // namespace
+
+PresetControl::PresetControl(AppWindow& window, TunerApp& app) : window_(window), app_(app) {}
+
+void PresetControl::Attach(bool presetsKept) {
+    presetsKept_ = presetsKept;
+    MenuBar& menu = window_.Menu();
+    if (menu.DropUps().empty()) return;
+    std::vector<MenuItem> items = menu.DropUps()[0].items;
+    size_t at = items.size();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].command == commands::kCello) at = i + 1;
+    }
+    items.insert(items.begin() + static_cast<long>(at), MenuItem{kMorePresets, commands::kShowPresets, false});
+    menu.SetItems(0, std::move(items));
+    window_.RepaintMenuBar();
+}
+
+std::vector<MenuItem> PresetControl::ListItems() const {
+    const TunerView& view = app_.tunerView;
+    // The row in use: the chosen one, or the designed row of presetIndex
+    // (the stored command may be any value that selected Guitar).
+    const PresetRow* chosenRow = nullptr;
+    const bool designed = view.presetRow < 0 && view.namedPreset < 0 && view.presetIndex < kCustomIndex1;
+    if (view.presetRow >= 0) chosenRow = &kPresetRows[view.presetRow];
+    for (const PresetRow& row : kPresetRows) {
+        if (designed && row.command == row.recordCommand && row.instrument == &InstrumentTable[view.presetIndex]) {
+            chosenRow = &row;
+        }
+    }
+    if (!view.tracker.fixedNotes) chosenRow = nullptr;
+    std::vector<MenuItem> items;
+    items.push_back(MenuItem{"< Back", commands::kPresetsBack, false});
+    items.push_back(MenuItem{});
+    for (int i = 0; i < kPresetRowCount; ++i) {
+        items.push_back(MenuItem{kPresetRows[i].title, commands::kPresetRow + i, chosenRow == &kPresetRows[i]});
+    }
+    items.push_back(MenuItem{});
+    for (int i = 0; i < view.namedPresets.count; ++i) {
+        items.push_back(MenuItem{view.namedPresets.Name(i), commands::kNamedPreset + i, view.namedPreset == i});
+    }
+    items.push_back(MenuItem{"New preset...", commands::kNewPreset, false});
+    if (view.namedPreset >= 0) {
+        items.push_back(MenuItem{"Delete " + view.namedPresets.Name(view.namedPreset), commands::kDeletePreset, false});
+    }
+    return items;
+}
+
+void PresetControl::ShowList(bool show) {
+    MenuBar& menu = window_.Menu();
+    if (show) {
+        if (!listShown_) mainItems_ = menu.DropUps()[0].items;
+        listShown_ = true;
+        menu.SetItems(0, ListItems());
+        menu.Open(0);
+    } else if (listShown_) {
+        listShown_ = false;
+        // The ticks the window keeps on these items may have moved meanwhile.
+        const TunerView& view = app_.tunerView;
+        for (MenuItem& item : mainItems_) {
+            if (item.command == commands::kViewSpiral) item.checked = view.mode == ViewMode::Spiral;
+            if (item.command == commands::kViewStrobe) item.checked = view.mode == ViewMode::Strobe;
+            if (item.command == commands::kLockNote) item.checked = view.lockedNote != kNoLock;
+        }
+        menu.SetItems(0, mainItems_);
+    }
+    window_.RepaintMenuBar();
+}
+
+void PresetControl::Present() {
+    if (app_.ready) app_.display->Present(&app_.background, &app_.overlay);
+}
+
+void PresetControl::Say(const char* text) {
+    std::fprintf(stderr, "quillorax: %s\n", text);
+    ShowMessage(kCaption, text);
+}
+
+bool PresetControl::HandleCommand(int command) {
+    if (command < kPresetsSpan.first || command > kPresetsSpan.last) return false;
+    TunerView& view = app_.tunerView;
+    if (command == commands::kShowPresets) {
+        ShowList(true);
+        return true;
+    }
+    if (command == commands::kPresetsBack) {
+        ShowList(false);
+        window_.Menu().Open(0);
+        window_.RepaintMenuBar();
+        return true;
+    }
+    ShowList(false);
+    const bool row = command >= commands::kPresetRow && command < commands::kPresetRow + kPresetRowCount;
+    const bool named = command >= commands::kNamedPreset && command < commands::kNamedPreset + view.namedPresets.count;
+    if (row || named) {
+        view.SwitchPreset(command);
+    } else if (command == commands::kNewPreset) {
+        const TunerView::NoteList notes = view.PresetNotes();
+        editor_.Start(view.namedPresets, notes.notes, notes.count);
+        if (presetsKept_) editor_.SetProblem("the presets file is kept: not saved");
+        window_.SetTextInput(true);
+        editor_.Draw(*app_.display, app_.overlay, view.width);
+        spiralStart_ = view.spiral.startNote;
+    } else if (command == commands::kDeletePreset && view.namedPreset >= 0) {
+        if (presetsKept_) {
+            Say("The presets file could not be read, so it is kept as it is: nothing is deleted.");
+            return true;
+        }
+        NamedPresets after = view.namedPresets;
+        after.Remove(view.namedPreset);
+        const Status saved = SaveNamedPresets(after);
+        if (!saved.IsOk()) {
+            Say(("Cannot save the presets: " + saved.Message() + "; the file is kept as it was.").c_str());
+            return true;
+        }
+        view.SwitchPreset(commands::kGeneral);  // the record's choice for it
+        view.namedPresets = after;
+    }
+    Present();
+    return true;
+}
+
+void PresetControl::Finish(PresetEditor::Outcome outcome) {
+    TunerView& view = app_.tunerView;
+    if (outcome == PresetEditor::Outcome::kDone) {
+        const Status saved = presetsKept_ ? Status(1, "the presets file could not be read and is kept as it is")
+                                          : SaveNamedPresets(editor_.Result());
+        if (!saved.IsOk()) {
+            // Still editing: the preset is not lost, and Esc gives up.
+            editor_.Resume("not saved: " + saved.Message());
+            editor_.Draw(*app_.display, app_.overlay, view.width);
+            return;
+        }
+        view.namedPresets = editor_.Result();
+        view.SelectPreset(commands::kNamedPreset + view.namedPresets.count - 1);
+    }
+    window_.SetTextInput(false);
+    view.RepaintAll();
+}
+
+bool PresetControl::TakeMessage(const WindowMessage& message) {
+    if (!editor_.Active()) return false;
+    TunerView& view = app_.tunerView;
+    switch (message.kind) {
+        case WindowMessageKind::kText:
+            editor_.Type(message.text);
+            break;
+        case WindowMessageKind::kTextKey: {
+            const int heard = view.tracker.freq > 0.0f ? view.tracker.nearestNote : -1;
+            const PresetEditor::Outcome outcome = editor_.Key(message.textKey, heard);
+            if (outcome != PresetEditor::Outcome::kEditing) {
+                Finish(outcome);
+                Present();
+                return true;
+            }
+            break;
+        }
+        case WindowMessageKind::kTap:
+            return message.y >= PresetEditor::kTop && message.y < PresetEditor::kTop + PresetEditor::kHeight;
+        default:
+            return false;
+    }
+    editor_.Draw(*app_.display, app_.overlay, view.width);
+    Present();
+    return true;
+}
+
+void PresetControl::Tick() {
+    if (!editor_.Active() || app_.tunerView.spiral.startNote == spiralStart_) return;
+    spiralStart_ = app_.tunerView.spiral.startNote;
+    editor_.Draw(*app_.display, app_.overlay, app_.tunerView.width);
+}
+
+}  // namespace qx

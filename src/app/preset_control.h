@@ -1,0 +1,55 @@
+// The Instrument drop-up's list of presets, and making and deleting named presets.
+#pragma once
+
+#include <vector>
+
+#include "app/preset_editor.h"
+#include "host/menu_bar.h"
+#include "host/window_message.h"
+
+namespace qx {
+
+class AppWindow;
+struct TunerApp;
+
+// PresetControl: puts "More presets" into the Instrument drop-up (after
+// "Cello"). Choosing it shows, in the same drop-up, "< Back", the rows of
+// kPresetRows, the named presets, "New preset..." and, while a named
+// preset is in use, "Delete <name>"; the one in use is ticked. A preset
+// takes effect at once. "New preset..." opens a PresetEditor over the
+// picture, with text input on; its messages (TakeMessage) go to it until it
+// is done or cancelled. The named presets are saved to the "presets" file
+// at once; a file that could not be read at start (`presetsKept`) is never
+// written: making or deleting then only says why. User-interface thread.
+class PresetControl {
+public:
+    PresetControl(AppWindow& window, TunerApp& app);
+
+    // `presetsKept`: the file "presets" was damaged or unreadable.
+    void Attach(bool presetsKept);
+    // True when `command` was one of the list's and was handled.
+    bool HandleCommand(int command);
+    // True when `message` was the editor's (text, its keys, and taps while
+    // it is open, which would otherwise play notes under the panel).
+    bool TakeMessage(const WindowMessage& message);
+    // Keeps the panel on the picture after the view redrew under it.
+    void Tick();
+    bool Editing() const { return editor_.Active(); }
+
+private:
+    void ShowList(bool show);
+    std::vector<MenuItem> ListItems() const;
+    void Finish(PresetEditor::Outcome outcome);
+    void Say(const char* text);
+    void Present();
+
+    AppWindow& window_;
+    TunerApp& app_;
+    PresetEditor editor_;
+    bool listShown_ = false;
+    bool presetsKept_ = false;
+    int spiralStart_ = -1;  // the spiral's first note when the panel was drawn
+    std::vector<MenuItem> mainItems_;  // the drop-up's own items while the list shows
+};
+
+}  // namespace qx
