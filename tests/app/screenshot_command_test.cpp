@@ -168,6 +168,38 @@ TEST_F(ScreenshotCommand, SilenceShowsTheFirstPicture) {
     for (int y = 30; y < 245; ++y) EXPECT_NE(png.Rgb565At(212, y), colours::kWhite) << y;
 }
 
+// Every preset name of --preset, and a custom preset's from the "presets"
+// file: the title in the header, and the ring of one string on a spiral
+// that starts at the C at or below the lowest string.
+TEST_F(ScreenshotCommand, PresetNamesChooseTheirNotesAndRange) {
+    fs::create_directories(Path("config/quillorax"));
+    std::ofstream(Path("config/quillorax/presets")) << "Low uke=G3 C4 E4 A4\n";
+    const std::string env = "XDG_CONFIG_HOME=" + Quoted(Path("config"));
+    ASSERT_TRUE(WriteWav(Path("quiet.wav"), 11025, 1, std::vector<int16_t>(11025, 0)));
+    struct Case { const char* name; int start; int note; };
+    const Case cases[] = {
+        {"guitar", 36, 40}, {"drop-d", 36, 38}, {"dadgad", 36, 57}, {"open-g", 36, 43}, {"open-d", 36, 54},
+        {"ukulele", 60, 67}, {"baritone-ukulele", 48, 59}, {"mandolin", 48, 76}, {"banjo", 48, 50},
+        {"bass", 24, 33}, {"bass5", 12, 43}, {"double-bass", 24, 38}, {"violin", 48, 69},
+        {"viola", 48, 48}, {"cello", 36, 57}, {"'Low uke'", 48, 55}, {"'LOW UKE'", 48, 69},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = RunBinary(dir_, "--analyze " + Quoted(Path("quiet.wav")) + " --screenshot " +
+                                              Quoted(Path("p.png")) + " --preset " + c.name, env);
+        ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
+        const RgbPicture png = ReadPng(Path("p.png"));
+        const SpiralPixel ring = SpiralPosition(kPictureWidth / 2, kScopeCentreY, c.start,
+                                                static_cast<float>(c.note), 0);
+        EXPECT_EQ(png.Rgb565At(ring.x + 7, ring.y), colours::kOrange) << c.name;
+        // The title: yellow pixels at the top left.
+        int yellow = 0;
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 84; ++x) yellow += png.Rgb565At(x, y) == colours::kYellow;
+        }
+        EXPECT_GT(yellow, 20) << c.name;
+    }
+}
+
 TEST_F(ScreenshotCommand, BadCommandLinesAreUsageErrors) {
     struct Case { std::string args, message; };
     const std::string in = " --analyze " + Quoted(kPluck);

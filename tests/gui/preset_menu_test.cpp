@@ -1,0 +1,163 @@
+// The Instrument drop-up's list of presets, in process with a real window:
+// a row chosen from it, a named preset made in the text field (typed and
+// played) and deleted, the file written at once; a file that could not be
+// read is never written.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/preset_control.h"
+#include "app/preset_file.h"
+#include "app/tuner_app.h"
+#include "host/app_window.h"
+#include "host/menu_bar.h"
+#include "render/picture_geometry.h"
+#include "resources/command_table.h"
+#include "support/scratch_files.h"
+
+namespace qx {
+namespace {
+
+class PresetMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", dir_.Path().c_str(), 1);
+        ASSERT_TRUE(window_.Open(1).IsOk());
+        ASSERT_EQ(display_.Init(kPictureWidth, kPictureHeight), 0);
+        ASSERT_EQ(AllocBuffers(app_, kPictureWidth, kPictureHeight), 0);
+        app_.background.init(kPictureWidth, kPictureHeight, app_.backgroundPixels);
+        app_.overlay.init(kPictureWidth, kPictureHeight, app_.overlayPixels);
+        Settings settings{};
+        app_.tunerView.Setup(settings, kPictureWidth, kPictureHeight);
+        app_.tunerView.RepaintAll();
+    }
+    void TearDown() override {
+        ReleaseBuffers(app_);
+        display_.Release();
+        window_.Close();
+    }
+    std::vector<MenuItem> Items() { return window_.Menu().DropUps()[0].items; }
+    bool HasItem(const std::string& label) {
+        for (const MenuItem& item : Items()) {
+            if (item.label == label) return true;
+        }
+        return false;
+    }
+    bool Ticked(const std::string& label) {
+        for (const MenuItem& item : Items()) {
+            if (item.label == label) return item.checked;
+        }
+        return false;
+    }
+    void Type(PresetControl& control, const char* text) {
+        WindowMessage m;
+        m.kind = WindowMessageKind::kText;
+        std::snprintf(m.text, sizeof m.text, "%s", text);
+        EXPECT_TRUE(control.TakeMessage(m));
+    }
+    void Key(PresetControl& control, TextEditKey key) {
+        WindowMessage m;
+        m.kind = WindowMessageKind::kTextKey;
+        m.textKey = key;
+        EXPECT_TRUE(control.TakeMessage(m));
+    }
+    std::string PresetsText() const {
+        std::ifstream in(dir_.File("quillorax/presets"));
+        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return s.empty() ? s : s.substr(s.find('\n') + 1);  // past the comment
+    }
+
+    ScratchDir dir_;
+    AppWindow window_;
+    Display display_;
+    TunerApp app_{display_};
+};
+
+TEST_F(PresetMenu, RowsNamedPresetsAndDeleting) {
+    PresetControl control(window_, app_);
+    control.Attach(false);
+    TunerView& view = app_.tunerView;
+    const std::vector<MenuItem> main = Items();
+    for (size_t i = 0; i + 1 < main.size(); ++i) {
+        if (main[i].command == commands::kCello) {
+            EXPECT_EQ(main[i + 1].label, "More presets >");
+        }
+    }
+
+    EXPECT_TRUE(control.HandleCommand(commands::kShowPresets));
+    EXPECT_TRUE(window_.Menu().IsOpen());
+    EXPECT_EQ(Items()[0].label, "< Back");
+    EXPECT_TRUE(Ticked("Guitar"));  // a zero record's preset
+    EXPECT_FALSE(HasItem("Delete"));
+    EXPECT_TRUE(control.HandleCommand(commands::kPresetRow + 9));  // Bass
+    EXPECT_EQ(std::string(view.current.name), "Bass");
+    EXPECT_EQ(Items().size(), main.size());  // the drop-up's own items again
+    EXPECT_FALSE(control.HandleCommand(commands::kAbout));  // not ours
+
+    // A preset from the current one: the name, then Backspace takes G2 off,
+    // and the string played (G1) is added with Tab.
+    EXPECT_TRUE(control.HandleCommand(commands::kNewPreset));
+    EXPECT_TRUE(control.Editing());
+    EXPECT_TRUE(window_.TextInput());
+    Type(control, "My bass");
+    Key(control, TextEditKey::kEnter);
+    Key(control, TextEditKey::kBackspace);
+    view.OnFrequency(49.0f);
+    Key(control, TextEditKey::kTab);
+    Key(control, TextEditKey::kEnter);
+    EXPECT_FALSE(control.Editing());
+    EXPECT_FALSE(window_.TextInput());
+    EXPECT_EQ(PresetsText(), "My bass=E1 A1 D2 G1\n");
+    EXPECT_EQ(view.namedPreset, 0);
+    EXPECT_EQ(std::string(view.current.name), "My bass");
+    EXPECT_EQ(view.ChosenPreset(), commands::kNamedPreset);
+
+    control.HandleCommand(commands::kShowPresets);
+    EXPECT_TRUE(Ticked("My bass"));
+    EXPECT_FALSE(Ticked("Bass"));
+    EXPECT_TRUE(HasItem("Delete My bass"));
+    EXPECT_TRUE(control.HandleCommand(commands::kDeletePreset));
+    EXPECT_EQ(PresetsText(), "");
+    EXPECT_EQ(view.namedPresets.count, 0);
+    EXPECT_FALSE(view.tracker.fixedNotes);  // General, what the record held for it
+
+    // Taps on the open panel are its; Escape gives up and writes nothing.
+    control.HandleCommand(commands::kNewPreset);
+    WindowMessage tap;
+    tap.kind = WindowMessageKind::kTap;
+    tap.y = PresetEditor::kTop + 5;
+    EXPECT_TRUE(control.TakeMessage(tap));
+    Type(control, "Gone");
+    Key(control, TextEditKey::kEscape);
+    EXPECT_FALSE(control.Editing());
+    EXPECT_FALSE(control.TakeMessage(tap));
+    EXPECT_EQ(PresetsText(), "");
+}
+
+// A "presets" file that could not be read is kept: making a preset stays
+// in the field with the reason, and the file keeps every byte.
+TEST_F(PresetMenu, KeptFileIsNeverWritten) {
+    std::filesystem::create_directories(dir_.File("quillorax"));
+    const std::string damaged = "Uke=G4 C4 E4 A4\nwhat is this\n";
+    std::ofstream(dir_.File("quillorax/presets")) << damaged;
+    ASSERT_FALSE(LoadNamedPresets(app_.tunerView.namedPresets).IsOk());
+    PresetControl control(window_, app_);
+    control.Attach(true);
+    EXPECT_TRUE(control.HandleCommand(commands::kNewPreset));
+    Type(control, "New");
+    Key(control, TextEditKey::kEnter);
+    Key(control, TextEditKey::kEnter);  // the guitar's notes
+    EXPECT_TRUE(control.Editing());
+    Key(control, TextEditKey::kEscape);
+    control.HandleCommand(commands::kNamedPreset);  // the good line still serves
+    EXPECT_EQ(std::string(app_.tunerView.current.name), "Uke");
+    std::ifstream in(dir_.File("quillorax/presets"));
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), damaged);
+}
+
+}  // namespace
+}  // namespace qx
