@@ -6,7 +6,8 @@ Each tuner picture is what `quillorax --analyze FILE --screenshot OUT.png
 here (a harmonic tone with a soft attack, optionally gliding). The pictures
 of the whole window, menu bar included, are taken from the real window under
 Xvfb (xvfb-run, xdotool, ImageMagick's import) while it listens to a held
-tone played into SDL's disk "microphone": as it is, with the Instrument menu open, with the
+tone played into SDL's disk "microphone": as it is, with the Instrument menu open and its
+list of presets, with the
 Input menu open, and with the Tuning menu and its list of temperaments open.
 Nothing is drawn by hand, so the pictures change when the tuner's drawing
 does.
@@ -83,6 +84,8 @@ PICTURES = [
     ("tuning-baroque.png", "violin", (415.0, 415.0, 1.2, BOWED), ["--a4", "415"]),
     # Solfege names.
     ("tuning-solfege.png", "general", (cents(392.0, 4), cents(392.0, 4), 1.2, MELLOW), ["--names", "solfege"]),
+    # A ukulele's C string, eight cents flat.
+    ("ukulele-c4.png", "ukulele", (cents(261.6256, -8), cents(261.6256, -8), 1.2, MELLOW), []),
     # A five-note Scala scale on A3 = 220 Hz: 330 Hz is its degree 3.
     ("tuning-scala.png", "general", (cents(330.0, -6), cents(330.0, -6), 1.2, MELLOW),
      ["--scala", SCALES + "five.scl", "--kbm", SCALES + "five_a.kbm"]),
@@ -91,6 +94,7 @@ PICTURES = [
 
 # The window at scale 2 while a held A4, three cents sharp, plays into the
 # "microphone" (SDL's disk driver reads raw 11025 Hz samples); then with the Instrument menu open (a click at logical 20, 281),
+# with its list of presets (its item "More presets >", at logical 40, 85),
 # with the Input menu open (closing the first, a click at 104, 281), with the
 # Tuning menu open (a click at 139, 281) and with its list of temperaments
 # (its first item, at logical 150, 185).
@@ -107,6 +111,9 @@ import -window "$w" "$QX_OUT/window.png"
 xdotool mousemove --window "$w" 40 562 click 1
 sleep 0.5
 import -window "$w" "$QX_OUT/instrument-menu.png"
+xdotool mousemove --window "$w" 80 170 click 1
+sleep 0.5
+import -window "$w" "$QX_OUT/presets-list.png"
 xdotool mousemove --window "$w" 40 562 click 1
 sleep 0.3
 xdotool mousemove --window "$w" 208 562 click 1
@@ -133,7 +140,7 @@ def window_pictures(binary, tmp):
                SDL_DISKAUDIOFILE="/dev/null", SDL_DISKAUDIOFILEIN=mic)
     subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", WINDOW_SCRIPT],
                    env=env, check=True, timeout=60)
-    for name in ("window.png", "instrument-menu.png", "input-menu.png", "tuning-menu.png",
+    for name in ("window.png", "instrument-menu.png", "presets-list.png", "input-menu.png", "tuning-menu.png",
                  "tuning-temperaments.png"):
         # Written without the time or the tool's name, so an unchanged window gives the same file.
         path = os.path.join(OUT_DIR, name)

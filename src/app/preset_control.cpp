@@ -184,6 +184,8 @@ bool PresetControl::TakeMessage(const WindowMessage& message) {
 }
 
 void PresetControl::Tick() {
+    // A drop-up closed on the list opens on its own items next time.
+    if (listShown_ && !window_.Menu().IsOpen()) ShowList(false);
     if (!editor_.Active() || app_.tunerView.spiral.startNote == spiralStart_) return;
     spiralStart_ = app_.tunerView.spiral.startNote;
     editor_.Draw(*app_.display, app_.overlay, app_.tunerView.width);

@@ -32,7 +32,8 @@ public:
     // True when `message` was the editor's (text, its keys, and taps while
     // it is open, which would otherwise play notes under the panel).
     bool TakeMessage(const WindowMessage& message);
-    // Keeps the panel on the picture after the view redrew under it.
+    // Puts the drop-up's own items back once it closed on the list, and
+    // keeps the panel on the picture after the view redrew under it.
     void Tick();
     bool Editing() const { return editor_.Active(); }
 
