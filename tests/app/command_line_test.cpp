@@ -115,6 +115,8 @@ TEST(TunerCommandLine, RejectedWithAReason) {
         {{"--view", "s\x1b[2J"}, "--view must be spiral or strobe, not 's\\x1b[2J'"},
         {{"--lock", "A\n4"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'A\\n4'"},
         {{"--lock"}, "--lock needs a note from C2 to C8, such as A4 or C#3"},
+        {{"--preset"}, "--preset needs guitar|drop-d|dadgad|open-g|open-d|ukulele|baritone-ukulele|mandolin|banjo|"
+                       "bass|bass5|double-bass|violin|viola|cello|general|singing or a custom preset's name"},
         {{"--lock", "H4"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'H4'"},
         {{"--lock", "B1"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'B1'"},
         {{"--lock", "C#8"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'C#8'"},

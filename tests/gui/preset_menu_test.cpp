@@ -3,6 +3,7 @@
 // played) and deleted, the file written at once; a file that could not be
 // read is never written.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "app/preset_control.h"
 #include "app/preset_file.h"
 #include "app/tuner_app.h"
+#include "gui/program.h"
 #include "host/app_window.h"
 #include "host/menu_bar.h"
 #include "render/picture_geometry.h"
@@ -157,6 +159,55 @@ TEST_F(PresetMenu, KeptFileIsNeverWritten) {
     EXPECT_EQ(std::string(app_.tunerView.current.name), "Uke");
     std::ifstream in(dir_.File("quillorax/presets"));
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), damaged);
+}
+
+// The real program: --preset ukulele starts with it; the record keeps
+// Violin for an older build, the file beside it the exact choice, and the
+// next start without options is on the ukulele again. A damaged presets
+// file is said once at start and left as it was.
+TEST(PresetProgram, ChoiceSurvivesARestartAndADamagedFileIsKept) {
+    ScratchDir dir;
+    WriteRawTone(dir.File("mic.raw"), 261.6256, 8.0);
+    Program program(dir);
+    const std::string choice = dir.File("config/quillorax/instrument");
+    auto recordPreset = [&] {
+        const std::vector<uint8_t> bytes = ReadBytes(program.SettingsPath());
+        int32_t command = 0;
+        if (bytes.size() == Settings::kSize) std::memcpy(&command, bytes.data() + 4, sizeof command);
+        return command;
+    };
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (const bool withOption : {true, false}) {
+        ASSERT_TRUE(program.StartWithWindow(withOption ? std::vector<std::string>{"--scale", "1", "--preset", "ukulele"}
+                                                       : std::vector<std::string>{"--scale", "1"}))
+            << program.Stderr();
+        program.Signal(SIGTERM);
+        ASSERT_EQ(program.Wait(), 0) << program.Stderr();
+        EXPECT_EQ(recordPreset(), commands::kViolin);
+        EXPECT_EQ(read(choice), "preset=ukulele\n");
+    }
+
+    const std::string damaged = "Uke=G4 C4 E4 A4\nUke=G4\n";
+    std::ofstream(dir.File("config/quillorax/presets"), std::ios::binary) << damaged;
+    ASSERT_TRUE(program.StartWithWindow({"--scale", "1"})) << program.Stderr();
+    ASSERT_TRUE(program.StderrHas("cannot read the custom presets"));
+    program.Signal(SIGTERM);
+    ASSERT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::string said = program.Stderr();
+    EXPECT_NE(said.find("quillorax: cannot read the custom presets in " + dir.File("config/quillorax/presets") +
+                        ": line 2: a preset named 'Uke' is there already; the file is kept as it is"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("custom presets", said.find("custom presets") + 1), std::string::npos) << said;
+    EXPECT_EQ(read(dir.File("config/quillorax/presets")), damaged);
+
+    // An unknown --preset is a usage error before any window opens.
+    ASSERT_TRUE(program.Start({"--preset", "lute"}));
+    EXPECT_EQ(program.Wait(), 2);
+    EXPECT_NE(program.Stderr().find("--preset must be one of guitar|drop-d|"), std::string::npos) << program.Stderr();
 }
 
 }  // namespace

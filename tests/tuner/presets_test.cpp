@@ -247,6 +247,13 @@ TEST_F(PresetInfoText, CustomSlotListsItsNotes) {
                  "[Custom 2]\nRange: C2 to C8\n\nClick to add/remove notes. (Max 6 notes)\n"
                  "\n1. E 4  ( 329.63 Hz )\n2. B 3  ( 246.94 Hz )\n3. G 3  ( 196.00 Hz )"
                  "\n4. D 3  ( 146.83 Hz )\n5. A 2  ( 110.00 Hz )\n6. E 2  ( 82.41 Hz )");
+    // A named preset from B0: its range from C0, its notes counted alike.
+    const int notes[] = {23, 28, 33};
+    ASSERT_TRUE(view.namedPresets.Add("Low three", notes, 3, nullptr));
+    view.SwitchPreset(commands::kNamedPreset);
+    view.PresetInfo(text);
+    EXPECT_STREQ(text, "[Low three]\nRange: C0 to C3\n1. A 1  ( 55.00 Hz )\n2. E 1  ( 41.20 Hz )\n3. B 0  ( 30.87 Hz )");
+    EXPECT_FALSE(view.CustomEditable());
 }
 
 // A row beyond the designed four keeps, in the record, the designed preset
