@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analysis/notes.h"
+#include "resources/command_table.h"
 #include "tuner/note_target.h"
 
 namespace qx {
@@ -49,6 +50,10 @@ bool NameIsValid(const std::string& name, std::string* why) {
     }
     if (name != Trimmed(name)) {
         *why = "the name begins or ends with a space";
+        return false;
+    }
+    if (name[0] == '#') {
+        *why = "the name begins with '#', which makes its line a comment";
         return false;
     }
     return true;
@@ -158,6 +163,17 @@ bool NamedPresets::Add(const std::string& name, const int* notes, int noteCount,
     for (int i = 0; i < noteCount; ++i) p.notes[i] = static_cast<int8_t>(notes[i]);
     ++count;
     return true;
+}
+
+const Instrument* PresetInstrument(int command, const NamedPresets& named) {
+    const int i = command - commands::kNamedPreset;
+    if (i >= 0 && i < named.count && command <= commands::kNamedPresetLast) return &named.presets[i];
+    if (command == commands::kCustom1 || command == commands::kCustom2 || command == commands::kGeneral ||
+        command == commands::kSinging) {
+        return nullptr;
+    }
+    const PresetRow* row = PresetRowOf(command);
+    return row != nullptr ? row->instrument : &InstrumentTable[0];  // any other command is Guitar
 }
 
 void NamedPresets::Remove(int i) {

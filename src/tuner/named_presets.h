@@ -35,6 +35,13 @@ struct NamedPresets {
     void Remove(int i);
 };
 
+// The notes a preset command stands for, without a view (for example for
+// --analyze): a row of kPresetRows, a designed string preset or one of
+// `named`; null for General, Singing and the custom slots, whose notes
+// live in the settings record. Any other command is Guitar, as
+// SelectPreset has it.
+const Instrument* PresetInstrument(int command, const NamedPresets& named);
+
 // Reads `text` into `presets` (emptied first). Returns the number of lines
 // that were not comments and could not be taken (a bad line, or one beyond
 // the eighth), with the first one's number and reason in `firstProblem`.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/command_table.h"
+
 namespace qx {
 namespace {
 
@@ -49,6 +51,7 @@ TEST(NamedPresets, AddRefusesWhatTheFileCouldNotHold) {
         {"a=b", 4, "the name holds a character a preset name may not (a control character or '=')"},
         {"tab\there", 4, "the name holds a character a preset name may not (a control character or '=')"},
         {" lead", 4, "the name begins or ends with a space"},
+        {"#1", 4, "the name begins with '#', which makes its line a comment"},
         {"MY UKE", 4, "a preset named 'MY UKE' is there already"},
         {"Bass", 4, "a preset named 'Bass' is there already"},  // --preset bass is the built-in one
         {"Empty", 0, "there are no notes"},
@@ -87,6 +90,18 @@ TEST(NamedPresets, TextFormRoundTrip) {
     EXPECT_EQ(Notes(back.presets[0]), (std::vector<int>{23, 28, 33, 38, 43}));
     EXPECT_EQ(Notes(back.presets[1]), (std::vector<int>{52, 57, 62, 67, 59, 64}));
     EXPECT_EQ(FormatNamedPresets(back), text);
+}
+
+TEST(NamedPresets, InstrumentOfACommand) {
+    NamedPresets named;
+    const int notes[] = {28, 33};
+    ASSERT_TRUE(named.Add("Two", notes, 2, nullptr));
+    EXPECT_EQ(PresetInstrument(commands::kNamedPreset, named), &named.presets[0]);
+    EXPECT_EQ(PresetInstrument(commands::kNamedPreset + 1, named), &InstrumentTable[0]);  // none there: Guitar
+    EXPECT_EQ(PresetInstrument(commands::kPresetRow + 10, named)->notes[0], 23);  // Bass 5
+    EXPECT_EQ(PresetInstrument(commands::kCello, named), &InstrumentTable[3]);
+    EXPECT_EQ(PresetInstrument(commands::kGeneral, named), nullptr);
+    EXPECT_EQ(PresetInstrument(commands::kCustom1, named), nullptr);
 }
 
 // Every good line is taken; each other line counts, the first one named.
