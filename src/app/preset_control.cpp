@@ -118,7 +118,6 @@ bool PresetControl::HandleCommand(int command) {
         if (presetsKept_) editor_.SetProblem("the presets file is kept: not saved");
         window_.SetTextInput(true);
         editor_.Draw(*app_.display, app_.overlay, view.width);
-        spiralStart_ = view.spiral.startNote;
     } else if (command == commands::kDeletePreset && view.namedPreset >= 0) {
         if (presetsKept_) {
             Say("The presets file could not be read, so it is kept as it is: nothing is deleted.");
@@ -186,8 +185,7 @@ bool PresetControl::TakeMessage(const WindowMessage& message) {
 void PresetControl::Tick() {
     // A drop-up closed on the list opens on its own items next time.
     if (listShown_ && !window_.Menu().IsOpen()) ShowList(false);
-    if (!editor_.Active() || app_.tunerView.spiral.startNote == spiralStart_) return;
-    spiralStart_ = app_.tunerView.spiral.startNote;
+    if (!editor_.Active() || editor_.Shown(app_.overlay)) return;
     editor_.Draw(*app_.display, app_.overlay, app_.tunerView.width);
 }
 

@@ -33,7 +33,7 @@ public:
     // it is open, which would otherwise play notes under the panel).
     bool TakeMessage(const WindowMessage& message);
     // Puts the drop-up's own items back once it closed on the list, and
-    // keeps the panel on the picture after the view redrew under it.
+    // draws the panel again when a redraw of the view cleared it.
     void Tick();
     bool Editing() const { return editor_.Active(); }
 
@@ -49,7 +49,6 @@ private:
     PresetEditor editor_;
     bool listShown_ = false;
     bool presetsKept_ = false;
-    int spiralStart_ = -1;  // the spiral's first note when the panel was drawn
     std::vector<MenuItem> mainItems_;  // the drop-up's own items while the list shows
 };
 

@@ -106,6 +106,13 @@ PresetEditor::Outcome PresetEditor::Key(TextEditKey key, int heardNote) {
     return Outcome::kEditing;
 }
 
+bool PresetEditor::Shown(const BlitBuf& overlay) const {
+    if (overlay.pixels == nullptr || overlay.width < 4) return false;
+    const int w = overlay.width;
+    // Its top-left corner and the middle of its right edge, where no text reaches.
+    return overlay.pixels[(kTop + 1) * w + 1] == kPanel && overlay.pixels[(kTop + kHeight / 2) * w + w - 2] == kPanel;
+}
+
 void PresetEditor::Draw(Display& display, BlitBuf& overlay, int width) const {
     if (!active_) return;
     overlay.fillRect(0, kTop, width, kHeight, kPanel);

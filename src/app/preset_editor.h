@@ -52,6 +52,9 @@ public:
     // Draws the panel with the display's text font (any character a name
     // may hold), through `display` into `overlay`.
     void Draw(Display& display, BlitBuf& overlay, int width) const;
+    // Whether the panel still stands on `overlay` (a full repaint of the
+    // view clears it): two pixels inside its frame are looked at.
+    bool Shown(const BlitBuf& overlay) const;
 
 private:
     bool active_ = false;

@@ -106,6 +106,12 @@ TEST_F(PresetMenu, RowsNamedPresetsAndDeleting) {
     EXPECT_TRUE(control.Editing());
     EXPECT_TRUE(window_.TextInput());
     Type(control, "My bass");
+    // A full repaint of the view under the panel: the next tick draws it again.
+    view.RepaintAll();
+    control.Tick();
+    EXPECT_EQ(app_.overlay.pixels[(PresetEditor::kTop + 1) * kPictureWidth + 1],
+              app_.overlay.pixels[(PresetEditor::kTop + 2) * kPictureWidth + 2]);
+    EXPECT_NE(app_.overlay.pixels[(PresetEditor::kTop + 1) * kPictureWidth + 1], 0);
     Key(control, TextEditKey::kEnter);
     Key(control, TextEditKey::kBackspace);
     view.OnFrequency(49.0f);
