@@ -138,13 +138,12 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
             const char* value = argv[++i];
             if (arg == "--screenshot") {
                 options.screenshot = value;
-            } else {
-                presetName = PrintableName(value);
+                continue;
             }
-            if (arg == "--screenshot") {
-            } else if ((presetCommand = BuiltInOrNamedPreset(value, options.namedPresets)) == 0) {
+            presetName = PrintableName(value);
+            if ((presetCommand = BuiltInOrNamedPreset(value, options.namedPresets)) == 0) {
                 error = std::string("--preset must be one of ") + kPresetNames + kCustomPresetHint + ", not '" +
-                        PrintableName(value) + "'";
+                        presetName + "'";
                 return kExitUsage;
             }
         } else if (arg == "--strobe") {
