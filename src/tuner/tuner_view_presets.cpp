@@ -192,7 +192,7 @@ void TunerView::PresetInfo(char* buffer, size_t size) const {
         char name[4];
         NoteName(name, note);
         const float hz = FrequencyFromNote(note, tracker.a4);
-        char number[8];
+        char number[16];  // "VI", or a count's digits
         if (roman) {
             std::snprintf(number, sizeof number, "%s", Roman(k));
         } else {
