@@ -1,6 +1,7 @@
 // CommandTick: each group of stateful items and the state its tick shows.
 #include "app/menu_ticks.h"
 
+#include "app/preset_control.h"
 #include "app/tuner_app.h"
 #include "app/tuning_control.h"
 #include "resources/command_table.h"
@@ -20,7 +21,11 @@ int ActivePreset(const TunerView& view) {
 
 MenuTick CommandTick(const TunerApp& app, int command) {
     const TunerView& view = app.tunerView;
-    if (IsPresetCommand(command)) return On(command == ActivePreset(view));
+    // A preset of the list keeps a designed one in presetCommand for the
+    // record; that one's item is not the preset in use then.
+    const bool listPreset = view.presetRow >= 0 || view.namedPreset >= 0;
+    if (IsPresetCommand(command)) return On(!listPreset && command == ActivePreset(view));
+    if (command >= kPresetsSpan.first && command <= kPresetsSpan.last) return PresetControl::ListTick(app, command);
     switch (command) {
         case commands::kViewSpiral: return On(view.mode == ViewMode::Spiral);
         case commands::kViewStrobe: return On(view.mode == ViewMode::Strobe);

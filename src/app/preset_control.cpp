@@ -24,6 +24,12 @@ void PresetControl::Attach(bool presetsKept) {
     presetsKept_ = presetsKept;
     MenuBar& menu = window_.Menu();
     if (menu.DropUps().empty()) return;
+    // Opened by the user, the drop-up starts at its own items again.
+    menu.AddOpenListener([this](int index) {
+        if (index != 0 || !listShown_) return;
+        listShown_ = false;
+        window_.Menu().SetItems(0, mainItems_);
+    });
     std::vector<MenuItem> items = menu.DropUps()[0].items;
     size_t at = items.size();
     for (size_t i = 0; i < items.size(); ++i) {
@@ -34,19 +40,32 @@ void PresetControl::Attach(bool presetsKept) {
     window_.RepaintMenuBar();
 }
 
+const PresetRow* PresetControl::ActiveRow(const TunerView& view) {
+    if (!view.tracker.fixedNotes || view.namedPreset >= 0) return nullptr;
+    if (view.presetRow >= 0) return &kPresetRows[view.presetRow];
+    if (view.presetIndex >= kCustomIndex1) return nullptr;
+    // A designed row, by presetIndex: the stored command may be any value
+    // that selected Guitar.
+    for (const PresetRow& row : kPresetRows) {
+        if (row.command == row.recordCommand && row.instrument == &InstrumentTable[view.presetIndex]) return &row;
+    }
+    return nullptr;
+}
+
+MenuTick PresetControl::ListTick(const TunerApp& app, int command) {
+    const TunerView& view = app.tunerView;
+    if (command >= commands::kPresetRow && command < commands::kPresetRow + kPresetRowCount) {
+        return ActiveRow(view) == &kPresetRows[command - commands::kPresetRow] ? MenuTick::kOn : MenuTick::kOff;
+    }
+    if (command >= commands::kNamedPreset && command <= commands::kNamedPresetLast) {
+        return view.namedPreset == command - commands::kNamedPreset ? MenuTick::kOn : MenuTick::kOff;
+    }
+    return MenuTick::kOwn;
+}
+
 std::vector<MenuItem> PresetControl::ListItems() const {
     const TunerView& view = app_.tunerView;
-    // The row in use: the chosen one, or the designed row of presetIndex
-    // (the stored command may be any value that selected Guitar).
-    const PresetRow* chosenRow = nullptr;
-    const bool designed = view.presetRow < 0 && view.namedPreset < 0 && view.presetIndex < kCustomIndex1;
-    if (view.presetRow >= 0) chosenRow = &kPresetRows[view.presetRow];
-    for (const PresetRow& row : kPresetRows) {
-        if (designed && row.command == row.recordCommand && row.instrument == &InstrumentTable[view.presetIndex]) {
-            chosenRow = &row;
-        }
-    }
-    if (!view.tracker.fixedNotes) chosenRow = nullptr;
+    const PresetRow* chosenRow = ActiveRow(view);
     std::vector<MenuItem> items;
     items.push_back(MenuItem{"< Back", commands::kPresetsBack, false});
     items.push_back(MenuItem{});
@@ -73,13 +92,6 @@ void PresetControl::ShowList(bool show) {
         menu.Open(0);
     } else if (listShown_) {
         listShown_ = false;
-        // The ticks the window keeps on these items may have moved meanwhile.
-        const TunerView& view = app_.tunerView;
-        for (MenuItem& item : mainItems_) {
-            if (item.command == commands::kViewSpiral) item.checked = view.mode == ViewMode::Spiral;
-            if (item.command == commands::kViewStrobe) item.checked = view.mode == ViewMode::Strobe;
-            if (item.command == commands::kLockNote) item.checked = view.lockedNote != kNoLock;
-        }
         menu.SetItems(0, mainItems_);
     }
     window_.RepaintMenuBar();
@@ -183,8 +195,6 @@ bool PresetControl::TakeMessage(const WindowMessage& message) {
 }
 
 void PresetControl::Tick() {
-    // A drop-up closed on the list opens on its own items next time.
-    if (listShown_ && !window_.Menu().IsOpen()) ShowList(false);
     if (!editor_.Active() || editor_.Shown(app_.overlay)) return;
     editor_.Draw(*app_.display, app_.overlay, app_.tunerView.width);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/preset_editor.h"
+#include "tuner/presets.h"
 #include "host/menu_bar.h"
 #include "host/window_message.h"
 
@@ -11,11 +12,13 @@ namespace qx {
 
 class AppWindow;
 struct TunerApp;
+class TunerView;
 
 // PresetControl: puts "More presets" into the Instrument drop-up (after
 // "Cello"). Choosing it shows, in the same drop-up, "< Back", the rows of
 // kPresetRows, the named presets, "New preset..." and, while a named
-// preset is in use, "Delete <name>"; the one in use is ticked. A preset
+// preset is in use, "Delete <name>"; the one in use is ticked (ListTick).
+// Opened by the user again, the drop-up shows its own items. A preset
 // takes effect at once. "New preset..." opens a PresetEditor over the
 // picture, with text input on; its messages (TakeMessage) go to it until it
 // is done or cancelled. The named presets are saved to the "presets" file
@@ -32,9 +35,14 @@ public:
     // True when `message` was the editor's (text, its keys, and taps while
     // it is open, which would otherwise play notes under the panel).
     bool TakeMessage(const WindowMessage& message);
-    // Puts the drop-up's own items back once it closed on the list, and
-    // draws the panel again when a redraw of the view cleared it.
+    // Draws the panel again when a redraw of the view cleared it.
     void Tick();
+    // The tick of a command of the list (a row or a named preset) for the
+    // menu bar's tick source; kOwn for any other command.
+    static MenuTick ListTick(const TunerApp& app, int command);
+    // The row of kPresetRows in use, or null (a custom slot, a named
+    // preset, General or Singing).
+    static const PresetRow* ActiveRow(const TunerView& view);
     bool Editing() const { return editor_.Active(); }
 
 private:

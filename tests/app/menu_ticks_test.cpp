@@ -36,6 +36,20 @@ TEST(MenuTicks, EachStateTicksItsOwnItem) {
     EXPECT_EQ(Ticked(app, presets), std::vector<int>{commands::kSinging});
     view.presetCommand = 12345;  // a stored command that names no preset runs Guitar
     EXPECT_EQ(Ticked(app, presets), std::vector<int>{commands::kGuitar});
+    view.SelectPreset(12345);  // the same, selected: the list's Guitar row too
+    EXPECT_EQ(Ticked(app, {commands::kPresetRow, commands::kPresetRow + 1}), std::vector<int>{commands::kPresetRow});
+
+    // A preset of the list ticks its own row only, not the designed preset
+    // the record keeps for it; so does a named preset.
+    view.SelectPreset(commands::kPresetRow + 1);  // Drop D, Guitar in the record
+    EXPECT_EQ(Ticked(app, presets), std::vector<int>{});
+    EXPECT_EQ(Ticked(app, {commands::kPresetRow, commands::kPresetRow + 1}), std::vector<int>{commands::kPresetRow + 1});
+    const int uke[] = {67, 60, 64, 69};
+    ASSERT_TRUE(view.namedPresets.Add("Uke", uke, 4, nullptr));
+    view.SelectPreset(commands::kNamedPreset);
+    EXPECT_EQ(Ticked(app, presets), std::vector<int>{});
+    EXPECT_EQ(Ticked(app, {commands::kPresetRow + 1, commands::kNamedPreset}), std::vector<int>{commands::kNamedPreset});
+    EXPECT_EQ(CommandTick(app, commands::kNewPreset), MenuTick::kOwn);
 
     view.mode = ViewMode::Strobe;
     EXPECT_EQ(Ticked(app, {commands::kViewSpiral, commands::kViewStrobe}), std::vector<int>{commands::kViewStrobe});
