@@ -95,9 +95,14 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chromatic tuner with a pitch spiral")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Quillorax listens to the microphone, finds the fundamental of the note\n"
   "played or sung about 21 times a second, and shows it on a three-octave\n"
-  "pitch spiral, a cent meter and a readout, against an adjustable A4\n"
-  "between 430 and 450 Hz. It has presets for guitar, violin, viola and\n"
-  "cello, two custom presets, General and Singing modes, reference tones,\n"
+  "pitch spiral with a cent meter, or on a strobe that stands still within\n"
+  "0.02 cent, against an adjustable A4 between 390 and 490 Hz. It tunes in\n"
+  "equal temperament, in historical temperaments (meantone, Werckmeister,\n"
+  "Kirnberger, Vallotti, Young, just) on any key or to a Scala scale, names\n"
+  "notes as a transposing instrument reads them (English, flats, German or\n"
+  "solfege), and can lock onto one note. It has presets for guitar, violin,\n"
+  "viola and cello, two custom presets, General and Singing modes, a choice\n"
+  "of microphone with an automatic or fixed input gain, reference tones,\n"
   "and a command line that prints the pitches of a recording.")
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 # Libraries are found by dpkg-shlibdeps; what it cannot see is listed here:
@@ -125,7 +130,10 @@ if(QX_BUILD_TESTS)
     add_test(NAME PackagingManualSelfContained
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_manual.py
                      ${CMAKE_SOURCE_DIR}/docs/Quillorax.htm)
+    add_test(NAME PackagingFeaturesMatchReadme
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_features.py
+                     ${CMAKE_SOURCE_DIR}/README.md ${QX_PACKAGING}/${QX_APP_ID}.metainfo.xml)
     set_tests_properties(PackagingIconsCurrent PackagingManPageMatchesHelp PackagingManualSelfContained
-                         PROPERTIES LABELS packaging)
+                         PackagingFeaturesMatchReadme PROPERTIES LABELS packaging)
   endif()
 endif()

@@ -27,7 +27,7 @@ const char kUsage[] =
     "                                       print the pitches of FILE as TSV\n"
     "                                       (and write the picture the tuner showed)\n"
     "       quillorax --list-devices        print the capture devices' names\n"
-    "       quillorax --help | --version\n"
+    "       quillorax -h | --help | --version\n"
     "options: --scale N  window scale (default: the largest that fits)\n"
     "         --stats    statistics on stderr at exit\n"
     "         --classic  the analysis without the gain stage and the harmonic check\n"
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         std::printf("quillorax %s\n", QX_VERSION);
         return Flushed(qx::kExitOk);
     }
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
         return Flushed(qx::kExitOk);
     }

@@ -1,6 +1,7 @@
 // The Manual command: find the HTML manual and start xdg-open on it without a shell.
 #include "os/help_viewer.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -97,8 +98,16 @@ bool HelpViewer::Spawn(const char* program, const std::string& argument, int* pi
     std::string name = program;
     std::string arg = argument;
     char* argv[] = {&name[0], &arg[0], nullptr};
+    // The viewer's (and the browser's) chatter is not the tuner's: its
+    // output goes to /dev/null, never to the terminal the tuner runs in.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
+    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
     if (pidOut != nullptr) *pidOut = pid;
     if (running) running->store(pid);
     // The viewer may run as long as it likes; a detached thread waits for

@@ -46,7 +46,8 @@ public:
     const Status& Error() const { return error_; }
 
     // Starts `program` (looked up in PATH) with the single argument
-    // `argument`, not waited for, reaped in the background. True when the
+    // `argument`, its stdout and stderr on /dev/null (stdin is the
+    // program's), not waited for, reaped in the background. True when the
     // process started; its id goes to `pid` when given, and `running`,
     // when given, holds the id until the process has ended and then 0.
     static bool Spawn(const char* program, const std::string& argument, int* pid = nullptr,

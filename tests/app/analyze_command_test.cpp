@@ -553,6 +553,9 @@ TEST_F(AnalyzeCommand, HelpAndVersion) {
     const Outcome help = Run("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("--analyze FILE [--a4 HZ] [--singing]"), std::string::npos);
+    const Outcome shortHelp = Run("-h");
+    EXPECT_EQ(shortHelp.code, 0) << shortHelp.err;
+    EXPECT_EQ(shortHelp.out, help.out);
     const Outcome version = Run("--version");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.rfind("quillorax ", 0), 0u);

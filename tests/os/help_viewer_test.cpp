@@ -62,6 +62,26 @@ TEST(ThreadedHelpViewer, StartsXdgOpenWithTheUrlAsOneArgument) {
     EXPECT_EQ(args, "1|file://" + dir.Path() + "/it%27s%20%24HOME%20dir/Quillorax.htm#Main_Contents|");
 }
 
+// What the viewer and the browser it starts print is theirs: it must not
+// land on the terminal the tuner was started from.
+TEST(ThreadedHelpViewer, TheViewersOutputGoesToDevNull) {
+    ScratchDir dir;
+    const std::string bin = dir.File("bin"), record = dir.File("fds");
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/viewer") << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$(readlink /proc/$$/fd/1)\" \"$(readlink /proc/$$/fd/2)\" > '"
+                                   << record << ".tmp' 2>&1; mv '" << record << ".tmp' '" << record
+                                   << "'\necho chatter; echo more chatter >&2\n";
+    chmod((bin + "/viewer").c_str(), 0755);
+    ASSERT_TRUE(HelpViewer::Spawn((bin + "/viewer").c_str(), "x"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::ifstream in(record);
+    const std::string fds((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(fds, "/dev/null\n/dev/null\n");
+}
+
 TEST(ThreadedHelpViewer, TheChildIsReapedAndAMissingProgramIsNoStart) {
     int pid = 0;
     ASSERT_TRUE(HelpViewer::Spawn("true", "x", &pid));
