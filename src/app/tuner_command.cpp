@@ -148,6 +148,10 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         std::fprintf(stderr, "quillorax: cannot open the window: %s\n", opened.Message().c_str());
         return kExitFile;
     }
+    if (options.scale > 0 && window.Scale() < options.scale) {
+        std::fprintf(stderr, "quillorax: --scale %d does not fit the screen; using %d\n", options.scale,
+                     window.Scale());
+    }
     TunerApp& app = gTunerApp;
     SdlWaveOut speaker;
     HelpViewer help(manual.dataDir, manual.sourceDir);
@@ -227,7 +231,10 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     gLoopRunning = registered;
     const int code = RunMainLoop(app, window, &inputControl, &tuningControl, &presetControl);
     gLoopRunning = false;
-    if (options.stats) PrintExitStats(app, stderr);
+    if (options.stats) {
+        std::fprintf(stderr, "quillorax: renderer %s\n", window.RendererName());
+        PrintExitStats(app, stderr);
+    }
     return code;
 }
 

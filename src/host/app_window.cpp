@@ -134,7 +134,7 @@ Status AppWindow::Open(int scale) {
         if (menu_.IsOpen()) {
             const MenuRect p = menu_.DropUpRect();
             const SDL_Rect source{0, 0, p.w, p.h};
-            const SDL_Rect target{p.x, p.y, p.w, p.h};
+            const SDL_Rect target = screen_->ToWindow(p.x, p.y, p.w, p.h);
             SDL_RenderCopy(r, textures_->panel, &source, &target);
         }
     });
@@ -176,7 +176,13 @@ void AppWindow::PostQuit(int exitCode) {
     Queue(m);
 }
 
-void AppWindow::Post(const WindowMessage& message) { Queue(message); }
+void AppWindow::Post(const WindowMessage& message) {
+    if (message.kind == WindowMessageKind::kCommand && message.command == commands::kFullScreen) {
+        ToggleFullScreen();
+        return;
+    }
+    Queue(message);
+}
 
 void AppWindow::Destroy() {
     if (destroyed_) return;
@@ -201,6 +207,16 @@ void AppWindow::Raise() {
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
 }
+
+void AppWindow::ToggleFullScreen() {
+    if (!IsOpen() || destroyed_) return;
+    screen_->SetFullScreen(!screen_->FullScreen());
+    // The size change comes back as an event, which draws the picture anew.
+}
+
+bool AppWindow::FullScreen() const { return screen_->FullScreen(); }
+int AppWindow::Scale() const { return screen_->Scale(); }
+const char* AppWindow::RendererName() const { return screen_->RendererName(); }
 
 unsigned AppWindow::WindowId() const {
     return screen_->Window() != nullptr ? SDL_GetWindowID(screen_->Window()) : 0;
@@ -234,7 +250,11 @@ void AppWindow::PaintMenu() {
 }
 
 void AppWindow::Apply(const MenuResult& result) {
-    if (result.command != 0) Queue(CommandMessage(result.command));
+    if (result.command == commands::kFullScreen) {
+        ToggleFullScreen();
+    } else if (result.command != 0) {
+        Queue(CommandMessage(result.command));
+    }
     if (result.repaint) RepaintMenuBar();
 }
 
@@ -344,10 +364,11 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
         return false;
     case SDL_MOUSEBUTTONDOWN: {
         if (event.button.button != SDL_BUTTON_LEFT) return false;
-        const int x = event.button.x, y = event.button.y;
+        int x = 0, y = 0;
+        screen_->ToClient(event.button.x, event.button.y, x, y);
         const MenuResult r = menu_.Press(x, y);
         Apply(r);
-        // Presses outside the logical client (the letterbox) come out of
+        // Presses outside the client (the margin beside it) come out of
         // range: they are nobody's.
         if (r.consumed || x < 0 || y < 0 || x >= kPictureWidth || y >= kPictureHeight) {
             return false;
@@ -358,12 +379,20 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
         message.lockModifier = (SDL_GetModState() & (KMOD_SHIFT | KMOD_CTRL)) != 0;
         return true;
     }
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT) Apply(menu_.Release(event.button.x, event.button.y));
+    case SDL_MOUSEBUTTONUP: {
+        if (event.button.button != SDL_BUTTON_LEFT) return false;
+        int x = 0, y = 0;
+        screen_->ToClient(event.button.x, event.button.y, x, y);
+        Apply(menu_.Release(x, y));
         return false;
-    case SDL_MOUSEMOTION:
-        if (menu_.IsOpen()) Apply(menu_.Motion(event.motion.x, event.motion.y));
+    }
+    case SDL_MOUSEMOTION: {
+        if (!menu_.IsOpen()) return false;
+        int x = 0, y = 0;
+        screen_->ToClient(event.motion.x, event.motion.y, x, y);
+        Apply(menu_.Motion(x, y));
         return false;
+    }
     case SDL_MOUSEWHEEL: {
         // A long drop-up scrolls under the wheel: up shows earlier items.
         const int y = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
@@ -400,6 +429,10 @@ bool AppWindow::TranslateEvent(const void* raw, WindowMessage& message) {
         const int command = known ? AcceleratorCommand(accelerator, ctrl, shift) : 0;
         if (command == 0 || (repeat && !AcceleratorRepeats(command))) return false;
         if (menu_.IsOpen()) Apply(menu_.Escape());
+        if (command == commands::kFullScreen) {
+            ToggleFullScreen();
+            return false;
+        }
         // Space works the pause button as a click would: its look flips too.
         if (command == commands::kPause) SetChecked(command, !Checked(command));
         message = CommandMessage(command);

@@ -18,11 +18,12 @@ class SdlDisplayHost;
 class SingleInstance;
 struct MenuTextures;
 
-// One SDL window titled "Quillorax" whose logical client is the picture
+// One SDL window titled "Quillorax" whose client is the picture
 // (kPictureWidth x kPictureHeight) over the MenuBar::kHeight rows of the
-// menu bar: 240 x 294. Shown at a whole-number scale (0: the largest that
-// fits comfortably, at least 2), resizable, letterboxed so pixels stay
-// square. Host() is the DisplayHost for the Display: its screen copies land
+// menu bar: 240 x 294. Opened at a whole-number scale (0: the largest that
+// fits comfortably, at least 2; never larger than fits the screen); any
+// size after that, maximised or full screen (F11), fills the window with
+// its shape kept and hard pixel edges (SdlScreen). Host() is the DisplayHost for the Display: its screen copies land
 // in the window and are presented with the menu bar on top.
 //
 // PollMessage never blocks: it hands out the messages queued by the window
@@ -40,8 +41,10 @@ struct MenuTextures;
 //     key repeat is ignored but for the reference's steps. The menu bar's
 //     own keys (F10, Alt and a title's letter, and while a drop-up is open
 //     the arrows, Enter and Escape) go to MenuBar::Key and Mnemonic first;
-//   - tap for a left-button press or a touch inside the picture, in logical
-//     picture coordinates, marked when Shift or Ctrl is held (the lock); presses in the letterbox, in the menu bar or
+//   - the full-screen command (F11, or a menu item or Post with it) is the
+//     window's own: it switches full screen and is not handed out;
+//   - tap for a left-button press or a touch inside the picture, in
+//     picture coordinates whatever the window's size, marked when Shift or Ctrl is held (the lock); presses in the letterbox, in the menu bar or
 //     while a drop-up is open are not taps;
 //   - close for the window manager's close button, for SDL_QUIT and for an
 //     ending signal (ExitSignal: SIGTERM, SIGINT, SIGHUP, SIGQUIT); repeated
@@ -110,6 +113,13 @@ public:
 
     // Brings the window forward: restored if minimised, shown, raised.
     void Raise();
+    // Full screen on the desktop's resolution, or back to the window.
+    void ToggleFullScreen();
+    bool FullScreen() const;
+    // The whole-number scale it was opened at (a --scale too large for the
+    // screen comes out smaller), and SDL's name of its renderer.
+    int Scale() const;
+    const char* RendererName() const;
     // SDL's id of the window (0 when closed), e.g. for events a test sends.
     unsigned WindowId() const;
 

@@ -8,6 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "os/single_instance.h"
@@ -77,21 +81,41 @@ protected:
     AppWindow window;
 };
 
-// A window SDL refuses (here: too large) is said in one line by the caller,
-// with SDL's reason in Error(); nothing is logged on the side.
+// A window SDL refuses (here: no such video driver) is said in one line by
+// the caller, with SDL's reason in Error(); nothing is logged on the side.
 TEST(AppWindowOpen, AFailureGivesItsReasonAndPrintsNothing) {
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_setenv("SDL_VIDEODRIVER", "quillorax-no-such-driver", 1);
     AppWindow window;
     testing::internal::CaptureStderr();
-    const Status tooLarge = window.Open(100);  // 24,000 pixels wide
-    EXPECT_EQ(tooLarge.Code(), 2);
+    const Status refused = window.Open(kScale);
+    EXPECT_EQ(refused.Code(), 2);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(window.IsOpen());
-    EXPECT_NE(tooLarge.Message().find("too large"), std::string::npos) << tooLarge.Message();
-    EXPECT_EQ(tooLarge.Message().find('\n'), std::string::npos);
+    EXPECT_NE(refused.Message().find("no display"), std::string::npos) << refused.Message();
+    EXPECT_EQ(refused.Message().find('\n'), std::string::npos);
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     const Status later = window.Open(kScale);  // and a later open works
     ASSERT_TRUE(later.IsOk()) << later.Message();
     EXPECT_EQ(later.Message(), "");
+}
+
+// A scale whose window would not fit the screen (the dummy driver's is
+// 1024 x 768) opens at the largest whole number that fits instead.
+TEST(AppWindowOpen, AScaleLargerThanTheScreenIsReducedToTheLargestThatFits) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    for (const int asked : {100, 5, 3}) {
+        AppWindow window;
+        ASSERT_TRUE(window.Open(asked).IsOk()) << SDL_GetError();
+        EXPECT_EQ(window.Scale(), 2) << asked;  // 768 / 294 rows
+        int w = 0, h = 0;
+        SDL_GetWindowSize(SDL_GetWindowFromID(window.WindowId()), &w, &h);
+        EXPECT_EQ(w, 480);
+        EXPECT_EQ(h, 588);
+    }
+    AppWindow small;
+    ASSERT_TRUE(small.Open(1).IsOk());
+    EXPECT_EQ(small.Scale(), 1);
 }
 
 TEST(AppWindowOpen, StartsWithCreateActivateAndAPaintOfThePicture) {
@@ -205,6 +229,86 @@ TEST_F(AppWindowTest, MenuBarClicksSendCommandsAndAnOpenDropUpEatsTheNextPress) 
     PushButton(SDL_MOUSEBUTTONDOWN, 20, 20);  // in the picture, but it closes the drop-up
     EXPECT_TRUE(Drain().empty());
     EXPECT_FALSE(window.Menu().IsOpen());
+}
+
+// Whatever size the window is given (a whole-number scale, between two,
+// wider or taller than the client's shape), a click lands on the client
+// pixel under it: taps at the picture's corners and middle, the Help title
+// and its first item, and nothing in the margin beside the client.
+TEST_F(AppWindowTest, ClicksMapToTheClientPixelUnderThemAtEverySize) {
+    SDL_Window* sdl = SDL_GetWindowFromID(window.WindowId());
+    const struct {
+        int w, h;
+    } sizes[] = {{480, 588}, {600, 735}, {1000, 700}, {401, 460}, {731, 1043}, {240, 294}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        SDL_SetWindowSize(sdl, size.w, size.h);
+        Drain();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdl, &w, &h);
+        ASSERT_EQ(w, size.w);
+        // The client: as large as fits with its 240 x 294 shape, centred.
+        const int cw = std::min(w, h * 240 / 294), ch = std::min(h, w * 294 / 240);
+        ASSERT_LE(std::abs(cw * 294 - ch * 240), 294) << "the shape is kept";
+        const int ox = (w - cw) / 2, oy = (h - ch) / 2;
+        // The window pixel in the middle of client pixel (x, y).
+        const auto at = [&](int x, int y, int& wx, int& wy) {
+            wx = ox + static_cast<int>((x + 0.5) * cw / 240);
+            wy = oy + static_cast<int>((y + 0.5) * ch / 294);
+        };
+        const auto push = [&](Uint32 type, int x, int y) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = window.WindowId();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            at(x, y, e.button.x, e.button.y);
+            SDL_PushEvent(&e);
+        };
+        for (const auto& p : {std::pair<int, int>{0, 0}, {239, 267}, {120, 100}, {17, 201}}) {
+            push(SDL_MOUSEBUTTONDOWN, p.first, p.second);
+            const auto m = Drain();
+            ASSERT_EQ(m.size(), 1u);
+            EXPECT_EQ(m[0].kind, WindowMessageKind::kTap);
+            EXPECT_EQ(m[0].x, p.first);
+            EXPECT_EQ(m[0].y, p.second);
+        }
+        const MenuRect help = window.Menu().TitleRect(1);
+        push(SDL_MOUSEBUTTONDOWN, help.x + 2, help.y + 2);
+        push(SDL_MOUSEBUTTONUP, help.x + 2, help.y + 2);
+        EXPECT_TRUE(Drain().empty());
+        ASSERT_TRUE(window.Menu().IsOpen());
+        const MenuRect about = window.Menu().ItemRect(0);
+        push(SDL_MOUSEBUTTONDOWN, about.x + 2, about.y + about.h - 2);
+        push(SDL_MOUSEBUTTONUP, about.x + 2, about.y + about.h - 2);
+        EXPECT_EQ(Commands(Drain()), std::vector<int>{commands::kAbout});
+        // The margin beside (or above) the client, where there is one.
+        if (ox > 0 || oy > 0) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.windowID = window.WindowId();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = ox > 0 ? ox - 1 : w / 2;
+            e.button.y = oy > 0 ? oy - 1 : h / 3;
+            SDL_PushEvent(&e);
+            EXPECT_TRUE(Drain().empty());
+        }
+    }
+}
+
+// F11 switches full screen and back; the command is the window's own and
+// never reaches the application.
+TEST_F(AppWindowTest, F11SwitchesFullScreenAndBack) {
+    EXPECT_FALSE(window.FullScreen());
+    PushKey(SDLK_F11);
+    EXPECT_TRUE(Commands(Drain()).empty());
+    EXPECT_TRUE(window.FullScreen());
+    WindowMessage post;
+    post.kind = WindowMessageKind::kCommand;
+    post.command = commands::kFullScreen;
+    window.Post(post);
+    EXPECT_TRUE(Commands(Drain()).empty());
+    EXPECT_FALSE(window.FullScreen());
 }
 
 TEST_F(AppWindowTest, AcceleratorsAndSpaceWorkThePauseButtonLikeAClick) {

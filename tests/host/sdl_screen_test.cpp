@@ -5,6 +5,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/sdl_display_host.h"
@@ -52,10 +55,12 @@ protected:
 };
 
 TEST_F(SdlScreenTest, WindowHasThePictureAndTheMenuBarBand) {
-    int w = 0, h = 0;
-    SDL_RenderGetLogicalSize(screen.Renderer(), &w, &h);
-    EXPECT_EQ(w, 240);
-    EXPECT_EQ(h, 294);
+    const SDL_Rect client = screen.ClientRect();
+    EXPECT_EQ(client.x, 0);
+    EXPECT_EQ(client.y, 0);
+    EXPECT_EQ(client.w, 240);
+    EXPECT_EQ(client.h, 294);
+    EXPECT_STREQ(screen.RendererName(), "software");
     SDL_Rect band{};
     int painted = 0;
     screen.SetMenuBarPainter([&](SDL_Renderer*, const SDL_Rect& r, bool) {
@@ -190,6 +195,61 @@ TEST(SdlScreenScaled, EachPixelIsABlockBeforeAndAfterAResize) {
     picture[static_cast<size_t>(60) * kW + 9] ^= 0xFFFF;
     screen.Show(view, 0, 60, kW, 1);
     EXPECT_EQ(wrongPixels(3), 0);
+}
+
+// Any window size: the client fills the window with its shape kept (the
+// margin is the other shape's, plus at most a pixel of rounding) and each
+// window pixel shows its nearest picture pixel, so blocks have hard edges;
+// a partial Show keeps it so, and so does a resize back to a whole number.
+TEST(SdlScreenAnySize, EachWindowPixelShowsItsNearestPicturePixel) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SdlScreen screen;
+    ASSERT_TRUE(screen.Open("Quillorax test", kW, kH, 2).IsOk()) << SDL_GetError();
+    std::vector<uint16_t> picture(static_cast<size_t>(kW) * kH);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+    const SurfaceView view{picture.data(), kW, kH};
+    const int clientH0 = kH + SdlScreen::kMenuBarHeight;
+    screen.Show(view, 0, 0, kW, kH);
+    const auto check = [&](int w, int h) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const SDL_Rect c = screen.ClientRect();
+        // Filled along the side that limits it, centred along the other.
+        EXPECT_TRUE(c.w == w || c.h == h);
+        EXPECT_LE(std::abs(c.w * clientH0 - c.h * kW), std::max(kW, clientH0));
+        EXPECT_LE(std::abs(2 * c.x + c.w - w), 1);
+        EXPECT_LE(std::abs(2 * c.y + c.h - h), 1);
+        std::vector<uint16_t> shown(static_cast<size_t>(w) * h);
+        const SDL_Rect all{0, 0, w, h};
+        EXPECT_EQ(SDL_RenderReadPixels(screen.Renderer(), &all, SDL_PIXELFORMAT_RGB565, shown.data(), w * 2), 0);
+        int wrong = 0, margin = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint16_t got = shown[static_cast<size_t>(y) * w + x];
+                const int px = (x - c.x) * kW / c.w, py = (y - c.y) * clientH0 / c.h;
+                if (x < c.x || y < c.y || x >= c.x + c.w || y >= c.y + c.h) {
+                    margin += got != 0;
+                } else if (py < kH) {
+                    wrong += got != picture[static_cast<size_t>(py) * kW + px];
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(margin, 0) << "the margin is black";
+    };
+    const struct {
+        int w, h;
+    } sizes[] = {{600, 735}, {1920, 1080}, {401, 460}, {731, 1043}, {720, 882}, {1765, 2160}};
+    for (const auto& size : sizes) {
+        SDL_SetWindowSize(screen.Window(), size.w, size.h);
+        SDL_PumpEvents();
+        picture[static_cast<size_t>(60) * kW + 9] ^= 0xFFFF;
+        screen.Show(view, 0, 60, kW, 1);  // a resize brings the whole picture
+        check(size.w, size.h);
+        for (int i = 0; i < 40; ++i) picture[static_cast<size_t>(100 + i) * kW + 50 + i] ^= 0x1234;
+        screen.Show(view, 50, 100, 40, 40);
+        check(size.w, size.h);
+    }
 }
 
 TEST(SdlScreenScale, FitsComfortablyAndIsAtLeastTwo) {
