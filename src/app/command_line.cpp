@@ -12,6 +12,7 @@
 namespace qx {
 
 int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& error) {
+    options.words.assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const int tuning = ParseTuningOption(argc, argv, i, options.tuning, error);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/tuning_options.h"
 #include "audio/gain_stage.h"
@@ -24,6 +25,9 @@ struct TunerOptions {
     bool viewGiven = false;            // (else the stored choice)
     int lockedNote = kNoLock;          // --lock NOTE
     std::string preset;                // --preset NAME to start with; empty: the remembered one
+    // Every word after the program's name, as given: what a later start
+    // hands to the running tuner, which parses them again here.
+    std::vector<std::string> words;
     TuningOptions tuning;      // given ones replace the remembered choices for this run
 };
 

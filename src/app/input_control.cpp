@@ -29,7 +29,7 @@ void PrintCaptureDevices(const CaptureDevices& devices, std::FILE* out) {
 }
 
 InputControl::InputControl(AppWindow& window, GainStage& gain, CaptureDevices* devices, bool classic)
-    : window_(window), gain_(gain), devices_(devices), model_(devices != nullptr, !classic) {}
+    : window_(window), gain_(gain), devices_(devices), classic_(classic), model_(devices != nullptr, !classic) {}
 
 void InputControl::Attach() {
     if (devices_ != nullptr) model_.SetListed(devices_->Names());
@@ -79,6 +79,29 @@ bool InputControl::HandleCommand(int command) {
     BuildItems();
     window_.RepaintMenuBar();
     return true;
+}
+
+std::string InputControl::Choose(const std::string* device, const GainSetting* gain) {
+    if (device != nullptr && devices_ == nullptr) return "--device: the running tuner listens to a recording";
+    if (gain != nullptr && classic_) return "--gain: the running tuner runs --classic, which has no gain stage";
+    InputChoice choice = LoadInputChoice();
+    if (device != nullptr) {
+        if (*device != devices_->Preferred()) {
+            devices_->Reopen(*device);
+            ReportFallback();
+        }
+        choice.device = *device;
+    }
+    if (gain != nullptr) {
+        gain_.Set(*gain);
+        choice.gain = *gain;
+    }
+    if (!SaveInputChoice(choice).IsOk()) {
+        std::fprintf(stderr, "quillorax: the input choice could not be saved\n");
+    }
+    BuildItems();
+    window_.RepaintMenuBar();
+    return std::string();
 }
 
 void InputControl::Tick() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "app/input_choice.h"
 #include "app/input_menu_model.h"
@@ -44,6 +45,10 @@ public:
 
     // True when `command` was one of the drop-up's and was handled.
     bool HandleCommand(int command);
+    // A device and (or) a gain that a later start handed over (null: not
+    // given), taken as a choice in the menu would be: "" when done, else a
+    // one-line reason (a recording has no device; --classic has no gain).
+    std::string Choose(const std::string* device, const GainSetting* gain);
     void Tick();
 
     // For tests: the meter's shown level in dBFS and clip mark.
@@ -56,6 +61,7 @@ private:
     AppWindow& window_;
     GainStage& gain_;
     CaptureDevices* devices_;
+    bool classic_;
     InputMenuModel model_;
     int menuIndex_ = -1;
     uint32_t lastListMs_ = 0;

@@ -13,6 +13,7 @@
 #include "app/message_box.h"
 #include "app/preset_control.h"
 #include "app/preset_file.h"
+#include "app/second_start.h"
 #include "app/settings_io.h"
 #include "app/tuner_app.h"
 #include "app/view_choice.h"
@@ -104,8 +105,22 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     // Every ending that can run code goes through the shut-down and saves.
     InstallExitSignals();
     SingleInstance instance;
-    const SingleInstance::Result held = instance.Acquire();
-    if (held == SingleInstance::Result::kRaised) return kExitOk;  // the first one came forward
+    // A later start hands its options to the running tuner, which applies
+    // them; those that only a first start can take are not handed over.
+    const std::string firstOnly = FirstStartOnlyOptions(options);
+    const SingleInstance::Result held =
+        instance.Acquire(firstOnly.empty() ? HandOverWords(options.words) : std::vector<std::string>());
+    if (held == SingleInstance::Result::kRaised) {
+        if (firstOnly.empty()) return kExitOk;  // the first one came forward and took the options
+        std::fprintf(stderr, "quillorax: Quillorax is already running, and %s can be given only to a first start\n",
+                     firstOnly.c_str());
+        return kExitFile;
+    }
+    if (held == SingleInstance::Result::kRefused) {
+        std::fprintf(stderr, "quillorax: the running Quillorax could not apply the options: %s\n",
+                     instance.Error().Message().c_str());
+        return kExitFile;
+    }
     if (held != SingleInstance::Result::kFirst) {
         std::fprintf(stderr, "quillorax: %s\n", instance.Error().Message().c_str());
         return instance.Error().Code();
@@ -227,10 +242,15 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         ShowMessage("Presets", text.c_str());
     }
     tuningControl.Attach();  // its items show the reference StartUp set
+    // From now on a later start's options are applied here.
+    instance.SetWordsHandler([&](const std::vector<std::string>& words) {
+        return ApplyHandOver(words, app, inputControl, tuningControl);
+    });
     static const bool registered = std::atexit(SaveIfTheLoopWasCutShort) == 0;
     gLoopRunning = registered;
     const int code = RunMainLoop(app, window, &inputControl, &tuningControl, &presetControl);
     gLoopRunning = false;
+    instance.SetWordsHandler(nullptr);
     if (options.stats) {
         std::fprintf(stderr, "quillorax: renderer %s\n", window.RendererName());
         PrintExitStats(app, stderr);

@@ -5,6 +5,7 @@
 
 #include "base/status.h"
 #include "host/menu_bar.h"
+#include "app/tuning_options.h"
 #include "tuning/tuning.h"
 
 namespace qx {
@@ -53,6 +54,10 @@ public:
     // key, transposition, reference and names in force; kOwn for any other
     // command.
     static MenuTick Tick(const TunerApp& app, int command);
+    // The tuning options a later start handed over, taken as if each had
+    // been chosen here: what they give replaces the current choice (a
+    // temperament a scale, a scale a temperament), the rest stays.
+    void Apply(const TuningOptions& given);
 
 private:
     enum class List { Main, Temperaments, Keys, Transpositions, References, Names };

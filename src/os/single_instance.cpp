@@ -43,7 +43,65 @@ bool PeerIsThisUser(int fd) {
 }
 
 constexpr char kRequest = 'R';
+constexpr char kWordsRequest = 'O';
 constexpr char kAnswer = 'K';
+constexpr char kRefusal = 'E';
+
+// Everything in `data` to a socket, or false.
+bool SendAll(int fd, const std::string& data) {
+    size_t sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads from `fd` into `into` until `complete` says the message is whole,
+// the peer closes, `limit` bytes came or `ms` passed. True when complete.
+template <typename Complete>
+bool ReceiveUntil(int fd, std::string& into, size_t limit, int ms, Complete complete) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    char buffer[4096];
+    while (!complete(into)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || into.size() >= limit) return false;
+        pollfd wait = {fd, POLLIN, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return complete(into);
+        into.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The words of a complete 'O' request, or false while it is not complete
+// (or malformed: then `bad` is set).
+bool ParseWords(const std::string& request, std::vector<std::string>& words, bool& bad) {
+    words.clear();
+    bad = false;
+    const size_t countEnd = request.find('\0', 1);
+    if (countEnd == std::string::npos) return false;
+    const std::string count = request.substr(1, countEnd - 1);
+    if (count.empty() || count.size() > 6 || count.find_first_not_of("0123456789") != std::string::npos) {
+        bad = true;
+        return false;
+    }
+    const size_t n = std::stoul(count);
+    size_t at = countEnd + 1;
+    while (words.size() < n) {
+        const size_t end = request.find('\0', at);
+        if (end == std::string::npos) return false;
+        words.push_back(request.substr(at, end - at));
+        at = end + 1;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -68,10 +126,15 @@ std::string SingleInstance::DefaultDirectory() {
     return "/tmp";
 }
 
-SingleInstance::Result SingleInstance::Acquire() {
+SingleInstance::Result SingleInstance::Acquire(const std::vector<std::string>& words) {
+    words_ = words;
+    refusal_.clear();
     const Result result = Take();
     const std::string lock = PrintableName(lockPath_);
-    if (result == Result::kForeignLock) {
+    if (result == Result::kRefused) {
+        error_ = Status(kExitFile, refusal_.empty() ? std::string("the running Quillorax could not take the options")
+                                                    : refusal_);
+    } else if (result == Result::kForeignLock) {
         error_ = Status(kExitFile, "the lock file " + lock +
                                        " belongs to another user; remove it or set XDG_RUNTIME_DIR");
     } else if (result == Result::kNotAnswering) {
@@ -99,7 +162,7 @@ SingleInstance::Result SingleInstance::Take() {
     }
     if (!LockWholeFile(fd)) {
         close(fd);
-        return AskToRaise() ? Result::kRaised : Result::kNotAnswering;
+        return AskToRaise(words_, &refusal_);
     }
     lockFd_ = fd;
     Listen();  // without a socket this instance runs, it just cannot be raised
@@ -122,37 +185,80 @@ bool SingleInstance::Listen() {
     return true;
 }
 
-bool SingleInstance::AskToRaise() const {
+SingleInstance::Result SingleInstance::AskToRaise(const std::vector<std::string>& words,
+                                                  std::string* reason) const {
     sockaddr_un address;
-    if (!FillAddress(socketPath_, &address)) return false;
+    if (!FillAddress(socketPath_, &address)) return Result::kNotAnswering;
+    std::string request(1, words.empty() ? kRequest : kWordsRequest);
+    if (!words.empty()) {
+        request += std::to_string(words.size());
+        request += '\0';
+        for (const std::string& word : words) {
+            request += word;
+            request += '\0';
+        }
+    }
     // The first instance may hold the lock and not listen yet: try for a
     // little while.
     for (int attempt = 0; attempt < 25; ++attempt) {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
+        if (fd < 0) return Result::kNotAnswering;
         if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             // The answer proves that the holder of the lock is alive and
             // ours: a stopped or hung instance accepts nothing, and a socket
             // another user put there is not listened to.
-            bool answered = false;
+            Result result = Result::kNotAnswering;
             if (PeerIsThisUser(fd)) {
-                // The connection itself is the request; the byte is only
+                // A plain raise is the connection itself; the byte is only
                 // courtesy. A quick first instance may have answered and
                 // closed before it is sent, so its send may fail while the
-                // answer waits to be read.
-                (void)!send(fd, &kRequest, 1, MSG_NOSIGNAL);
-                pollfd wait = {fd, POLLIN, 0};
-                char answer = 0;
-                answered = poll(&wait, 1, kAnswerMs) == 1 && recv(fd, &answer, 1, MSG_DONTWAIT) == 1 &&
-                           answer == kAnswer;
+                // answer waits to be read. Words must arrive whole.
+                const bool sent = SendAll(fd, request);
+                std::string answer;
+                // The answer is whole when the first instance closes.
+                ReceiveUntil(fd, answer, 4096, kAnswerMs, [](const std::string&) { return false; });
+                if (!answer.empty() && answer[0] == kAnswer && (sent || words.empty())) {
+                    result = Result::kRaised;
+                } else if (!answer.empty() && answer[0] == kRefusal) {
+                    if (reason != nullptr) *reason = answer.substr(1);
+                    result = Result::kRefused;
+                }
             }
             close(fd);
-            return answered;
+            return result;
         }
         close(fd);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return Result::kNotAnswering;
+}
+
+void SingleInstance::Serve(int fd) {
+    std::string request;
+    std::vector<std::string> words;
+    bool bad = false;
+    // A plain raise may be the bare connection, its byte never sent.
+    const bool whole = ReceiveUntil(fd, request, kMaxRequestBytes, kRequestMs, [&](const std::string& r) {
+        if (r.empty()) return false;
+        if (r[0] != kWordsRequest) return true;
+        return ParseWords(r, words, bad) || bad;
+    });
+    std::string answer(1, kAnswer);
+    if (!request.empty() && request[0] == kWordsRequest) {
+        if (!whole || bad) {
+            answer = std::string(1, kRefusal) + "the options did not arrive whole";
+        } else if (handler_) {
+            const std::string refused = handler_(words);
+            if (!refused.empty()) answer = std::string(1, kRefusal) + refused;
+        }
+    }
+    // Sent blocking (the socket is small and the peer reads it), then the
+    // close tells the asker the answer is complete.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    timeval limit = {1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    (void)SendAll(fd, answer);
 }
 
 bool SingleInstance::PollRaise() {
@@ -161,12 +267,9 @@ bool SingleInstance::PollRaise() {
     for (;;) {
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) break;
-        // Any connection asks for a raise; the byte is read only to be
-        // polite and never waited for. The answer tells the asker that the
-        // request arrived.
-        char request;
-        (void)!recv(fd, &request, 1, MSG_DONTWAIT);
-        (void)!send(fd, &kAnswer, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        // Any connection asks for a raise; the answer tells the asker that
+        // the request arrived (and what became of its words).
+        Serve(fd);
         close(fd);
         raise = true;
     }

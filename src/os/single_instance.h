@@ -1,7 +1,9 @@
 // One tuner per user: a lock file, and a local socket on which later starts ask for a raise.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/status.h"
 
@@ -10,8 +12,13 @@ namespace qx {
 // The first start takes an exclusive POSIX record lock (fcntl F_SETLK) on
 // "<name>.lock" in the directory and listens on the unix socket
 // "<name>.sock" beside it. A later start finds the lock taken, connects to
-// the socket, writes one byte (a request to raise the window) and waits for
-// the first one's answer, one byte back. The directory is $XDG_RUNTIME_DIR
+// the socket, sends its request and waits for the first one's answer. The
+// request is the byte 'R' (raise the window), or 'O', the number of words
+// in decimal and a NUL, then that many words, each ended by a NUL: the
+// later start's command-line words, which the first applies (through the
+// handler its owner sets) before it answers. The answer is 'K' (done), or
+// 'E' and a one-line reason (the words could not be applied), and the
+// first then closes the connection. The directory is $XDG_RUNTIME_DIR
 // (private to the user) or, without one, the temp dir, where the names
 // carry the user id so that users do not share them.
 //
@@ -33,7 +40,8 @@ class SingleInstance {
 public:
     enum class Result {
         kFirst,         // this is the only instance: it holds the lock and listens
-        kRaised,        // another instance holds the lock and was raised
+        kRaised,        // another instance holds the lock, was raised and took the words
+        kRefused,       // another instance was raised but could not apply the words
         kNotAnswering,  // another instance holds the lock and did not answer (stopped, hung, busy)
         kForeignLock,   // the lock file belongs to another user: refused
     };
@@ -46,14 +54,27 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Takes the lock, or asks the instance that holds it to raise its window.
-    // kNotAnswering and kForeignLock are refusals: Error() then says why in
-    // one line naming the lock file, with code kExitFile; otherwise it is Ok.
-    Result Acquire();
+    // Takes the lock, or asks the instance that holds it to raise its window
+    // and to apply `words` (none: only the raise). kNotAnswering,
+    // kForeignLock and kRefused are refusals: Error() then says why in one
+    // line (naming the lock file, or the first instance's reason), with code
+    // kExitFile; otherwise it is Ok.
+    Result Acquire(const std::vector<std::string>& words = {});
     const Status& Error() const { return error_; }
+    // What the first instance does with a later start's words: "" when they
+    // were applied, else a one-line reason. Called from PollRaise.
+    using WordsHandler = std::function<std::string(const std::vector<std::string>& words)>;
+    void SetWordsHandler(WordsHandler handler) { handler_ = std::move(handler); }
+
     // True once for each raise request that arrived since the last call
-    // (several requests at once count as one); each is answered. Never blocks.
+    // (several requests at once count as one); each is answered, words
+    // first handed to the handler (without one they are taken as applied).
+    // Waits at most kRequestMs for a request's words to arrive; never
+    // blocks otherwise.
     bool PollRaise();
+    static constexpr int kRequestMs = 500;
+    // Requests longer than this are refused unread.
+    static constexpr size_t kMaxRequestBytes = 64 * 1024;
     // Gives up the lock and the socket (also done by the destructor).
     void Release();
 
@@ -67,14 +88,20 @@ public:
 private:
     Result Take();
     bool Listen();
-    // True when the instance on the socket answered the request.
-    bool AskToRaise() const;
+    // kRaised or kRefused (the reason in *reason) when the instance on the
+    // socket answered the request; kNotAnswering when it did not.
+    Result AskToRaise(const std::vector<std::string>& words, std::string* reason) const;
+    // Reads one request from an accepted connection and answers it.
+    void Serve(int fd);
 
     std::string lockPath_;
     std::string socketPath_;
     int lockFd_ = -1;
     int listenFd_ = -1;
     Status error_;
+    WordsHandler handler_;
+    std::vector<std::string> words_;  // what Acquire sends
+    std::string refusal_;             // the first instance's reason for kRefused
 };
 
 }  // namespace qx

@@ -375,11 +375,52 @@ TEST_F(TunerWindow, UnwritableSettingsDirectoryKeepsTheOldFile) {
 TEST_F(TunerWindow, SecondStartRaisesTheFirstAndEndsAtOnce) {
     Open();
     Program second(dir_);
-    ASSERT_TRUE(second.Start({"--scale", "1"}, "stderr2"));
+    ASSERT_TRUE(second.Start({}, "stderr2"));
     EXPECT_EQ(second.Wait(3000), 0);
     EXPECT_EQ(second.Stderr(), "");
     EXPECT_TRUE(program_.Running());
     EXPECT_EQ(Terminate(), 0);
+}
+
+// A second start's options are applied by the first, as its menus would
+// (and so kept at its exit); options it cannot apply, and those only a
+// first start takes, are said in one line with exit code 1.
+TEST_F(TunerWindow, ASecondStartsOptionsAreAppliedByTheFirst) {
+    Open();
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string err;
+    } cases[] = {
+        {{"--temperament", "werckmeister3", "--a4", "415", "--view", "strobe", "--preset", "violin",
+          "--lock", "A4", "--names", "german"},
+         0, ""},
+        {{"--scale", "3"}, 1, "quillorax: Quillorax is already running, and --scale can be given only to a first start\n"},
+        {{"--input", QX_TEST_DATA_DIR "/../../data/e2-pluck.wav", "--stats"}, 1,
+         "quillorax: Quillorax is already running, and --input and --stats can be given only to a first start\n"},
+        {{"--gain", "12", "--device", "Default"}, 0, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Program second(dir_);
+        ASSERT_TRUE(second.Start(c.args, "second" + std::to_string(++n)));
+        EXPECT_EQ(second.Wait(5000), c.code) << c.args[0];
+        EXPECT_EQ(second.Stderr(), c.err);
+    }
+    EXPECT_TRUE(program_.Running());
+    EXPECT_EQ(Terminate(), 0);
+    const std::string root = dir_.File("config") + "/quillorax/";
+    const auto text = [&](const std::string& name) {
+        std::ifstream in(root + name);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_NE(text("tuning").find("temperament=werckmeister3\n"), std::string::npos) << text("tuning");
+    EXPECT_NE(text("tuning").find("names=german\n"), std::string::npos);
+    EXPECT_NE(text("tuning").find("reference=415.0\n"), std::string::npos);
+    EXPECT_EQ(text("view"), "strobe\n");
+    EXPECT_NE(text("input").find("12"), std::string::npos) << text("input");
+    const Settings stored = StoredSettings(program_);
+    EXPECT_EQ(stored.PresetCommand(), commands::kViolin);
 }
 
 TEST_F(TunerWindow, NoMicrophoneSaysSoAndLeavesTheSettings) {

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/scratch_files.h"
 
@@ -53,6 +55,61 @@ TEST(SingleInstance, ASecondStartIsRefusedAndRaisesTheFirst) {
     // Once the first has gone, the next start is the first again.
     first.Release();
     EXPECT_EQ(AcquireInAnotherProcess(dir.Path()), Result::kFirst);
+}
+
+// A later start's words reach the first one's handler whole (spaces, an
+// empty word, bytes beyond ASCII), and the handler's answer comes back: ""
+// is a raise that took the words, a reason is a refusal with that reason.
+TEST(SingleInstance, ALaterStartsWordsReachTheFirstAndItsAnswerComesBack) {
+    ScratchDir dir;
+    SingleInstance first("qx", dir.Path());
+    ASSERT_EQ(first.Acquire(), Result::kFirst);
+    std::vector<std::vector<std::string>> heard;
+    std::string reply;
+    first.SetWordsHandler([&](const std::vector<std::string>& words) {
+        heard.push_back(words);
+        return reply;
+    });
+    const std::vector<std::string> words = {"--a4", "415", "--scala", "/tmp/my scale.scl", "", "--names", "solf\xc3\xa8ge"};
+    // The child's result and, after a NUL, its Error() message, through a pipe.
+    const auto handOver = [&](const std::vector<std::string>& sent, std::string* message) {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            SingleInstance other("qx", dir.Path());
+            const Result r = other.Acquire(sent);
+            const std::string text = other.Error().Message();
+            (void)!write(fds[1], text.data(), text.size());
+            _exit(static_cast<int>(r));
+        }
+        close(fds[1]);
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            first.PollRaise();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        char buffer[512];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        close(fds[0]);
+        *message = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+        return static_cast<Result>(WEXITSTATUS(status));
+    };
+    std::string message;
+    EXPECT_EQ(handOver(words, &message), Result::kRaised);
+    EXPECT_EQ(message, "");
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], words);
+
+    reply = "--lock needs a note the tuner can show";
+    EXPECT_EQ(handOver({"--lock", "X9"}, &message), Result::kRefused);
+    EXPECT_EQ(message, reply);
+    ASSERT_EQ(heard.size(), 2u);
+
+    // No words: a plain raise, the handler not asked.
+    EXPECT_EQ(handOver({}, &message), Result::kRaised);
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 // A start that finds the lock taken but cannot hand over says why: the
