@@ -114,20 +114,21 @@ Status StartUp(TunerApp& app, int width, int height) {
     int code = AllocBuffers(app, width, height);
     if (code != 0) {
         ReportError("Cannot allocate enough memory.\n\nPlease quit some program and try again",
-                    code);
+                    code, kNoMemoryAdvice);
         return Status(code, "not enough memory");
     }
     code = Sndin::Open(Sndin::kSampleRate, Sndin::kBufferSamples, Sndin::kBufferCount);
     if (code != 0) {
         ReportError("Audio Input not available.\n\nQuillorax cannot start without Audio input.",
-                    code);
+                    code, kNoCaptureAdvice);
         return Status(code, "no audio input (microphone) is available");
     }
     code = app.display->Init(width, height);
     if (code != 0) {
-        ReportError("Graphics: \n\nCannot allocate graphic resource.", code);
+        // Capture stops before the box: nothing plays on behind it.
         app.display->Release();
         Sndin::Close();
+        ReportError("Graphics: \n\nCannot allocate graphic resource.", code, kNoGraphicsAdvice);
         return Status(code, "no graphics surface");
     }
     InitModules(app, width, height);
@@ -140,7 +141,13 @@ void InitModules(TunerApp& app, int width, int height) {
     const int result = Sndout::Open(app.waveOut, kOutputRate, kOutLen);
     app.sndoutOk = result == 0;
     if (!app.sndoutOk) {
-        ReportError("Audio output not available.\n\nTone Generation Feature disabled.", result);
+        // Capture rests while the box is up, so a recording does not play
+        // on unseen behind it; it listens again when the box is closed.
+        const bool wasResting = Sndin::Resting();
+        Sndin::Rest();
+        ReportError("Audio output not available.\n\nTone Generation Feature disabled.", result,
+                    kNoOutputAdvice);
+        if (!wasResting) Sndin::Listen();
     }
     app.waitMs = 0;
     BuildTables();

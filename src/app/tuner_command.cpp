@@ -232,7 +232,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         const std::string why = started.Code() == kNoCapture ? LastLibraryMessage() : std::string();
         std::fprintf(stderr, "quillorax: cannot start: %s (code %d%s%s)\n", started.Message().c_str(),
                      started.Code(), why.empty() ? "" : "; ", PrintableName(why).c_str());
-        return kExitOk;
+        return kExitFile;  // a tuner that could not start did not succeed
     }
     inputControl.ReportFallback();
     presetControl.Attach(app.presetsKept);

@@ -14,10 +14,11 @@ struct ManualLocation {
 };
 
 // The main entry of the tuner: single instance, window, devices, StartUp,
-// the main loop and ShutDown. Returns the exit code: 0 after a normal quit,
-// after a start-up failure that was reported in its box, and for a second
-// start (which raised the first); 1 when the recording cannot be read or no
-// window can be opened (one line on stderr).
+// the main loop and ShutDown. Returns the exit code: 0 after a normal quit
+// and for a second start whose options the first took; 1 after a start-up
+// failure (reported in its box and in one line), when the recording cannot
+// be read, no window can be opened, or a second start's options could not
+// be applied (one line on stderr).
 int RunTuner(const TunerOptions& options, const ManualLocation& manual);
 
 }  // namespace qx

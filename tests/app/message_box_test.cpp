@@ -40,6 +40,29 @@ TEST_F(HeadlessBox, ReportErrorShowsMessageBlankLineAndCode) {
     }
 }
 
+// A start-up failure keeps its report and adds what to do, after the code.
+TEST_F(HeadlessBox, AStartUpFailureAddsWhatToDoAfterTheCode) {
+    const struct {
+        const char* message;
+        int32_t code;
+        const char* advice;
+        const char* stderrText;
+    } cases[] = {
+        {"Audio Input not available.\n\nQuillorax cannot start without Audio input.", 7, kNoCaptureAdvice,
+         "Error: Audio Input not available.\n\nQuillorax cannot start without Audio input.\n\nCode = 7"
+         "\n\nNo microphone was found: connect one, or choose another in Input.\n"},
+        {"Audio output not available.\n\nTone Generation Feature disabled.", 1, kNoOutputAdvice,
+         "Error: Audio output not available.\n\nTone Generation Feature disabled.\n\nCode = 1"
+         "\n\nNo loudspeaker was found: the tuner works, but the notes you click are not heard.\n"},
+        {"waveIn resume failed", 5, "", "Error: waveIn resume failed\n\nCode = 5\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        ReportError(c.message, c.code, c.advice);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.stderrText);
+    }
+}
+
 TEST_F(HeadlessBox, ALongMessageIsCutToTheReportBuffer) {
     const std::string message(500, 'x');
     testing::internal::CaptureStderr();

@@ -432,9 +432,10 @@ TEST_F(TunerWindow, NoMicrophoneSaysSoAndLeavesTheSettings) {
     program_.SetEnv("SDL_AUDIODRIVER=no-such-driver");
     program_.SetEnv("SDL_VIDEODRIVER=offscreen");  // headless: the box goes to stderr
     ASSERT_TRUE(program_.Start({}));
-    EXPECT_EQ(program_.Wait(10000), 0);
+    EXPECT_EQ(program_.Wait(10000), 1) << "a tuner that could not start did not succeed";
     EXPECT_NE(program_.Stderr().find("Error: Audio Input not available.\n\nQuillorax cannot start "
-                                     "without Audio input.\n\nCode = 7\n"),
+                                     "without Audio input.\n\nCode = 7\n\nNo microphone was found: "
+                                     "connect one, or choose another in Input.\n"),
               std::string::npos)
         << program_.Stderr();
     EXPECT_NE(program_.Stderr().find("quillorax: cannot start: no audio input (microphone) is "
