@@ -1,10 +1,8 @@
 // Applying a later start's options in the running tuner, as its menus would.
 #include "app/second_start.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "app/input_control.h"
 #include "app/main_window.h"
@@ -22,9 +20,9 @@ namespace {
 
 std::string Absolute(const std::string& path) {
     if (path.empty() || path[0] == '/') return path;
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return path;
-    return std::string(cwd) + "/" + path;
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    return failed ? path : absolute.string();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "host/host_message_box.h"
 #include "host/sdl_display_host.h"
 #include "host/sdl_screen.h"
+#include "host/window_box.h"
 #include "os/single_instance.h"
 #include "render/picture_geometry.h"
 #include "resources/command_table.h"
@@ -139,6 +140,12 @@ Status AppWindow::Open(int scale) {
         }
     });
     SetMessageBoxOwner(screen_->Window());
+    SetWindowBox([](void* self, const char* caption, const char* text, const char* button) {
+        AppWindow& window = *static_cast<AppWindow*>(self);
+        if (window.destroyed_) return false;  // hidden: the host's box is seen
+        if (window.menu_.IsOpen()) window.Apply(window.menu_.Escape());
+        return ShowWindowBox(*window.screen_, window.host_->Text(), caption, text, button);
+    }, this);
 
     // Creating the renderer hides and shows the window once; those events
     // say nothing about the user's wishes, so they are dropped, and the
@@ -162,7 +169,10 @@ Status AppWindow::Open(int scale) {
 }
 
 void AppWindow::Close() {
-    if (screen_->Window() != nullptr) SetMessageBoxOwner(nullptr);
+    if (screen_->Window() != nullptr) {
+        SetMessageBoxOwner(nullptr);
+        SetWindowBox(nullptr, nullptr);
+    }
     screen_->SetMenuBarPainter(nullptr);
     textures_.reset();  // before the renderer goes
     screen_->Close();

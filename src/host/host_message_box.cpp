@@ -17,6 +17,8 @@ namespace qx {
 namespace {
 
 SDL_Window* gOwner = nullptr;
+WindowBoxFunction gWindowBox = nullptr;
+void* gWindowBoxContext = nullptr;
 
 // What EndMessageBoxForSignal needs, prepared before the box opens: the
 // thread that shows it and the children it had before (any other child of
@@ -69,9 +71,18 @@ int ListChildren(pid_t tid, pid_t* out, int max) {
 
 void SetMessageBoxOwner(SDL_Window* window) { gOwner = window; }
 
+void SetWindowBox(WindowBoxFunction box, void* context) {
+    gWindowBox = box;
+    gWindowBoxContext = context;
+}
+
 void ShowHostMessageBox(const char* caption, const char* text, const char* button) {
     if (!caption) caption = "";
     if (!text) text = "";
+    if (!Headless() && ExitSignal() == 0 && gWindowBox != nullptr &&
+        gWindowBox(gWindowBoxContext, caption, text, button ? button : "OK")) {
+        return;
+    }
     if (!Headless() && ExitSignal() == 0) {
         SDL_MessageBoxButtonData ok{};
         ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;

@@ -121,6 +121,8 @@ public:
     SDL_Renderer* Renderer() const { return renderer_; }
     int PictureWidth() const { return width_; }
     int PictureHeight() const { return height_; }
+    // The picture last shown, PictureWidth() x PictureHeight() pixels.
+    const std::vector<uint16_t>& Picture() const { return picture_; }
     // The whole-number scale the window was opened at.
     int Scale() const { return scale_; }
     // SDL's name of the renderer in use ("software", "opengl", ...).

@@ -22,7 +22,7 @@ TEST(LibraryMessages, OnlyTheProgramSpeaksWhenSoundOrDisplayIsMissing) {
         {"no sound card",
          base + "XDG_RUNTIME_DIR=" + Quoted(dir.Path()) + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa "
                 "ALSA_CONFIG_PATH=" + Quoted(dir.File("asound.conf")),
-         "ALSA lib", "quillorax: cannot start: no audio input (microphone) is available (code 7; ALSA: ", 0},
+         "ALSA lib", "quillorax: cannot start: no audio input (microphone) is available (code 7; ALSA: ", 1},
         // The Wayland client complains of the runtime directory on its own.
         {"no Wayland session", "env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY " + base + "SDL_VIDEODRIVER=wayland",
          "XDG_RUNTIME_DIR is invalid", "quillorax: cannot open the window: no display (", 1},

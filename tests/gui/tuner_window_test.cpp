@@ -41,14 +41,6 @@ double PowerAt(const std::vector<int16_t>& s, double hz, int rate) {
     return a * a + b * b - w * a * b;
 }
 
-// The first child process of `pid` (0: none), from /proc.
-pid_t FirstChild(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    pid_t child = 0;
-    in >> child;
-    return child;
-}
-
 Settings StoredSettings(const Program& program) {
     Settings s{};
     const std::vector<uint8_t> bytes = ReadBytes(program.SettingsPath());
@@ -62,6 +54,16 @@ void WriteSettings(const Program& program, const Settings& s) {
     RunCapture({"mkdir", "-p", dir});
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(s.bytes), Settings::kSize);
+}
+
+// The tuner draws its message boxes in its own window: the caption bar's
+// blue is on show.
+bool ShowsABox(const RgbPicture& shot) {
+    int bar = 0;
+    for (int y = 0; y < kPictureHeight && y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) bar += shot.Rgb565At(x, y) == 0x1118;
+    }
+    return bar > 1000;
 }
 
 class TunerWindow : public ::testing::Test {
@@ -235,13 +237,9 @@ TEST_F(TunerWindow, EveryWayOutSavesTheSettings) {
         Program p(dir_);
         ASSERT_TRUE(p.StartWithWindow({"--scale", "1"})) << p.Stderr();
         TapSlider(p, FirstPicture(p), 70);  // the slider's right part: A4 up
-        pid_t box = 0;
         if (way.kind == kSignalOverABox) {
             p.Key("ctrl+a");
-            // SDL draws the box in a child process of the tuner; wait for it.
-            for (int i = 0; i < 50 && (box = FirstChild(p.Pid())) == 0; ++i) SleepMs(100);
-            ASSERT_NE(box, 0) << "the About box opened";
-            SleepMs(300);
+            ASSERT_TRUE(p.ShotUntil(ShowsABox)) << "the About box opened";
         }
         if (way.kind == kSignal || way.kind == kSignalOverABox) p.Signal(way.signal);
         if (way.kind == kCtrlQ) p.Key("ctrl+q");
@@ -249,9 +247,6 @@ TEST_F(TunerWindow, EveryWayOutSavesTheSettings) {
         if (way.kind == kWmClose) p.CloseButton();
         EXPECT_EQ(p.Wait(), 0) << p.Stderr();
         EXPECT_GT(StoredSettings(p).A4(), 440.0f);
-        if (box != 0) {
-            EXPECT_NE(kill(box, 0), 0) << "no box is left behind";
-        }
     }
 }
 
@@ -443,6 +438,27 @@ TEST_F(TunerWindow, NoMicrophoneSaysSoAndLeavesTheSettings) {
               std::string::npos);
     EXPECT_EQ(ReadBytes(program_.SettingsPath()),
               std::vector<uint8_t>(seed.bytes, seed.bytes + Settings::kSize));
+}
+
+// A start-up failure box is drawn in the window at its scale and stops the
+// recording while it is up: nothing queues behind it (no overflow of the
+// one-second capture ring, however long the box stays). Its text adds what
+// to do; Enter closes it and the tuner runs on.
+TEST_F(TunerWindow, AStartUpBoxIsInTheWindowAndStopsTheRecordingWhileUp) {
+    program_.SetEnv("SDL_AUDIODRIVER=no-such-driver");  // no output; the recording needs none
+    ASSERT_TRUE(program_.StartWithWindow({"--scale", "1", "--stats", "--input",
+                                          QX_TEST_DATA_DIR "/../../data/e2-pluck.wav"}))
+        << program_.Stderr();
+    ASSERT_TRUE(program_.ShotUntil(ShowsABox)) << program_.Stderr();
+    SleepMs(2500);
+    program_.Key("Return");
+    EXPECT_TRUE(program_.ShotUntil([](const RgbPicture& s) { return !ShowsABox(s); }));
+    SleepMs(1000);
+    EXPECT_EQ(Terminate(), 0);
+    const std::string err = program_.Stderr();
+    EXPECT_EQ(err.find("Tone Generation"), std::string::npos) << "shown in the window, not on stderr";
+    EXPECT_NE(err.find("capture overflows 0,"), std::string::npos) << err;
+    EXPECT_EQ(err.find("frames analysed 0,"), std::string::npos) << "it listens again after the box";
 }
 
 // A second start that cannot hand over to the first says so, names the
