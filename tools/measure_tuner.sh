@@ -11,14 +11,17 @@
 # The tuner runs live by default; --paused presses Space (the pause button)
 # and --minimised unmaps the window (what a minimise does without a window
 # manager) before the window starts. SECONDS (default 30) is the measured
-# window after 5 s of warm-up; SCALE (default 2) the window scale. With
+# window after 5 s of warm-up; SCALE (default 2) the window scale, or a
+# window size WIDTHxHEIGHT (e.g. 600x735, between scales 2 and 3), which
+# opens at scale 2 and is then resized to it (as a window manager would). With
 # LOG_EVERY (seconds), the resident memory is also logged at that interval,
 # for long runs (0: not logged). VIEW (spiral or strobe) is passed as
 # --view; without it the remembered view of the scratch settings, the
 # spiral, is shown. Audio output goes to SDL's disk driver; settings and the
 # single-instance lock to a scratch directory, so a running tuner of the
-# user is not disturbed. The software renderer is used, as on a machine
-# without a GPU. The recording is played with --input (the tuner decodes
+# user is not disturbed. The tuner's own renderer choice is used (SDL's
+# software renderer) unless SDL_RENDER_DRIVER is set, e.g. to opengl.
+# The recording is played with --input (the tuner decodes
 # and resamples it itself, which a microphone would not need), or with
 # --microphone through SDL's capture, the path a microphone's samples take:
 # the disk driver reads it as raw samples at the capture rate, converted
@@ -36,6 +39,10 @@ binary=$1
 file=$2
 seconds=${3:-30}
 scale=${4:-2}
+size=""
+case $scale in
+*x*) size=$scale; scale=2 ;;
+esac
 every=${5:-0}
 view=${6:-}
 
@@ -48,11 +55,10 @@ if $microphone; then
     sox "$file" -r 11025 -c 1 -b 16 -e signed-integer -L -t raw "$scratch/mic.raw"
     XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run" \
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$scratch/mic.raw" SDL_DISKAUDIOFILE="$scratch/out.raw" \
-    SDL_RENDER_DRIVER=software \
         "$binary" --scale "$scale" --stats ${view:+--view "$view"} 2>"$scratch/stderr" &
 else
     XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run" \
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/out.raw" SDL_RENDER_DRIVER=software \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/out.raw" \
         "$binary" --input "$file" --scale "$scale" --stats ${view:+--view "$view"} 2>"$scratch/stderr" &
 fi
 pid=$!
@@ -75,6 +81,7 @@ while [ -z "$window" ] && [ "$tries" -lt 50 ]; do
 done
 if [ -z "$window" ]; then echo "measure_tuner: no window" >&2; kill -TERM "$pid"; exit 1; fi
 sleep 1
+if [ -n "$size" ]; then xdotool windowsize "$window" "${size%x*}" "${size#*x}"; fi
 case $mode in
 paused) xdotool key --window "$window" space ;;
 minimised) xdotool windowunmap "$window" ;;
@@ -102,7 +109,7 @@ hz=$(getconf CLK_TCK)
 echo "$mode: cpu_percent_of_core=$(echo "scale=2; 100 * ($end - $start) / ($hz * $seconds)" | bc)" \
     "exact=$(echo "scale=3; ($nsend - $nsstart) / ($seconds * 10000000)" | bc)" \
     "switches_per_s=$(( (vend - vstart) / seconds ))+$(( (iend - istart) / seconds )) (voluntary+involuntary)" \
-    "rss_kb=$(rss) over ${seconds}s at scale $scale"
+    "rss_kb=$(rss) over ${seconds}s at ${size:-scale $scale}"
 kill -TERM "$pid"
 wait "$pid" || true
-grep '^quillorax: frames' "$scratch/stderr" || true
+grep -E '^quillorax: (frames|renderer)' "$scratch/stderr" || true
