@@ -76,7 +76,10 @@ Status SdlScreen::Open(const char* title, int width, int height, int scale) {
     // Stretching the menu's own textures keeps hard edges.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The software renderer unless the user (or a test) named one.
-    const bool named = SDL_getenv("SDL_RENDER_DRIVER") != nullptr || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const char* fromEnvironment = SDL_getenv("SDL_RENDER_DRIVER");
+    const char* fromHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool named = (fromEnvironment != nullptr && fromEnvironment[0] != '\0') ||
+                       (fromHint != nullptr && fromHint[0] != '\0');
     if (!named) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width * scale, clientH * scale,

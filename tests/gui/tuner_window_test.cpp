@@ -446,6 +446,7 @@ TEST_F(TunerWindow, NoMicrophoneSaysSoAndLeavesTheSettings) {
 // to do; Enter closes it and the tuner runs on.
 TEST_F(TunerWindow, AStartUpBoxIsInTheWindowAndStopsTheRecordingWhileUp) {
     program_.SetEnv("SDL_AUDIODRIVER=no-such-driver");  // no output; the recording needs none
+    program_.SetLauncher({"env", "-u", "SDL_RENDER_DRIVER"});  // the tuner's own choice of renderer
     ASSERT_TRUE(program_.StartWithWindow({"--scale", "1", "--stats", "--input",
                                           QX_TEST_DATA_DIR "/../../data/e2-pluck.wav"}))
         << program_.Stderr();
@@ -458,7 +459,20 @@ TEST_F(TunerWindow, AStartUpBoxIsInTheWindowAndStopsTheRecordingWhileUp) {
     const std::string err = program_.Stderr();
     EXPECT_EQ(err.find("Tone Generation"), std::string::npos) << "shown in the window, not on stderr";
     EXPECT_NE(err.find("capture overflows 0,"), std::string::npos) << err;
+    EXPECT_NE(err.find("quillorax: renderer software\n"), std::string::npos) << "--stats names the renderer";
     EXPECT_EQ(err.find("frames analysed 0,"), std::string::npos) << "it listens again after the box";
+}
+
+// A scale whose window the screen cannot hold (1024 x 768 here) opens at
+// the largest that fits, and says so in one line.
+TEST_F(TunerWindow, AScaleLargerThanTheScreenIsReducedAndSaid) {
+    ASSERT_TRUE(program_.StartWithWindow({"--scale", "16"})) << program_.Stderr();
+    const RgbPicture shot = program_.Shot();
+    EXPECT_EQ(shot.width, 480);
+    EXPECT_EQ(shot.height, 588);
+    EXPECT_EQ(Terminate(), 0);
+    const std::string err = program_.Stderr();
+    EXPECT_NE(err.find("quillorax: --scale 16 does not fit the screen; using 2\n"), std::string::npos) << err;
 }
 
 // A second start that cannot hand over to the first says so, names the
