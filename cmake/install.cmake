@@ -100,9 +100,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "equal temperament, in historical temperaments (meantone, Werckmeister,\n"
   "Kirnberger, Vallotti, Young, just) on any key or to a Scala scale, names\n"
   "notes as a transposing instrument reads them (English, flats, German or\n"
-  "solfege), and can lock onto one note. It has presets for guitar, violin,\n"
-  "viola and cello, two custom presets, General and Singing modes, a choice\n"
-  "of microphone with an automatic or fixed input gain, reference tones,\n"
+  "solfege), and can lock onto one note. It has presets for guitars in\n"
+  "several tunings, ukulele, mandolin, banjo, basses, violin, viola and\n"
+  "cello, custom presets, General and Singing modes, a choice of microphone\n"
+  "with an automatic or fixed input gain, reference tones, keyboard control,\n"
   "and a command line that prints the pitches of a recording.")
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 # Libraries are found by dpkg-shlibdeps; what it cannot see is listed here:
