@@ -152,6 +152,9 @@ std::vector<std::string> WrapText(const TtfText& text, const char* body, int wid
 bool ShowWindowBox(SdlScreen& screen, const TtfText& text, const char* caption, const char* body,
                    const char* button) {
     if (!screen.IsOpen() || !text.IsOpen(TextFont::kDefault)) return false;
+    // A box in a window nobody sees would wait unseen: the host's own box
+    // comes up on its own.
+    if ((SDL_GetWindowFlags(screen.Window()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return false;
     if (caption == nullptr) caption = "";
     if (button == nullptr) button = "OK";
     const int width = screen.PictureWidth(), height = screen.PictureHeight();

@@ -20,7 +20,8 @@ class TtfText;
 // SDL_QUIT or an ending signal (ExitSignal) ends it; events it does not
 // take (the close, window changes) are put back for the application, and
 // the picture is shown again as it was. False, with nothing shown, when the
-// window is not open, the default face is missing, or the text does not fit
+// window is not open or not on show (hidden, minimised), the default face
+// is missing, or the text does not fit
 // on the picture: the caller then uses the host's own box.
 // User-interface thread only.
 bool ShowWindowBox(SdlScreen& screen, const TtfText& text, const char* caption, const char* body,

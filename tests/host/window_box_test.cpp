@@ -125,12 +125,16 @@ TEST_F(WindowBoxTest, TheButtonClosesIt) {
     EXPECT_EQ(keys, 1) << "the button closed it, not the key";
 }
 
-// Text that cannot fit on the picture is left to the host's box.
+// Text that cannot fit on the picture, and a box for a hidden window, are
+// left to the host's box.
 TEST_F(WindowBoxTest, TextThatDoesNotFitIsNotShown) {
     std::string tall;
     for (int i = 0; i < 40; ++i) tall += "line\n";
     EXPECT_FALSE(ShowWindowBox(screen, text, "Info", tall.c_str(), "OK"));
     EXPECT_EQ(screen.Picture(), picture);
+    // Nor is any box in a window that is not on show.
+    SDL_HideWindow(screen.Window());
+    EXPECT_FALSE(ShowWindowBox(screen, text, "Info", "Guitar", "OK"));
 }
 
 }  // namespace
