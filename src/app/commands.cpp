@@ -5,6 +5,7 @@
 #include "app/diagnostics.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/settings_io.h"
 #include "app/tuner_app.h"
 #include "app/view_choice.h"
 #include "audio/sndout.h"
@@ -19,7 +20,10 @@ namespace {
 // The items' ticks follow the view's state (menu_ticks.h).
 void ChooseView(TunerView& view, ViewMode mode) {
     view.SetMode(mode);
-    if (!SaveViewChoice(mode).IsOk()) std::fprintf(stderr, "quillorax: the view could not be saved\n");
+    const Status saved = SaveViewChoice(mode);
+    if (!saved.IsOk() && saved.Code() != kChoiceKept) {
+        std::fprintf(stderr, "quillorax: the view could not be saved: %s\n", saved.Message().c_str());
+    }
 }
 
 }  // namespace

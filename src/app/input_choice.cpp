@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "app/settings_io.h"
-#include "os/settings_store.h"
 
 namespace qx {
 namespace {
@@ -44,7 +43,7 @@ Status SaveInputChoice(const InputChoice& choice) {
     // A line break cannot be part of a value: a name is cut at one.
     const std::string device = choice.device.substr(0, choice.device.find('\n'));
     const std::string text = "device=" + device + "\ngain=" + GainText(choice.gain) + "\n";
-    return SettingsStore().Save("", kInputChoiceFile, text.data(), text.size());
+    return SaveChoiceText(kInputChoiceFile, text);
 }
 
 }  // namespace qx

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/settings_io.h"
 #include "audio/sndin.h"
 #include "audio/tick_count.h"
 #include "host/app_window.h"
@@ -73,8 +74,9 @@ bool InputControl::HandleCommand(int command) {
         gain_.Set(chosen.gain);
         choice.gain = chosen.gain;
     }
-    if (!SaveInputChoice(choice).IsOk()) {
-        std::fprintf(stderr, "quillorax: the input choice could not be saved\n");
+    const Status saved = SaveInputChoice(choice);
+    if (!saved.IsOk() && saved.Code() != kChoiceKept) {
+        std::fprintf(stderr, "quillorax: the input choice could not be saved: %s\n", saved.Message().c_str());
     }
     BuildItems();
     window_.RepaintMenuBar();

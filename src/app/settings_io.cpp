@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "app/input_choice.h"
@@ -34,28 +36,47 @@ std::string RecordFile(const char* keyName, long valueNumber) {
     return name;
 }
 
+// A store failure as "<path>: <reason>", naming the file for the user.
+Status Named(const SettingsStore& store, const char* key, const char* value, const Status& failure) {
+    const std::string reason = failure.Code() == EINVAL ? "not a regular file" : failure.Message();
+    return Status(failure.Code(), PrintableName(store.ValuePath(key, value)) + ": " + reason);
+}
+
 // The earlier input choice, when there was one, becomes the readable file.
+// Only what was read is removed; a value that is there but cannot be read
+// stays, and so that no default takes its place meanwhile, "input" is kept
+// for the session.
 Status MoveEarlierInputChoice(const SettingsStore& store) {
     char device[kEarlierDeviceSize] = {};
     char gain[kEarlierGainSize] = {};
-    const bool hasDevice = store.Load(kEarlierKey, kEarlierDevice, device, sizeof device).IsOk();
-    const bool hasGain = store.Load(kEarlierKey, kEarlierGain, gain, sizeof gain).IsOk();
-    if (hasDevice || hasGain) {
-        device[sizeof device - 1] = '\0';
-        gain[sizeof gain - 1] = '\0';
-        InputChoice choice;
-        choice.device = device;
-        GainSetting parsed;
-        if (ParseGainSetting(gain, parsed) && parsed.mode != GainSetting::Mode::Off) choice.gain = parsed;
-        std::string existing;
-        // A choice already in the new place is newer than the earlier one.
-        if (store.LoadText("", kInputChoiceFile, existing, kInputChoiceMaxBytes).Code() == SettingsStore::kAbsent) {
-            Status saved = SaveInputChoice(choice);
-            if (!saved.IsOk()) return saved;
+    const Status hasDevice = store.Load(kEarlierKey, kEarlierDevice, device, sizeof device);
+    const Status hasGain = store.Load(kEarlierKey, kEarlierGain, gain, sizeof gain);
+    if (hasDevice.Code() > 0 || hasGain.Code() > 0) {
+        store.Keep("", kInputChoiceFile);
+        return hasDevice.Code() > 0 ? Named(store, kEarlierKey, kEarlierDevice, hasDevice)
+                                    : Named(store, kEarlierKey, kEarlierGain, hasGain);
+    }
+    if (!hasDevice.IsOk() && !hasGain.IsOk()) return Status();
+    device[sizeof device - 1] = '\0';
+    gain[sizeof gain - 1] = '\0';
+    InputChoice choice;
+    choice.device = device;
+    GainSetting parsed;
+    if (ParseGainSetting(gain, parsed) && parsed.mode != GainSetting::Mode::Off) choice.gain = parsed;
+    std::string existing;
+    const Status newer = store.LoadText("", kInputChoiceFile, existing, kInputChoiceMaxBytes);
+    // A choice already in the new place is newer than the earlier one; one
+    // there that cannot be read is kept, and so is the earlier one.
+    if (newer.Code() > 0) return Status();
+    if (newer.Code() == SettingsStore::kAbsent) {
+        const Status saved = SaveInputChoice(choice);
+        if (!saved.IsOk()) {
+            store.Keep("", kInputChoiceFile);
+            return saved;
         }
     }
-    store.Remove(kEarlierKey, kEarlierDevice);
-    store.Remove(kEarlierKey, kEarlierGain);
+    if (hasDevice.IsOk()) store.Remove(kEarlierKey, kEarlierDevice);
+    if (hasGain.IsOk()) store.Remove(kEarlierKey, kEarlierGain);
     return Status();
 }
 
@@ -68,7 +89,13 @@ Status LoadSettings(Settings& record, size_t size, const char* keyName, long val
     if (store.Root().empty()) return Status();  // the save will say it
     // What the store could not read leaves the record zero: every field then
     // takes its default when the view loads it.
-    Status loaded = store.Load("", RecordFile(keyName, valueNumber).c_str(), &record, size);
+    const std::string file = RecordFile(keyName, valueNumber);
+    Status loaded = store.Load("", file.c_str(), &record, size);
+    if (loaded.Code() == SettingsStore::kAbsent && file == kSettingsFile) {
+        // Still at the earlier place: its move failed (TidySettingsStore said so).
+        loaded = store.Load(kEarlierKey, kEarlierRecord, &record, size);
+        if (loaded.Code() > 0) return Named(store, kEarlierKey, kEarlierRecord, loaded);
+    }
     return loaded.Code() > 0 ? loaded : Status();
 }
 
@@ -89,6 +116,31 @@ Status LoadChoiceText(const char* file, std::string& text, size_t maxBytes) {
     return Status(loaded.Code(), PrintableName(store.ValuePath("", file)) + ": " + loaded.Message());
 }
 
+Status SaveChoiceText(const char* file, const std::string& text) {
+    static_assert(kChoiceKept == SettingsStore::kKept, "one code for a kept file");
+    const SettingsStore store;
+    const Status saved = store.Save("", file, text.data(), text.size());
+    if (saved.IsOk()) return saved;
+    const std::string path = PrintableName(store.ValuePath("", file));
+    if (saved.Code() != SettingsStore::kKept) return Status(saved.Code(), path + ": " + saved.Message());
+    // Said once per file: every later choice meets the same kept file.
+    static std::mutex lock;
+    static std::set<std::string> said;
+    bool first = false;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        first = said.insert(path).second;
+    }
+    if (first) {
+        std::fprintf(stderr,
+                     "quillorax: %s could not be read at start and is kept as it is; "
+                     "this session's choice is not saved\n",
+                     path.c_str());
+        std::fflush(stderr);
+    }
+    return Status(kChoiceKept, path + ": kept as it is, not saved");
+}
+
 const char* SettingsFilePath() {
     static std::string path;
     path = SettingsStore().ValuePath("", kSettingsFile);
@@ -101,9 +153,9 @@ Status TidySettingsStore() {
     store.RemoveStaleTemporaries("", {kSettingsFile, kInputChoiceFile, kViewChoiceFile, kTuningChoiceFile,
                                       kPresetsFile, kPresetChoiceFile});
     store.RemoveStaleTemporaries(kEarlierKey, {kEarlierRecord, kEarlierDevice, kEarlierGain});
-    Status input = MoveEarlierInputChoice(store);
-    Status record = store.Move(kEarlierKey, kEarlierRecord, "", kSettingsFile);
-    return record.IsOk() ? input : record;
+    const Status input = MoveEarlierInputChoice(store);
+    const Status record = store.Move(kEarlierKey, kEarlierRecord, "", kSettingsFile);
+    return record.IsOk() ? input : Named(store, kEarlierKey, kEarlierRecord, record);
 }
 
 }  // namespace qx

@@ -126,9 +126,10 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         return instance.Error().Code();
     }
     // Only the instance that holds the lock touches the store.
-    if (!TidySettingsStore().IsOk()) {
-        std::fprintf(stderr, "quillorax: the settings of an earlier version could not be moved to %s\n",
-                     PrintableName(SettingsFilePath()).c_str());
+    const Status tidied = TidySettingsStore();
+    if (!tidied.IsOk()) {
+        std::fprintf(stderr, "quillorax: the settings of an earlier version could not be moved to %s: %s\n",
+                     PrintableName(SettingsFilePath()).c_str(), tidied.Message().c_str());
     }
 
     // The named presets, and the one to start with: --preset's, else the

@@ -14,7 +14,6 @@
 #include "app/tuning_options.h"
 #include "app/tuner_app.h"
 #include "host/app_window.h"
-#include "os/settings_store.h"
 #include "resources/command_table.h"
 #include "tuning/transposition.h"
 
@@ -80,7 +79,7 @@ struct TuningFile {
         for (size_t i = 0; i < kTuningValueCount; ++i) {
             if (!values[i].empty()) text += std::string(kTuningValues[i]) + "=" + values[i] + "\n";
         }
-        return SettingsStore().Save("", kTuningChoiceFile, text.data(), text.size());
+        return SaveChoiceText(kTuningChoiceFile, text);
     }
 };
 
@@ -225,7 +224,9 @@ void TuningControl::Show(List list, bool open) {
 void TuningControl::Changed(const TuningChoice& choice) {
     app_.tunerView.ApplyTuning(choice);
     const Status saved = SaveTuningChoice(choice);
-    if (!saved.IsOk()) std::fprintf(stderr, "quillorax: the tuning could not be saved: %s\n", saved.Message().c_str());
+    if (!saved.IsOk() && saved.Code() != kChoiceKept) {
+        std::fprintf(stderr, "quillorax: the tuning could not be saved: %s\n", saved.Message().c_str());
+    }
 }
 
 void TuningControl::SetReference(float a4) {

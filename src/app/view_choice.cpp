@@ -7,7 +7,6 @@
 
 #include "app/settings_io.h"
 #include "host/menu_bar.h"
-#include "os/settings_store.h"
 #include "tuning/transposition.h"
 #include "os/printable_name.h"
 #include "resources/command_table.h"
@@ -42,7 +41,7 @@ ViewMode LoadViewChoice(Status* failure) {
 
 Status SaveViewChoice(ViewMode mode) {
     const std::string text = std::string(ViewName(mode)) + "\n";
-    return SettingsStore().Save("", kViewChoiceFile, text.data(), text.size());
+    return SaveChoiceText(kViewChoiceFile, text);
 }
 
 void AddViewItems(MenuBar& menu, ViewMode mode, bool locked) {

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <set>
 
 namespace qx {
 namespace {
@@ -85,6 +87,25 @@ bool IsTemporaryOf(const char* entry, const char* value) {
     return true;
 }
 
+// The files of this process that could not be read and are kept as they
+// are, by full path.
+std::mutex gKeptLock;
+std::set<std::string>& KeptFiles() {
+    static std::set<std::string> files;
+    return files;
+}
+
+void MarkKept(const std::string& path) {
+    if (path.empty()) return;
+    const std::lock_guard<std::mutex> hold(gKeptLock);
+    KeptFiles().insert(path);
+}
+
+bool Kept(const std::string& path) {
+    const std::lock_guard<std::mutex> hold(gKeptLock);
+    return KeptFiles().count(path) != 0;
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(std::string root) : root_(std::move(root)) {
@@ -140,7 +161,10 @@ int SettingsStore::LoadCode(const char* keyPath, const char* valueName, void* bu
     if (path.empty() || buffer == nullptr) return kAbsent;
     int result = 0;
     const int fd = OpenValue(path, result);
-    if (fd < 0) return result;
+    if (fd < 0) {
+        if (result > 0) MarkKept(path);
+        return result;
+    }
     std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[size + 1]);
     if (!scratch) {
         close(fd);
@@ -150,7 +174,10 @@ int SettingsStore::LoadCode(const char* keyPath, const char* valueName, void* bu
     const ssize_t got = ReadUpTo(fd, scratch.get(), size + 1);
     const int error = errno;
     close(fd);
-    if (got < 0) return error;
+    if (got < 0) {
+        MarkKept(path);
+        return error;
+    }
     if (static_cast<size_t>(got) != size) return kAbsent;
     std::memcpy(buffer, scratch.get(), size);
     return 0;
@@ -162,12 +189,18 @@ int SettingsStore::LoadTextCode(const char* keyPath, const char* valueName, std:
     if (path.empty()) return kAbsent;
     int result = 0;
     const int fd = OpenValue(path, result);
-    if (fd < 0) return result;
+    if (fd < 0) {
+        if (result > 0) MarkKept(path);
+        return result;
+    }
     std::string bytes(maxSize + 1, '\0');
     const ssize_t got = ReadUpTo(fd, reinterpret_cast<unsigned char*>(&bytes[0]), maxSize + 1);
     const int error = errno;
     close(fd);
-    if (got < 0) return error;
+    if (got < 0) {
+        MarkKept(path);
+        return error;
+    }
     if (static_cast<size_t>(got) > maxSize) return kAbsent;
     bytes.resize(static_cast<size_t>(got));
     text.swap(bytes);
@@ -179,6 +212,7 @@ int SettingsStore::SaveCode(const char* keyPath, const char* valueName, const vo
     const std::string dir = KeyDirectory(keyPath);
     const std::string path = ValuePath(keyPath, valueName);
     if (dir.empty() || path.empty() || (data == nullptr && size > 0)) return EINVAL;
+    if (Kept(path)) return kKept;
     errno = 0;
     if (!MakeDirectories(dir)) return errno != 0 ? errno : EACCES;
 
@@ -211,7 +245,13 @@ int SettingsStore::MoveCode(const char* fromKey, const char* fromValue, const ch
     if (from.empty() || to.empty()) return EINVAL;
     struct stat st;
     if (lstat(from.c_str(), &st) != 0) return 0;  // nothing to move
+    // Only a value that can be read moves: a directory or a FIFO in its
+    // place would become a target that no start can read, and a file that
+    // cannot be read must stay where the user can still repair it.
     int error = 0;
+    const int fd = OpenValue(from, error);
+    if (fd < 0) return error == kAbsent ? 0 : error;
+    close(fd);
     if (lstat(to.c_str(), &st) == 0) {
         // The value was moved before and the old file came back (an older
         // version of the program ran): the newer place wins.
@@ -221,6 +261,15 @@ int SettingsStore::MoveCode(const char* fromKey, const char* fromValue, const ch
     }
     if (error == 0) RemoveEmptyDirectories(KeyDirectory(fromKey));
     return error;
+}
+
+void SettingsStore::Keep(const char* keyPath, const char* valueName) const {
+    MarkKept(ValuePath(keyPath, valueName));
+}
+
+bool SettingsStore::IsKept(const char* keyPath, const char* valueName) const {
+    const std::string path = ValuePath(keyPath, valueName);
+    return !path.empty() && Kept(path);
 }
 
 void SettingsStore::Remove(const char* keyPath, const char* valueName) const {
@@ -243,6 +292,9 @@ namespace {
 Status ToStatus(int result) {
     if (result == 0) return Status();
     if (result == SettingsStore::kAbsent) return Status(SettingsStore::kAbsent, "no value of that size");
+    if (result == SettingsStore::kKept) {
+        return Status(SettingsStore::kKept, "it could not be read, so it is kept as it is");
+    }
     return Status::FromErrno(result);
 }
 

@@ -24,6 +24,12 @@ namespace qx {
 // apart, so that the caller keeps it instead of saving defaults over it.
 // Load creates nothing.
 //
+// Such a file is kept for the rest of the process: Load and LoadText mark
+// it, Keep marks one on purpose (a value that an earlier layout still holds
+// because moving it failed), and Save then writes nothing there and returns
+// kKept. A choice made in the menus so holds for the session only, and no
+// default ever replaces what the user saved before.
+//
 // Save is atomic: the bytes go to a temporary file ".<value>.XXXXXX" in the
 // same directory, which is flushed to disk and renamed over the value, and
 // the directory is flushed too. A crash, a full disk or a directory that
@@ -34,11 +40,14 @@ namespace qx {
 //
 // Key paths with empty, "." or ".." parts, and value names with a slash,
 // are refused. Cost: a handful of system calls; Save waits for the disk.
-// Each call stands alone: no state, safe from any one thread at a time.
+// The kept files are the one state, shared by every store of the process
+// and guarded by a lock; everything else stands alone per call.
 class SettingsStore {
 public:
     // Load's code when there is no value of the size asked for.
     static constexpr int kAbsent = -1;
+    // Save's code for a file that is kept (see above): nothing was written.
+    static constexpr int kKept = -2;
 
     // `root` empty: DefaultRoot().
     explicit SettingsStore(std::string root = "");
@@ -51,14 +60,24 @@ public:
     // Up to `maxSize` bytes of a regular file into `text`; the same results
     // as Load (a longer file is kAbsent).
     Status LoadText(const char* keyPath, const char* valueName, std::string& text, size_t maxSize) const;
-    // Ok when the value now holds the bytes; otherwise the errno, and the
-    // previous value is untouched. Creates missing directories (mode 0700).
+    // Ok when the value now holds the bytes; kKept for a kept file;
+    // otherwise the errno. Either failure leaves the previous value
+    // untouched. Creates missing directories (mode 0700).
     Status Save(const char* keyPath, const char* valueName, const void* data, size_t size) const;
 
-    // Moves a value to another key or name, once: when the target already
-    // exists the source is simply removed. Then the source's key
-    // directories are removed up to the root as far as they are empty.
-    // Ok when done or when there was no source; else the errno.
+    // Keeps the value's file as it is for the rest of the process: Save
+    // then refuses it with kKept.
+    void Keep(const char* keyPath, const char* valueName) const;
+    bool IsKept(const char* keyPath, const char* valueName) const;
+
+    // Moves a value to another key or name, once. Only a regular file that
+    // can be read is moved (a symlink to one moves as the link); anything
+    // else stays where it is and is an error (EINVAL when it is not a
+    // regular file), so that it cannot take the target's place. When the
+    // target already exists, it is the newer value and the source is
+    // removed. Then the source's key directories are removed up to the
+    // root as far as they are empty. Ok when done or when there was no
+    // source; else the errno, with the source untouched.
     Status Move(const char* fromKey, const char* fromValue, const char* toKey, const char* toValue) const;
     // Removes the value's file and then its empty key directories.
     void Remove(const char* keyPath, const char* valueName) const;
