@@ -137,6 +137,10 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
             }
             const char* value = argv[++i];
             if (arg == "--screenshot") {
+                if (value[0] == '\0') {
+                    error = "--screenshot needs a FILE";
+                    return kExitUsage;
+                }
                 options.screenshot = value;
                 continue;
             }

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/input_control.h"
 #include "app/tuner_command.h"
+#include "host/exit_signals.h"
 #include "host/library_messages.h"
 #include "host/sdl_capture_devices.h"
 #include "host/sdl_wave_in.h"
@@ -70,6 +71,7 @@ int Flushed(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qx::IgnoreFileSizeSignal();
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("quillorax %s\n", QX_VERSION);
         return Flushed(qx::kExitOk);

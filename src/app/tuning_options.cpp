@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/decimal_number.h"
 #include "os/printable_name.h"
 #include "tuning/transposition.h"
 
@@ -37,6 +38,7 @@ std::string TranspositionChoices() {
 }  // namespace
 
 bool ParseReference(const char* text, float* a4) {
+    if (!IsDecimalNumber(text)) return false;
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(text, &end);
@@ -126,15 +128,24 @@ int FinishTuningOptions(TuningOptions& options, std::string& error) {
     }
     if (options.scalaPath.empty()) return 0;
     ScalaScale scale;
-    if (!LoadScala(options.scalaPath, &scale, &error)) return 2;
+    // The messages quote the path and the file's own words: escaped, as
+    // every file name on a terminal is.
+    if (!LoadScala(options.scalaPath, &scale, &error)) {
+        error = PrintableName(error);
+        return 2;
+    }
     KeyboardMapping mapping;
     if (!options.kbmPath.empty()) {
-        if (!LoadKeyboardMapping(options.kbmPath, scale.Size(), &mapping, &error)) return 2;
+        if (!LoadKeyboardMapping(options.kbmPath, scale.Size(), &mapping, &error)) {
+            error = PrintableName(error);
+            return 2;
+        }
         const float a4 = Tuning::MappingReference(mapping);
         if (!ReferenceInRange(a4)) {
             char text[160];
             std::snprintf(text, sizeof text, "%s: the reference makes A4 %.1f Hz, outside %s",
-                          options.kbmPath.c_str(), static_cast<double>(a4), ReferenceRange().c_str());
+                          PrintableName(options.kbmPath).c_str(), static_cast<double>(a4),
+                          ReferenceRange().c_str());
             error = text;
             return 2;
         }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/decimal_number.h"
+
 namespace qx {
 namespace {
 
@@ -96,6 +98,7 @@ bool ParseGainSetting(const char* text, GainSetting& setting) {
         setting = GainSetting::Off();
         return true;
     }
+    if (!IsDecimalNumber(text)) return false;
     errno = 0;
     char* end = nullptr;
     const double db = std::strtod(text, &end);

@@ -14,6 +14,12 @@ namespace qx {
 // SDL is initialised.
 void InstallExitSignals();
 
+// Ignores SIGXFSZ alone, for every mode that writes a file or stdout: a
+// write past a file-size limit then fails with EFBIG, which the writer
+// says in one line (and removes its temporary), instead of the process
+// dying silently with a cut file. Call first thing in main.
+void IgnoreFileSizeSignal();
+
 // The first ending signal caught (0: none yet). Async-signal-safe.
 int ExitSignal();
 

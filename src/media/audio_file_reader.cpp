@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/declared_length.h"
 #include "media/flac_reader.h"
 #include "os/printable_name.h"
 
@@ -84,44 +85,6 @@ std::string Reason(const char* text) {
     if (s.compare(0, prefix.size(), prefix) == 0) s.erase(0, prefix.size());
     while (!s.empty() && (s.back() == ' ' || s.back() == '.')) s.pop_back();
     return s;
-}
-
-// The frames a WAV file's header declares (its data chunk over its frame
-// size), or 0 when it does not say (a streamed file's 0 or 0xFFFFFFFF) or
-// the frames are not fixed-size (compressed subtypes). libsndfile clamps a
-// short file's length to what is there, so the header is read here.
-int64_t DeclaredWavFrames(int fd, const SF_INFO& info) {
-    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV) return 0;
-    switch (info.format & SF_FORMAT_SUBMASK) {
-        case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16: case SF_FORMAT_PCM_24: case SF_FORMAT_PCM_32:
-        case SF_FORMAT_FLOAT: case SF_FORMAT_DOUBLE: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW:
-            break;
-        default:
-            return 0;
-    }
-    auto le32 = [](const unsigned char* b) {
-        return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
-    };
-    unsigned char head[12];
-    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
-        std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
-        return 0;
-    }
-    uint32_t blockAlign = 0;
-    off_t at = 12;
-    for (int chunk = 0; chunk < 64; ++chunk) {
-        unsigned char c[8 + 14];
-        const ssize_t got = ::pread(fd, c, sizeof c, at);
-        if (got < 8) return 0;
-        const uint32_t size = le32(c + 4);
-        if (std::memcmp(c, "fmt ", 4) == 0 && got >= 8 + 14) blockAlign = uint32_t{c[20]} | uint32_t{c[21]} << 8;
-        if (std::memcmp(c, "data", 4) == 0) {
-            if (blockAlign == 0 || size == 0 || size == 0xFFFFFFFFu) return 0;
-            return static_cast<int64_t>(size / blockAlign);
-        }
-        at += 8 + static_cast<off_t>(size) + (size & 1);
-    }
-    return 0;
 }
 
 }  // namespace
@@ -215,8 +178,8 @@ std::unique_ptr<FlacReader> OpenFlac(const char* path, const SF_INFO& info) {
 
 struct AudioFileReader::Impl {
     SF_INFO info{};
-    // The length the file declares, in source frames: a WAV header's data
-    // size, a FLAC header's total (0: not declared, or only estimated).
+    // The length the file declares, in source frames (DeclaredFrames; 0:
+    // not declared, or only estimated).
     int64_t declaredFrames = 0;
     soxr_t resampler = nullptr;  // null when the file is at the output rate
     double ratio = 1.0;          // output rate / source rate
@@ -434,11 +397,9 @@ Status AudioFileReader::Open(const char* path, int outputRate, bool decodeAhead)
     auto impl = std::make_unique<Impl>();
     impl->decoders[0].file = sf_open_fd(fd, SFM_READ, &impl->info, SF_TRUE);
     if (impl->decoders[0].file) {
-        // FLAC's STREAMINFO states the exact total; compressed formats
-        // such as MPEG only estimate theirs, so they are not held to it.
-        const bool flac = (impl->info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
-        const int64_t stated = flac && impl->info.frames != SF_COUNT_MAX ? std::max<int64_t>(impl->info.frames, 0) : 0;
-        impl->declaredFrames = std::max(stated, DeclaredWavFrames(fd, impl->info));
+        // What the header states, where it states it exactly: an MP3's
+        // length without a frame count is an estimate and holds nothing to it.
+        impl->declaredFrames = DeclaredFrames(fd, impl->info);
     }
     if (!impl->decoders[0].file) {
         // When the MPEG decoder finds no frame, libsndfile says "File does

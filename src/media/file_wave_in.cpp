@@ -1,9 +1,13 @@
 // The recording source for --input: a file paced like a microphone.
 #include "media/file_wave_in.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+
+#include "os/printable_name.h"
 
 namespace qx {
 namespace {
@@ -28,6 +32,16 @@ Status FileWaveIn::Load(const char* path, int sampleRate) {
     ended_ = false;
     failed_ = false;
     gain_.Reset(sampleRate);
+    // A recording is played in a loop, so it must be a file that can be
+    // read again: a FIFO would also block the open until someone writes
+    // to it, before the window is there.
+    struct stat st {};
+    refused_ = Status();
+    if (path != nullptr && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        reader_.Close();
+        refused_ = Status(kExitFile, PrintableName(path) + ": not a regular file");
+        return refused_;
+    }
     return reader_.Open(path, sampleRate);
 }
 

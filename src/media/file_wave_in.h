@@ -43,7 +43,7 @@ public:
     // has a one-line reason that starts with the path.
     Status Load(const char* path, int sampleRate);
     // The reason after a failed Load, or once Failed() is true.
-    const Status& Error() const { return reader_.Error(); }
+    const Status& Error() const { return refused_.IsOk() ? reader_.Error() : refused_; }
     // True once the recording stopped at a decoding fault (any thread may poll).
     bool Failed() const { return failed_.load(std::memory_order_acquire); }
     // Where the fault's line goes ("quillorax: " and Error()); null for
@@ -79,6 +79,7 @@ private:
     int Take(int count);
 
     AudioFileReader reader_;
+    Status refused_;  // a path Load refused before the reader saw it
     GainStage gain_;  // used by the pacing thread
     int rate_ = 0;
     std::atomic<int64_t> startUs_{-1};  // steady clock at the first start, microseconds

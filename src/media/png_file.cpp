@@ -30,11 +30,16 @@ void Widen(const uint16_t* in, int width, uint8_t* out) {
 
 struct PngFailure {
     char message[160];
+    int error;  // errno when the library's own write failed, else 0
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
     auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    const int error = errno;
     std::snprintf(failure->message, sizeof failure->message, "%s", message);
+    // libpng says only "Write Error" when fwrite fails: the system's reason
+    // (a full disk, a file-size limit) is the one the user needs.
+    if (std::strcmp(message, "Write Error") == 0) failure->error = error;
     png_longjmp(png, 1);
 }
 
@@ -165,7 +170,8 @@ Status WritePngFile(const char* path, const uint16_t* pixels, int width, int hei
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        const std::string reason = failure.message[0] != '\0' ? failure.message
+        const std::string reason = failure.error != 0          ? std::strerror(failure.error)
+                                   : failure.message[0] != '\0' ? failure.message
                                    : e != 0                   ? std::strerror(e)
                                                               : "write failed";
         return Failure("cannot write " + PrintableName(path) + ": " + reason);

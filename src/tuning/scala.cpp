@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace qx {
@@ -103,6 +104,14 @@ bool ParsePitch(const std::string& line, double* cents, std::string* why) {
 std::string Where(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
 
 bool ReadCapped(const std::string& path, std::string* text, std::string* error) {
+    // Anything but a regular file (after a symlink) is refused unopened: a
+    // FIFO would block the open, and a device could be read for ever.
+    std::error_code why;
+    const std::filesystem::file_status status = std::filesystem::status(path, why);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        *error = path + ": not a regular file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = path + ": " + std::strerror(errno != 0 ? errno : ENOENT);
@@ -157,10 +166,22 @@ bool ParseScala(const std::string& text, const std::string& file, ScalaScale* ou
             *error = Where(file, lines.Number()) + why;
             return false;
         }
+        // Beyond four octaves a pitch is no longer a step of a scale, and
+        // the tuner's note arithmetic would leave its range.
+        if (!(std::fabs(cents) <= kScalaMaxCents)) {
+            *error = Where(file, lines.Number()) + "a pitch must lie within " + std::to_string(kScalaMaxCents) +
+                     " cents of the tonic";
+            return false;
+        }
         scale.cents.push_back(cents);
     }
     if (!(scale.Period() > 0.0)) {
         *error = Where(file, lines.Number()) + "the last pitch (the period) must lie above the tonic";
+        return false;
+    }
+    if (scale.Period() < kScalaMinPeriodCents) {
+        *error = Where(file, lines.Number()) + "the last pitch (the period) must be from " +
+                 std::to_string(kScalaMinPeriodCents) + " to " + std::to_string(kScalaMaxCents) + " cents";
         return false;
     }
     *out = std::move(scale);

@@ -8,6 +8,10 @@ namespace qx {
 
 constexpr size_t kScalaMaxBytes = 1 << 20;  // larger files are refused unread
 constexpr int kScalaMaxPitches = 1024;
+// Every pitch lies within four octaves of the tonic, and the period at least
+// a cent above it: anything else is refused as a damaged file.
+constexpr int kScalaMaxCents = 4800;
+constexpr int kScalaMinPeriodCents = 1;
 
 // A scale as a .scl file gives it: the description line and the pitches
 // of degrees 1..N in cents above degree 0 (the tonic, 0 cents, is implicit).
@@ -34,14 +38,18 @@ struct KeyboardMapping {
 // Parses .scl text: '!' starts a comment line; the first other line is the
 // description, the next the count, then one pitch per line, a ratio ("3/2",
 // "2") or cents (a number with a '.', "701.955"), anything after it on the
-// line ignored. `file` names the source in messages. On error returns false
-// with "FILE:LINE: what" in `error` and `out` untouched.
+// line ignored. Every pitch lies within kScalaMaxCents of the tonic and the
+// last one, the period, from kScalaMinPeriodCents to kScalaMaxCents above
+// it. `file` names the source in messages. On error returns false with
+// "FILE:LINE: what" in `error` and `out` untouched.
 bool ParseScala(const std::string& text, const std::string& file, ScalaScale* out, std::string* error);
 bool ParseKeyboardMapping(const std::string& text, const std::string& file, int scaleSize,
                           KeyboardMapping* out, std::string* error);
 
-// Reads a file of at most kScalaMaxBytes, then parses it as above. A file
-// that cannot be read gives "FILE: why".
+// Reads a regular file (a symlink to one will do) of at most kScalaMaxBytes,
+// then parses it as above. A file that cannot be read, or is not a regular
+// file, gives "FILE: why". Messages hold the path and the file's words as
+// they are: the caller escapes them for a terminal.
 bool LoadScala(const std::string& path, ScalaScale* out, std::string* error);
 bool LoadKeyboardMapping(const std::string& path, int scaleSize, KeyboardMapping* out, std::string* error);
 

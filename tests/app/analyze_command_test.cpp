@@ -347,6 +347,11 @@ TEST_F(AnalyzeCommand, BadInputGivesOneLineAndAnExitCode) {
         {"--analyze '" + good + "' --scala " QX_TEST_DATA_DIR "/scala/five.scl --temperament just", 2,
          "--temperament contradicts --scala"},
         {"--analyze '" + good + "' --a4 440Hz", 2, "--a4"},
+        {"--analyze '" + good + "' --a4 0x1b8", 2, "--a4 must be a frequency from 390 to 490 Hz, not '0x1b8'"},
+        {"--analyze '" + good + "' --gain 0x10", 2, "--gain must be auto or a gain from -24 to 48 dB, not '0x10'"},
+        {"--analyze '" + good + "' --screenshot ''", 2, "--screenshot needs a FILE"},
+        {"--analyze '" + good + "' --scala " QX_TEST_DATA_DIR "/scala/../scala/five.scl --kbm '" + Path("k\x1b[2J.kbm") + "'", 2,
+         "k\\x1b[2J.kbm: No such file"},
         {"--analyze '" + good + "' --a4", 2, "--a4"},
         {"--analyze '" + good + "' --loud", 2, "--loud"},
         {"--analyze '" + good + "' --gain", 2, "--gain"},
@@ -547,6 +552,39 @@ TEST_F(AnalyzeCommand, TruncatedDataIsReadAsFarAsItGoesThenFails) {
     ASSERT_EQ(err[0].rfind(prefix, 0), 0u) << err[0];
     EXPECT_NEAR(std::atof(err[0].c_str() + prefix.size()), 0.5, 0.01) << err[0];
     EXPECT_NE(err[0].find(" s (the file ends before its declared length of 1.000 s)"), std::string::npos) << err[0];
+}
+
+// Every format that states its length is held to it: the first half of a
+// tone's bytes is a damaged file, not a short recording, and says where it
+// stopped. The whole file reads to its end.
+TEST_F(AnalyzeCommand, ACutFileFailsInEveryFormatThatStatesItsLength) {
+    struct Case { const char* name; int format; };
+    const Case cases[] = {
+        {"tone.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"tone.au", SF_FORMAT_AU | SF_FORMAT_PCM_16},
+        {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        // libsndfile's MP3 carries an Info header, which counts the frames.
+        {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = Path(c.name);
+        // Long enough that half of an OGG's bytes is past its codebooks.
+        ASSERT_TRUE(qx::WriteSound(whole, 44100, 1, Sine(440.0, 44100, 8.0), c.format));
+        const Outcome complete = Run("--analyze '" + whole + "' --classic");
+        EXPECT_EQ(complete.code, 0) << complete.err;
+        const size_t all = Lines(complete.out).size();
+        EXPECT_GT(all, 80u);
+        const std::string bytes = Slurp(whole);
+        const std::string cut = Text(std::string("cut-") + c.name, bytes.substr(0, bytes.size() / 2));
+        const Outcome r = Run("--analyze '" + cut + "' --classic");
+        EXPECT_EQ(r.code, 1) << r.err;
+        const std::vector<std::string> err = Lines(r.err);
+        ASSERT_EQ(err.size(), 1u) << r.err;
+        EXPECT_EQ(err[0].rfind("quillorax: " + cut + ": cannot decode past ", 0), 0u) << err[0];
+        EXPECT_NE(err[0].find(" s (the file ends before its declared length of "), std::string::npos) << err[0];
+        EXPECT_LT(Lines(r.out).size(), all);
+    }
 }
 
 TEST_F(AnalyzeCommand, HelpAndVersion) {

@@ -2,8 +2,10 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +125,12 @@ TEST(TunerCommandLine, RejectedWithAReason) {
         {{"--lock", "A44"}, "--lock needs a note from C2 to C8, such as A4 or C#3, not 'A44'"},
         {{"--a4", "491"}, "--a4 must be a frequency from 390 to 490 Hz, not '491'"},
         {{"--a4"}, "--a4 needs a frequency in Hz"},
+        // Decimal numbers only: strtod alone reads hexadecimal, exponents and "inf".
+        {{"--a4", "0x1b8"}, "--a4 must be a frequency from 390 to 490 Hz, not '0x1b8'"},
+        {{"--a4", "4.4e2"}, "--a4 must be a frequency from 390 to 490 Hz, not '4.4e2'"},
+        {{"--a4", " 440"}, "--a4 must be a frequency from 390 to 490 Hz, not ' 440'"},
+        {{"--gain", "0x10"}, "--gain must be auto or a gain from -24 to 48 dB, not '0x10'"},
+        {{"--gain", "1e1"}, "--gain must be auto or a gain from -24 to 48 dB, not '1e1'"},
         {{"--key", "Q"}, "--key must be a note name such as C, F#, Bb, H or Sol, not 'Q'"},
         {{"--transpose", "Bbb"}, "--transpose must be Bb, Eb, F, G, A, D or semitones from -12 to 12, not 'Bbb'"},
         {{"--scala", ""}, "--scala needs a FILE.scl"},
@@ -150,10 +158,16 @@ TEST(TunerCommandLine, BinaryRefusesBadInputWithOneLine) {
     const std::string err = dir.File("err");
     const std::string rc = dir.File("rc");
     std::ofstream(dir.File("notes.txt")) << "not audio at all\n";
+    // Nothing but a regular file is opened: a FIFO would block for ever.
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The path and the file's words come back escaped.
+    const std::string steering = dir.File("x\x1b[2J.scl");
+    std::ofstream(steering) << "desc\n1\n3/x\x1b[2J\n";
     const struct {
         std::string args;
         int code;
-        const char* starts;
+        std::string starts;
     } cases[] = {
         {"--frobnicate", 2, "quillorax: unknown option '--frobnicate'"},
         {"--scale 0", 2, "quillorax: --scale must be"},
@@ -161,10 +175,19 @@ TEST(TunerCommandLine, BinaryRefusesBadInputWithOneLine) {
         {"--scala '" + dir.File("missing.scl") + "'", 2, "quillorax: "},
         {"--input '" + dir.File("missing.wav") + "'", 1, "quillorax: "},
         {"--input '" + dir.File("notes.txt") + "'", 1, "quillorax: "},
+        {"--input '" + fifo + "'", 1, "quillorax: " + fifo + ": not a regular file"},
+        {"--scala '" + fifo + "'", 2, "quillorax: " + fifo + ": not a regular file"},
+        {"--scala " QX_TEST_DATA_DIR "/scala/five.scl --kbm '" + fifo + "'", 2,
+         "quillorax: " + fifo + ": not a regular file"},
+        {"--analyze " QX_TEST_DATA_DIR "/../../data/e2-pluck.wav --scala '" + fifo + "'", 2,
+         "quillorax: " + fifo + ": not a regular file"},
+        {"--scala '" + steering + "'", 2,
+         "quillorax: " + dir.File("x\\x1b[2J.scl") + ":3: '3/x\\x1b[2J' is not a ratio"},
     };
     for (const auto& c : cases) {
+        // A refusal comes at once; the time limit only ends a run that hangs.
         const std::string cmd = std::string("XDG_RUNTIME_DIR='") + dir.Path() + "' XDG_CONFIG_HOME='" +
-                                dir.Path() + "' SDL_VIDEODRIVER=offscreen '" + QX_BINARY + "' " +
+                                dir.Path() + "' SDL_VIDEODRIVER=offscreen timeout -s KILL 20 '" + QX_BINARY + "' " +
                                 c.args + " >/dev/null 2>'" + err + "'; echo $? >'" + rc + "'";
         std::system(cmd.c_str());
         std::ifstream rcIn(rc), errIn(err);
@@ -209,6 +232,43 @@ TEST(TunerCommandLine, OutputThatCannotBeWrittenFailsWithOneLine) {
         EXPECT_EQ(code, 1) << c.args;
         EXPECT_EQ(message.rfind(c.line, 0), 0u) << c.args << ": " << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+}
+
+// A file-size limit fails the write, not the process: one line, exit 1,
+// and no temporary picture left behind (the shell's ulimit counts blocks
+// of 512 bytes or more, so both limits bind).
+TEST(TunerCommandLine, AFileSizeLimitFailsTheWriteWithOneLine) {
+    ScratchDir dir;
+    std::vector<int16_t> tone(11025 * 20);
+    for (size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = static_cast<int16_t>(8000.0 * std::sin(6.283185307179586 * 330.0 * static_cast<double>(i) / 11025.0));
+    }
+    const std::string wav = dir.File("long.wav");
+    ASSERT_TRUE(WriteWav(wav, 11025, 1, tone));
+    const std::string png = dir.File("s.png");
+    const struct {
+        std::string command;
+        std::string line;
+    } cases[] = {
+        {"ulimit -f 1; '" + std::string(QX_BINARY) + "' --analyze '" + wav + "' >'" + dir.File("out.tsv") + "'",
+         "quillorax: cannot write the results: File too large\n"},
+        {"ulimit -f 4; '" + std::string(QX_BINARY) + "' --analyze '" + wav + "' --screenshot '" + png + "' >/dev/null",
+         "quillorax: cannot write " + png + ": File too large\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string cmd = "(" + c.command + ") 2>'" + dir.File("err") + "'; echo $? >'" + dir.File("rc") + "'";
+        std::system(cmd.c_str());
+        std::ifstream rcIn(dir.File("rc")), errIn(dir.File("err"));
+        int code = -1;
+        rcIn >> code;
+        std::stringstream text;
+        text << errIn.rdbuf();
+        EXPECT_EQ(code, 1) << c.command;
+        EXPECT_EQ(text.str(), c.line) << c.command;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        EXPECT_EQ(e.path().filename().string().rfind("s.png", 0), std::string::npos) << e.path();
     }
 }
 

@@ -36,11 +36,11 @@ private:
 namespace detail {
 template <typename Sample, typename Write>
 bool WriteWavWith(const std::string& path, int rate, int channels, const std::vector<Sample>& data,
-                  Write write) {
+                  Write write, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) return false;
     const sf_count_t count = static_cast<sf_count_t>(data.size());
@@ -59,6 +59,13 @@ inline bool WriteWav(const std::string& path, int rate, int channels,
 inline bool WriteWav(const std::string& path, int rate, int channels,
                      const std::vector<float>& data) {
     return detail::WriteWavWith(path, rate, channels, data, sf_write_float);
+}
+
+// Interleaved float samples (-1..1) in any format libsndfile writes, e.g.
+// SF_FORMAT_OGG | SF_FORMAT_VORBIS.
+inline bool WriteSound(const std::string& path, int rate, int channels, const std::vector<float>& data,
+                       int format) {
+    return detail::WriteWavWith(path, rate, channels, data, sf_write_float, format);
 }
 
 }  // namespace qx

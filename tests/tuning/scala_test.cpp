@@ -1,9 +1,13 @@
 #include "tuning/scala.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
+
+#include "support/scratch_files.h"
 
 namespace qx {
 namespace {
@@ -44,6 +48,14 @@ TEST(Scala, ErrorsNameFileAndLineAndLoadNothing) {
         {"desc\n1\n1e3\n", "x.scl:3: '1e3' is not a ratio of two positive whole numbers"},
         {"desc\n1\n1.2.3\n", "x.scl:3: '1.2.3' is not a number of cents"},
         {"desc\n1\n-100.0\n", "x.scl:3: the last pitch (the period) must lie above the tonic"},
+        // Out of range: a period too small to step through, and pitches so
+        // far out that the note arithmetic would overflow.
+        {"desc\n1\n0.0000001\n", "x.scl:3: the last pitch (the period) must be from 1 to 4800 cents"},
+        {"desc\n1\n0.999\n", "x.scl:3: the last pitch (the period) must be from 1 to 4800 cents"},
+        {"desc\n2\n1.e308\n2/1\n", "x.scl:3: a pitch must lie within 4800 cents of the tonic"},
+        {"desc\n2\n-4800.5\n2/1\n", "x.scl:3: a pitch must lie within 4800 cents of the tonic"},
+        {"desc\n1\n4800.01\n", "x.scl:3: a pitch must lie within 4800 cents of the tonic"},
+        {"desc\n1\n1000000000000000000000/1\n", "x.scl:3: a pitch must lie within 4800 cents of the tonic"},
         {"desc\r\n2\r\n!c\r\n3/2\r\nabc\r\n", "x.scl:5: 'abc' is not a ratio of two positive whole numbers"},
     };
     for (const Case& c : cases) {
@@ -63,6 +75,38 @@ TEST(Scala, ErrorsNameFileAndLineAndLoadNothing) {
     EXPECT_EQ(error, Data("short.scl") + ":4: expected 4 pitches, found 2");
     EXPECT_FALSE(LoadScala(Data("missing.scl"), &scale, &error));
     EXPECT_EQ(error, Data("missing.scl") + ": No such file or directory");
+}
+
+// The limits themselves are scales: a one-cent period and four octaves.
+TEST(Scala, PeriodsFromOneCentToFourOctavesLoad) {
+    for (const char* text : {"desc\n1\n1.0\n", "desc\n1\n4800.0\n", "desc\n1\n16/1\n",
+                             "desc\n2\n-4800.0\n2/1\n"}) {
+        ScalaScale scale;
+        std::string error;
+        EXPECT_TRUE(ParseScala(text, "x.scl", &scale, &error)) << text << ": " << error;
+    }
+}
+
+// Anything but a regular file is refused unopened: a FIFO would block the
+// open for ever, a directory reads as nothing. A symlink to a scale is one.
+TEST(Scala, OnlyARegularFileIsRead) {
+    ScratchDir dir;
+    const std::string fifo = dir.File("fifo.scl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.File("folder.scl");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ScalaScale scale;
+    KeyboardMapping mapping;
+    std::string error;
+    EXPECT_FALSE(LoadScala(fifo, &scale, &error));
+    EXPECT_EQ(error, fifo + ": not a regular file");
+    EXPECT_FALSE(LoadKeyboardMapping(fifo, 5, &mapping, &error));
+    EXPECT_EQ(error, fifo + ": not a regular file");
+    EXPECT_FALSE(LoadScala(folder, &scale, &error));
+    EXPECT_EQ(error, folder + ": not a regular file");
+    const std::string link = dir.File("link.scl");
+    ASSERT_EQ(symlink(Data("five.scl").c_str(), link.c_str()), 0);
+    EXPECT_TRUE(LoadScala(link, &scale, &error)) << error;
 }
 
 TEST(Scala, RefusesAnOversizedFileUnparsed) {
