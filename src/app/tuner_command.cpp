@@ -125,6 +125,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         std::fprintf(stderr, "quillorax: %s\n", instance.Error().Message().c_str());
         return instance.Error().Code();
     }
+    if (!instance.Warning().IsOk()) std::fprintf(stderr, "quillorax: %s\n", instance.Warning().Message().c_str());
     // Only the instance that holds the lock touches the store.
     const Status tidied = TidySettingsStore();
     if (!tidied.IsOk()) {

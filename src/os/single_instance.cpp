@@ -135,8 +135,7 @@ SingleInstance::Result SingleInstance::Acquire(const std::vector<std::string>& w
         error_ = Status(kExitFile, refusal_.empty() ? std::string("the running Quillorax could not take the options")
                                                     : refusal_);
     } else if (result == Result::kForeignLock) {
-        error_ = Status(kExitFile, "the lock file " + lock +
-                                       " belongs to another user; remove it or set XDG_RUNTIME_DIR");
+        error_ = Status(kExitFile, refusal_);
     } else if (result == Result::kNotAnswering) {
         error_ = Status(kExitFile, "another Quillorax holds the lock " + lock +
                                        " but does not answer (stopped or busy); not starting a second one");
@@ -148,15 +147,38 @@ SingleInstance::Result SingleInstance::Acquire(const std::vector<std::string>& w
 
 SingleInstance::Result SingleInstance::Take() {
     if (Held()) return Result::kFirst;
+    const std::string lock = "the lock file " + PrintableName(lockPath_);
+    const std::string remedy = "; remove it or set XDG_RUNTIME_DIR";
     const int fd = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
+        const int error = errno;
         // A name that is there but cannot be opened (another user's file,
-        // a symbolic link planted in its place) is not ours to use.
-        if (errno == EACCES || errno == ELOOP || errno == EPERM) return Result::kForeignLock;
-        return Result::kFirst;  // no lock to be had: run rather than refuse
+        // a symbolic link planted in its place), or a directory where this
+        // user may not create it, is not ours to use.
+        if (error == ELOOP) {
+            refusal_ = lock + " is a symbolic link" + remedy;
+            return Result::kForeignLock;
+        }
+        if (error != EACCES && error != EPERM) return Result::kFirst;  // no lock to be had: run rather than refuse
+        const std::string dir = lockPath_.substr(0, lockPath_.rfind('/'));
+        struct stat st;
+        if (lstat(lockPath_.c_str(), &st) == 0 && st.st_uid != getuid()) {
+            refusal_ = lock + " belongs to another user" + remedy;
+        } else if (access(dir.empty() ? "/" : dir.c_str(), W_OK | X_OK) != 0) {
+            refusal_ = "the directory " + PrintableName(dir) + " of " + lock + " cannot be used (" +
+                       std::strerror(errno) + "); set XDG_RUNTIME_DIR to a directory of your own";
+        } else {
+            refusal_ = lock + " cannot be opened (" + std::strerror(error) + ")" + remedy;
+        }
+        return Result::kForeignLock;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_uid != getuid() || !S_ISREG(st.st_mode)) {
+    const bool examined = fstat(fd, &st) == 0;
+    if (!examined || st.st_uid != getuid() || !S_ISREG(st.st_mode)) {
+        refusal_ = lock + (!examined               ? " cannot be examined"
+                           : !S_ISREG(st.st_mode) ? " is not a regular file"
+                                                  : " belongs to another user") +
+                   remedy;
         close(fd);
         return Result::kForeignLock;
     }
@@ -170,14 +192,25 @@ SingleInstance::Result SingleInstance::Take() {
 }
 
 bool SingleInstance::Listen() {
+    warning_ = Status();
+    const std::string unraisable = "; a second start cannot raise this window";
     sockaddr_un address;
-    if (!FillAddress(socketPath_, &address)) return false;
+    if (!FillAddress(socketPath_, &address)) {
+        warning_ = Status(kExitFile, "the socket path " + PrintableName(socketPath_) + " is longer than " +
+                                         std::to_string(sizeof address.sun_path - 1) + " bytes" + unraisable);
+        return false;
+    }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        warning_ = Status(kExitFile, std::string("no socket: ") + std::strerror(errno) + unraisable);
+        return false;
+    }
     // Holding the lock makes any socket file left there a dead one.
     unlink(socketPath_.c_str());
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         listen(fd, 8) != 0) {
+        warning_ = Status(kExitFile, "cannot listen on " + PrintableName(socketPath_) + " (" +
+                                         std::strerror(errno) + ")" + unraisable);
         close(fd);
         return false;
     }

@@ -26,10 +26,15 @@ namespace qx {
 // forks (SDL draws an X11 message box in one) does not hold it, and it goes
 // with the process, so a killed instance never blocks the next start; a
 // stale socket file is replaced by the next first instance. A lock file
-// that belongs to another user (anyone can create the name first in a
-// shared temp dir) is never used: Acquire says kForeignLock. When the lock
-// file cannot be created at all, Acquire says kFirst: a second window is a
-// lesser evil than no tuner.
+// that is not this user's to use (another user's: anyone can create the
+// name first in a shared temp dir; a symbolic link or anything but a
+// regular file in its place; a directory this user cannot write) is never
+// used: Acquire says kForeignLock, and Error() says which of these it is.
+// When the lock file cannot be created for any other reason, Acquire says
+// kFirst: a second window is a lesser evil than no tuner. A first instance
+// that cannot listen (a socket path too long for an address, or a name
+// taken by something it cannot replace) runs all the same; Warning() then
+// says that later starts cannot raise it.
 //
 // Cost: Acquire a few system calls; a later start waits at most about half
 // a second for a first instance that does not listen yet, and kAnswerMs for
@@ -43,7 +48,7 @@ public:
         kRaised,        // another instance holds the lock, was raised and took the words
         kRefused,       // another instance was raised but could not apply the words
         kNotAnswering,  // another instance holds the lock and did not answer (stopped, hung, busy)
-        kForeignLock,   // the lock file belongs to another user: refused
+        kForeignLock,   // the lock file is not this user's to use: refused
     };
     // How long a later start waits for the first one's answer.
     static constexpr int kAnswerMs = 3000;
@@ -65,6 +70,10 @@ public:
     // were applied, else a one-line reason. Called from PollRaise.
     using WordsHandler = std::function<std::string(const std::vector<std::string>& words)>;
     void SetWordsHandler(WordsHandler handler) { handler_ = std::move(handler); }
+    // After kFirst: Ok, or one line saying why this instance cannot be
+    // raised by a later start (no socket to listen on), for the caller to
+    // say at start.
+    const Status& Warning() const { return warning_; }
 
     // True once for each raise request that arrived since the last call
     // (several requests at once count as one); each is answered, words
@@ -99,9 +108,12 @@ private:
     int lockFd_ = -1;
     int listenFd_ = -1;
     Status error_;
+    Status warning_;
     WordsHandler handler_;
     std::vector<std::string> words_;  // what Acquire sends
-    std::string refusal_;             // the first instance's reason for kRefused
+    // Why Acquire refused: what kForeignLock found, or the first
+    // instance's reason for kRefused.
+    std::string refusal_;
 };
 
 }  // namespace qx

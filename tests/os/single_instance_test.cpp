@@ -162,6 +162,75 @@ TEST(SingleInstance, AStartThatCannotHandOverLearnsWhy) {
     close(ready[1]);
 }
 
+// A refusal says what it found, not always "another user": a symbolic link
+// in the lock's place, or a directory this user may not write.
+TEST(SingleInstance, ARefusalSaysWhatItFound) {
+    {
+        ScratchDir dir;
+        SingleInstance probe("qx", dir.Path());
+        ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), probe.LockPath().c_str()), 0);
+        EXPECT_EQ(probe.Acquire(), Result::kForeignLock);
+        EXPECT_EQ(probe.Error().Message(),
+                  "the lock file " + probe.LockPath() + " is a symbolic link; remove it or set XDG_RUNTIME_DIR");
+    }
+    // A directory of another user's (root's, seen by nobody), or one
+    // without write permission for an ordinary user.
+    ScratchDir dir;
+    const bool root = geteuid() == 0;
+    if (!root) {
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0500), 0);
+    }
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        SingleInstance other("qx", dir.Path());
+        const bool refused = other.Acquire() == Result::kForeignLock;
+        const std::string message = other.Error().Message();
+        (void)!write(said[1], message.data(), message.size());
+        _exit(refused ? 0 : 1);
+    }
+    close(said[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    char text[512] = {};
+    (void)!read(said[0], text, sizeof text - 1);
+    close(said[0]);
+    chmod(dir.Path().c_str(), 0700);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_EQ(std::string(text).rfind("the directory " + dir.Path() + " of the lock file ", 0), 0u) << text;
+    EXPECT_NE(std::string(text).find(" cannot be used (Permission denied); set XDG_RUNTIME_DIR"),
+              std::string::npos)
+        << text;
+}
+
+// A first instance that cannot listen runs, and says why no later start
+// will raise it: a socket path too long for an address, or a name that a
+// directory holds.
+TEST(SingleInstance, AFirstThatCannotListenSaysSo) {
+    {
+        ScratchDir dir;
+        const std::string deep = dir.File(std::string(120, 'd'));
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+        SingleInstance first("qx", deep);
+        ASSERT_EQ(first.Acquire(), Result::kFirst);
+        EXPECT_EQ(first.Warning().Message(), "the socket path " + first.SocketPath() +
+                                                 " is longer than 107 bytes; a second start cannot raise this window");
+    }
+    ScratchDir dir;
+    SingleInstance first("qx", dir.Path());
+    ASSERT_EQ(mkdir(first.SocketPath().c_str(), 0700), 0);
+    ASSERT_EQ(first.Acquire(), Result::kFirst);
+    EXPECT_EQ(first.Warning().Message(), "cannot listen on " + first.SocketPath() +
+                                             " (Address already in use); a second start cannot raise this window");
+    first.Release();
+    rmdir(first.SocketPath().c_str());
+    ASSERT_EQ(first.Acquire(), Result::kFirst);
+    EXPECT_TRUE(first.Warning().IsOk()) << first.Warning().Message();
+}
+
 // SDL draws an X11 message box in a forked child. When the tuner is killed
 // with a box open, that child lives on; it must not keep the lock.
 TEST(SingleInstance, AForkedChildDoesNotKeepTheLock) {
