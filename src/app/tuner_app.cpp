@@ -186,6 +186,7 @@ void SaveSettingsNow(TunerApp& app) {
     const Status saved = SaveSettings(app.settings, Settings::kSize, kSettingsKeyName, kSettingsValueNumber);
     if (!saved.IsOk()) {
         ReportNotSaved(saved);
+        app.settingsNotSaved = true;
         return;
     }
     SaveReference(app.tunerView.tracker.a4);

@@ -73,6 +73,7 @@ struct TunerApp {
     uint32_t strobeStamp = 0;            // tick count of the last strobe picture
     int32_t strobePictures = 0;          // strobe pictures drawn (--stats)
     int settingsReadError = 0;           // errno of a record file that could not be read: kept, not saved
+    bool settingsNotSaved = false;       // a save failed and was said: the tuner then exits 1
     float reference = 0.0f;              // A4 to set after the view's setup (390..490 Hz); 0: the record's
     int presetChoice = 0;                // preset to select after the view's setup; 0: the record's
     bool presetsKept = false;            // the "presets" file could not be read: kept, never written

@@ -257,7 +257,8 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         std::fprintf(stderr, "quillorax: renderer %s\n", window.RendererName());
         PrintExitStats(app, stderr);
     }
-    return code;
+    // Settings that could not be saved (said in their line) are a failure.
+    return code == kExitOk && app.settingsNotSaved ? kExitFile : code;
 }
 
 }  // namespace qx

@@ -110,6 +110,10 @@ TunerView::NoteList TunerView::PresetNotes() const {
 
 void TunerView::SwitchPreset(int command) {
     SelectPreset(command);
+    if (mode == ViewMode::Strobe) {
+        RepaintAll();  // the strobe has no spiral: its picture, with the new header
+        return;
+    }
     DrawSpiral();
     DrawHeader();
     RedrawReading();

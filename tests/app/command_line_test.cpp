@@ -235,6 +235,30 @@ TEST(TunerCommandLine, OutputThatCannotBeWrittenFailsWithOneLine) {
     }
 }
 
+// Settings that cannot be saved at the end are said in one line and make
+// the exit code 1, not 0 (the store here: under /proc, where no folder can
+// be made). SIGTERM ends the tuner as its close button does.
+TEST(TunerCommandLine, SettingsThatCannotBeSavedExitOne) {
+    ScratchDir dir;
+    const std::string wav = dir.File("tone.wav");
+    ASSERT_TRUE(WriteWav(wav, 11025, 1, std::vector<int16_t>(11025, 0)));
+    const std::string cmd = "XDG_RUNTIME_DIR='" + dir.Path() +
+                            "' XDG_CONFIG_HOME=/proc/self SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software "
+                            "SDL_AUDIODRIVER=dummy timeout --preserve-status -s TERM 3 '" +
+                            std::string(QX_BINARY) + "' --input '" + wav + "' >/dev/null 2>'" + dir.File("err") +
+                            "'; echo $? >'" + dir.File("rc") + "'";
+    std::system(cmd.c_str());
+    std::ifstream rcIn(dir.File("rc")), errIn(dir.File("err"));
+    int code = -1;
+    rcIn >> code;
+    std::stringstream text;
+    text << errIn.rdbuf();
+    EXPECT_EQ(code, 1) << text.str();
+    EXPECT_NE(text.str().find("quillorax: cannot save the settings to /proc/self/quillorax/settings: "),
+              std::string::npos)
+        << text.str();
+}
+
 // A file-size limit fails the write, not the process: one line, exit 1,
 // and no temporary picture left behind (the shell's ulimit counts blocks
 // of 512 bytes or more, so both limits bind).

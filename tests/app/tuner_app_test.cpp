@@ -744,6 +744,18 @@ TEST_F(AppTest, StrobeViewAndLock) {
     EXPECT_EQ(LoadViewChoice(), ViewMode::Spiral);
 }
 
+// A view that cannot be saved says why (here: a store under /proc, where
+// no folder can be made).
+TEST_F(AppTest, AViewThatCannotBeSavedSaysWhy) {
+    setenv("XDG_CONFIG_HOME", "/proc/self", 1);
+    testing::internal::CaptureStderr();
+    OnCommand(*app_, commands::kViewStrobe);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
+    EXPECT_EQ(said, "quillorax: the view could not be saved: /proc/self/quillorax/view: No such file or directory\n");
+    EXPECT_EQ(app_->tunerView.mode, ViewMode::Strobe) << "the choice holds all the same";
+}
+
 // Shift or Ctrl with a tap on a spiral note locks it and plays nothing;
 // the same again on the locked note unlocks.
 TEST_F(AppTest, ModifiedTapLocksInsteadOfPlaying) {

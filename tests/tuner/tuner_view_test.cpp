@@ -184,6 +184,20 @@ TEST_F(ViewTest, SwitchPresetRedrawsSpiralAndTitle) {
     }
 }
 
+// In the strobe view a preset changes the header and nothing else: no
+// spiral is drawn over the bands, the picture is the strobe's own.
+TEST_F(ViewTest, SwitchPresetInTheStrobeViewKeepsTheBands) {
+    Start(440.0f, commands::kGuitar);
+    view.SetMode(ViewMode::Strobe);
+    view.SwitchPreset(commands::kViolin);
+    const std::vector<uint16_t> bg = background.store, ov = overlay.store;
+    view.RepaintAll();
+    EXPECT_EQ(ov, overlay.store);
+    EXPECT_EQ(bg, background.store);
+    const SpiralPixel g3 = view.spiral.Position(55.0f, 0);
+    EXPECT_NE(overlay.At(g3.x + 7, g3.y), colours::kOrange) << "no violin ring";
+}
+
 // The diagnostics reset: tracker back to its start, the widgets' self-tests,
 // and the test figures at the top left.
 // The diagnostic restarts the tracker's pitch but keeps the user's A4 and
