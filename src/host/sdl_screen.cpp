@@ -31,18 +31,33 @@ void PreferPlainFramebuffer() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
-// Starts SDL's video. A driver named in SDL_VIDEODRIVER is the user's (or a
-// test's) choice; otherwise only drivers that show a window are tried, so
-// that without a display the program says so instead of running on an
-// invisible offscreen surface for ever.
-bool StartVideo() {
-    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    for (const char* driver : {"x11", "wayland"}) {
+// Starts SDL's video: empty when it started, else why not. A driver named
+// in SDL_VIDEODRIVER is the user's (or a test's) choice; otherwise only
+// drivers that show a window are tried, so that without a display the
+// program says so instead of running on an invisible offscreen surface for
+// ever. Each driver's own reason is kept ("x11: ...; wayland: ..."): the
+// last alone would hide the one that matters. An X server that is
+// restarting (between two sessions, or a test's Xvfb) can refuse one
+// connection, so x11 is tried once more after kVideoRetryMs.
+constexpr int kVideoRetryMs = 500;
+
+std::string StartVideo() {
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) {
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? std::string() : std::string(SDL_GetError());
+    }
+    std::string reasons;
+    for (const char* driver : {"x11", "wayland", "x11"}) {
+        if (!reasons.empty() && std::strcmp(driver, "x11") == 0) SDL_Delay(kVideoRetryMs);
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return std::string();
+        std::string reason = SDL_GetError();
+        if (reason.empty()) reason = "unknown reason";
+        const std::string said = std::string(driver) + ": " + reason;
+        // The second x11 attempt adds its reason only when it is another.
+        if (reasons.find(said) == std::string::npos) reasons += (reasons.empty() ? "" : "; ") + said;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
-    return false;
+    return reasons;
 }
 
 }  // namespace
@@ -62,7 +77,8 @@ Status SdlScreen::Open(const char* title, int width, int height, int scale) {
     if (IsOpen()) return Status();
     if (width <= 0 || height <= 0) return Status(kErrNoGraphics, "empty picture");
     PreferPlainFramebuffer();
-    if (!StartVideo()) return Status(kErrNoGraphics, std::string("no display (") + SDL_GetError() + ")");
+    const std::string noVideo = StartVideo();
+    if (!noVideo.empty()) return Status(kErrNoGraphics, "no display (" + noVideo + ")");
     videoStarted_ = true;
     const int clientH = height + kMenuBarHeight;
     SDL_Rect usable{0, 0, 0, 0};

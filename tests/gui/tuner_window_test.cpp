@@ -4,8 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "fixed/fixed_point.h"
 #include "host/menu_bar.h"
@@ -516,6 +522,137 @@ TEST_F(TunerWindow, AnUnreadableChoiceIsSaidOnceAndTheTunerRuns) {
     }
 }
 
+// A display that refuses its first connection, as an X server does while
+// it restarts, and hands every later one on to the socket `target`.
+class RefusingDisplay {
+public:
+    explicit RefusingDisplay(const std::string& target) : target_(target) {
+        for (int n = 300 + getpid() % 500; n < 2000; ++n) {
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (access(path.c_str(), F_OK) == 0 || access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) {
+                continue;
+            }
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+            listen_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listen_, 8) == 0) {
+                path_ = path;
+                display_ = ":" + std::to_string(n);
+                break;
+            }
+            close(listen_);
+            listen_ = -1;
+        }
+        if (listen_ >= 0) server_ = std::thread([this] { Serve(); });
+    }
+    ~RefusingDisplay() {
+        stop_ = true;
+        if (server_.joinable()) server_.join();
+        if (listen_ >= 0) close(listen_);
+        if (!path_.empty()) unlink(path_.c_str());
+    }
+    const std::string& Name() const { return display_; }
+    int Refused() const { return refused_; }
+    int Forwarded() const { return forwarded_; }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            pollfd wait{listen_, POLLIN, 0};
+            if (poll(&wait, 1, 50) != 1) continue;
+            const int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            if (refused_ == 0) {
+                ++refused_;
+                close(fd);
+                continue;
+            }
+            ++forwarded_;
+            std::thread([fd, target = target_] { Pump(fd, target); }).detach();
+        }
+    }
+    // Copies bytes both ways until either side closes.
+    static void Pump(int client, const std::string& target) {
+        const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", target.c_str());
+        if (connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            char buffer[65536];
+            for (bool open = true; open && poll(ends, 2, -1) > 0;) {
+                for (int i = 0; i < 2 && open; ++i) {
+                    if (ends[i].revents == 0) continue;
+                    const ssize_t n = read(ends[i].fd, buffer, sizeof buffer);
+                    open = n > 0 && write(ends[1 - i].fd, buffer, static_cast<size_t>(n)) == n;
+                }
+            }
+        }
+        close(server);
+        close(client);
+    }
+
+    std::string target_, path_, display_;
+    int listen_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> refused_{0}, forwarded_{0};
+    std::thread server_;
+};
+
+// An X server that refuses the first connection (it was restarting) gets
+// a second try a moment later: the window opens, and the tuner runs.
+TEST_F(TunerWindow, AnXServerThatRefusesOnceIsTriedAgain) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() { kill(pid, SIGTERM), waitpid(pid, nullptr, 0); }
+    } reaper{server};
+    std::string display;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+    close(fds[0]);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    RefusingDisplay refusing("/tmp/.X11-unix/X" + display);
+    ASSERT_FALSE(refusing.Name().empty());
+    Program p(dir_);
+    p.SetEnv("DISPLAY=" + refusing.Name());
+    p.SetEnv("SDL_VIDEODRIVER=");
+    p.SetEnv("SDL_AUDIODRIVER=dummy");
+    p.SetLauncher({"env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "-u", "XAUTHORITY"});
+    ASSERT_TRUE(p.Start({"--scale", "1"}));
+    SleepMs(2500);
+    EXPECT_TRUE(p.Running()) << p.Stderr();
+    EXPECT_EQ(refusing.Refused(), 1);
+    EXPECT_GE(refusing.Forwarded(), 1);
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    EXPECT_EQ(p.Stderr().find("cannot open the window"), std::string::npos) << p.Stderr();
+}
+
+// Without a display every driver tried gives its own reason, in one line.
+TEST_F(TunerWindow, WithoutADisplayEachDriverSaysWhy) {
+    Program p(dir_);
+    p.SetEnv("SDL_VIDEODRIVER=");
+    p.SetLauncher({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"});
+    ASSERT_TRUE(p.Start({"--scale", "1"}));
+    EXPECT_EQ(p.Wait(5000), 1);
+    const std::string said = p.Stderr();
+    EXPECT_EQ(said.rfind("quillorax: cannot open the window: no display (x11: ", 0), 0u) << said;
+    EXPECT_NE(said.find("; wayland: "), std::string::npos) << said;
+}
+
 // Without a display (DISPLAY unset, no SDL_VIDEODRIVER) the tuner says so
 // and ends, instead of running on an invisible surface and holding the lock.
 TEST_F(TunerWindow, WithoutADisplayItSaysSoAndEnds) {
@@ -540,7 +677,7 @@ TEST_F(TunerWindow, AFileSizeLimitFailsTheSaveWithoutKillingTheTuner) {
     program_.SetEnv("SDL_AUDIODRIVER=dummy");  // the disk driver's own lines would fill the 100 bytes
     Open();
     SleepMs(200);
-    EXPECT_EQ(Terminate(), 0);
+    EXPECT_EQ(Terminate(), 1) << "settings not saved are a failure";
     EXPECT_EQ(ReadBytes(program_.SettingsPath()), std::vector<uint8_t>(seed.bytes, seed.bytes + Settings::kSize));
     // The limit cuts the line itself at 100 bytes.
     EXPECT_EQ(program_.Stderr().rfind("quillorax: cannot save the settings to ", 0), 0u) << program_.Stderr();
