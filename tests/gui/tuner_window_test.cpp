@@ -364,7 +364,7 @@ TEST_F(TunerWindow, UnwritableSettingsDirectoryKeepsTheOldFile) {
     ASSERT_TRUE(program_.Start({}));
     SleepMs(800);
     program_.Signal(SIGTERM);
-    EXPECT_EQ(program_.Wait(), 0) << program_.Stderr();
+    EXPECT_EQ(program_.Wait(), 1) << "a save that failed is a failure: " << program_.Stderr();
     EXPECT_NE(program_.Stderr().find("quillorax: cannot save the settings to " + value + ": "),
               std::string::npos)
         << "the save was tried and said: " << program_.Stderr();
