@@ -259,6 +259,31 @@ TEST(TunerCommandLine, SettingsThatCannotBeSavedExitOne) {
         << text.str();
 }
 
+// A first tuner that no later start can raise (its socket path is too long
+// for an address) says so at start, and runs.
+TEST(TunerCommandLine, AnUnraisableFirstTunerSaysSoAtStart) {
+    ScratchDir dir;
+    const std::string runtime = dir.File(std::string(120, 'r'));
+    ASSERT_TRUE(std::filesystem::create_directory(runtime));
+    const std::string wav = dir.File("tone.wav");
+    ASSERT_TRUE(WriteWav(wav, 11025, 1, std::vector<int16_t>(11025, 0)));
+    const std::string cmd = "XDG_RUNTIME_DIR='" + runtime + "' XDG_CONFIG_HOME='" + dir.Path() +
+                            "' SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy "
+                            "timeout --preserve-status -s TERM 3 '" + std::string(QX_BINARY) + "' --input '" + wav +
+                            "' >/dev/null 2>'" + dir.File("err") + "'; echo $? >'" + dir.File("rc") + "'";
+    std::system(cmd.c_str());
+    std::ifstream rcIn(dir.File("rc")), errIn(dir.File("err"));
+    int code = -1;
+    rcIn >> code;
+    std::stringstream text;
+    text << errIn.rdbuf();
+    EXPECT_EQ(code, 0) << text.str();
+    EXPECT_NE(text.str().find("quillorax: the socket path " + runtime +
+                              "/quillorax.sock is longer than 107 bytes; a second start cannot raise this window\n"),
+              std::string::npos)
+        << text.str();
+}
+
 // A file-size limit fails the write, not the process: one line, exit 1,
 // and no temporary picture left behind (the shell's ulimit counts blocks
 // of 512 bytes or more, so both limits bind).
