@@ -306,7 +306,9 @@ TEST(TunerCommandLine, AFileSizeLimitFailsTheWriteWithOneLine) {
          "quillorax: cannot write " + png + ": File too large\n"},
     };
     for (const auto& c : cases) {
-        const std::string cmd = "(" + c.command + ") 2>'" + dir.File("err") + "'; echo $? >'" + dir.File("rc") + "'";
+        // Sanitizer builds keep the report of their suppressions off the stderr under test.
+        const std::string cmd = "(LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\"; export LSAN_OPTIONS; " +
+                                c.command + ") 2>'" + dir.File("err") + "'; echo $? >'" + dir.File("rc") + "'";
         std::system(cmd.c_str());
         std::ifstream rcIn(dir.File("rc")), errIn(dir.File("err"));
         int code = -1;
