@@ -82,9 +82,9 @@ Status SavePresetChoice(int chosen, const NamedPresets& presets) {
         std::string old;
         if (!LoadChoiceText(kPresetChoiceFile, old, kChoiceFileMaxBytes).IsOk() || old.empty()) return Status();
     }
-    const SettingsStore store;
-    if (store.Root().empty()) return Status::FromErrno(ENOENT);
-    return store.Save("", kPresetChoiceFile, text.data(), text.size());
+    if (SettingsStore().Root().empty()) return Status::FromErrno(ENOENT);
+    // A file that could not be read at start is kept, and said once.
+    return SaveChoiceText(kPresetChoiceFile, text);
 }
 
 int PresetCommandOf(const char* name, const NamedPresets& presets) {

@@ -193,7 +193,9 @@ void SaveSettingsNow(TunerApp& app) {
     // Which row or named preset, where the record names only the nearest
     // designed one.
     const Status chosen = SavePresetChoice(app.tunerView.ChosenPreset(), app.tunerView.namedPresets);
-    if (!chosen.IsOk()) std::fprintf(stderr, "quillorax: the preset chosen could not be saved: %s\n", chosen.Message().c_str());
+    if (!chosen.IsOk() && chosen.Code() != kChoiceKept) {
+        std::fprintf(stderr, "quillorax: the preset chosen could not be saved: %s\n", chosen.Message().c_str());
+    }
 }
 
 }  // namespace qx

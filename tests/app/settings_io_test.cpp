@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/input_choice.h"
+#include "app/preset_file.h"
 #include "app/tuning_control.h"
 #include "app/view_choice.h"
 #include "resources/command_table.h"
@@ -101,6 +102,16 @@ TEST_F(ChoiceFiles, AChoiceNeverReplacesAFileThatCouldNotBeRead) {
         EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "said once: " << said;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 3) << "no temporary left";
+}
+
+// The presets file takes the same mechanism by the same calls: loaded once
+// unreadable, the store saves nothing over it.
+TEST_F(ChoiceFiles, ThePresetsFileIsKeptTheSameWay) {
+    ASSERT_EQ(mkfifo(File(kPresetsFile).c_str(), 0600), 0);
+    NamedPresets presets;
+    EXPECT_NE(LoadNamedPresets(presets).Code(), 0);
+    EXPECT_EQ(SaveNamedPresets(NamedPresets{}).Code(), kChoiceKept);
+    EXPECT_TRUE(fs::is_fifo(File(kPresetsFile)));
 }
 
 // The case of the report: a tuning file of another user, or of mode 000,
