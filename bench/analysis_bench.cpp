@@ -10,7 +10,7 @@
 #include "analysis/fft.h"
 #include "fixed/fixed_point.h"
 #include "analysis/frame_analyzer.h"
-#include "analysis/harmonic_check.h"
+#include "analysis/octave_chain.h"
 #include "analysis/periodicity.h"
 
 namespace qx {
@@ -117,13 +117,13 @@ void BM_HarmonicCheck(benchmark::State& state) {
             }
         }
     }
-    HarmonicCheck check;
+    OctaveChain chain;
     const float binWidth = static_cast<float>(kSampleRate) / kFrameLen;
     size_t k = 0;
     for (auto _ : state) {
         for (int twice = 0; twice < 2; ++twice) {  // two spectra per frame
             const Spectrum& sp = spectra[k++ % spectra.size()];
-            benchmark::DoNotOptimize(check.Review(sp.pick, sp.bins.data(), kHalfFrame, binWidth, sp.picker));
+            benchmark::DoNotOptimize(chain.Review(ChainInput{sp.pick, sp.bins.data(), kHalfFrame, binWidth, &sp.picker}));
         }
     }
     state.SetLabel("per frame (two spectra)");

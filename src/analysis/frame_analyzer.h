@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "analysis/harmonic_check.h"
+#include "analysis/octave_chain.h"
 #include "analysis/pitch_estimator.h"
 
 namespace qx {
@@ -33,30 +33,24 @@ public:
 // frame; the buffers are allocated once at construction, nothing per frame.
 // Leaves to the caller: where frames come from, what a report does
 // (display, scope delay, idle timer), and the tables (BuildTables) and
-// estimator, which must outlive it. Not thread-safe. The optional harmonic
-// check adds about half a microsecond per frame.
+// estimator, which must outlive it. Not thread-safe. The optional octave
+// chain adds a few microseconds per frame (BM_FrameAnalysisChecked).
 class FrameAnalyzer {
 public:
     explicit FrameAnalyzer(PitchEstimator& estimator = SharedPitchEstimator(),
                            int sampleRate = kSampleRate);
 
-    // With the check on, every candidate is reviewed by a HarmonicCheck
-    // (lower fundamentals, stretched partials, noise, the octave in the
-    // samples) before the estimator decides, and a candidate whose own
-    // period the samples show (early in a note, the later half of them)
-    // is not folded onto a tracked pitch an octave below it, while one
-    // within a quarter tone of that octave, beyond the fold's reach, whose
-    // period they do not show is folded (halved); once the note is past
-    // its first spectrum, they must show that period about as well as
-    // twice it. A note held steadily that drops out for a moment and comes
-    // back exactly an octave away, with no new attack (no power rise), is
-    // taken as the note it was, and so is a settled note read at a half,
-    // third or quarter of itself with no new attack while the samples still
-    // repeat at its period. Off (the default), the classic chain runs
+    // With the check on, every candidate goes through the OctaveChain
+    // between the picker and the estimator (its rules: octave_chain.h and
+    // docs/octave-rules.md). Off (the default), the classic chain runs
     // exactly.
     void EnableHarmonicCheck(bool on) { checkOn_ = on; }
     bool HarmonicCheckEnabled() const { return checkOn_; }
-    const HarmonicCheck& Check() const { return check_; }
+    const OctaveChain& Chain() const { return chain_; }
+
+    // The rule that set the octave of the report being delivered, from its
+    // OnPitch on (kDesigned with the check off).
+    OctaveRule ReportRule() const { return reportRule_; }
 
     // Analyses kFrameLen samples; reports to `listener` (may be null).
     void Analyze(const int16_t* frame, bool singing, PitchListener* listener);
@@ -66,34 +60,16 @@ public:
     const float* SpectrumB() const { return floatB_.get(); }
 
 private:
-    // Whether the window under review repeats at `lag` in its own right,
-    // to the bar that fits how long the note has been held.
-    bool ShowsOwnPeriod(float lag) const;
-    // `candidate` (Hz), or the settled note it is a half, third or quarter
-    // of (within a quarter tone), placed on the peaks, where the samples
-    // repeat at that note's period nearly as well as at the candidate's.
-    float HeldNoteAbove(float candidate, float binWidth) const;
-    // Whether the window repeats at `lag` within kReleaseSlack of how well
-    // it repeats at twice it; early in a note, its later half (of
-    // `samples`, the window) may show it instead.
-    bool ShowsOwnPeriodPlainly(float lag, const int16_t* samples);
-
     PitchEstimator& estimator_;
     int sampleRate_;
     bool checkOn_ = false;
-    HarmonicCheck check_;
-    Periodicity window_;  // the samples of the spectrum under review
-    Periodicity recent_;  // the later half of them, when an attack needs it
+    OctaveChain chain_;
+    OctaveRule reportRule_ = OctaveRule::kDesigned;
     std::unique_ptr<int16_t[]> halfBuf_;   // companion frame, Q15, zero at start
     std::unique_ptr<int32_t[]> powerA_;    // power of the current frame
     std::unique_ptr<int32_t[]> powerB_;    // power of the companion frame
     std::unique_ptr<float[]> floatA_;      // powerA_ * 1/(2^26-1)
     std::unique_ptr<float[]> floatB_;
-    // The same note without a new attack (check on only).
-    float lastFreq_ = 0.0f;   // the last reported pitch, Hz; 0 before any
-    float prevPower_ = 0.0f;  // the last spectrum's power below kHalfFrame
-    int sinceReport_ = 0;     // spectra since the last report
-    int held_ = 0;            // reports in a row within a quarter tone of the one before
 };
 
 }  // namespace qx

@@ -7,9 +7,6 @@
 namespace qx {
 namespace {
 
-constexpr float kOwnSlack = 2.0f;   // a period repeats within this factor of its double ...
-constexpr float kOwnFloor = 0.05f;  // ... plus this (noise and decay blur both alike)
-constexpr float kShortFloor = 0.01f; // below kShortLag the allowance is smaller
 constexpr int kLanes = 16;          // independent sums: several vector registers, so the adds overlap
 
 // On x86-64 an AVX2 copy is built beside the baseline one and chosen at
@@ -96,17 +93,6 @@ float Periodicity::Measure(int lag) const {
     // samples, and all but the first.
     const double both = (total_ - Dot(x_ + m, x_ + m, lag)) + (total_ - Dot(x_, x_, lag));
     return Normalised(cross, both);
-}
-
-bool Periodicity::Repeats(float lag) const {
-    return RepeatsWithin(lag, kOwnSlack, lag < kShortLag ? kShortFloor : kOwnFloor);
-}
-
-bool Periodicity::RepeatsAsWell(float lag, float slack) const { return RepeatsWithin(lag, 1.0f, slack); }
-
-bool Periodicity::RepeatsWithin(float lag, float factor, float allowance) const {
-    const float twice = Difference(2.0f * lag, kLagSpread);
-    return twice < 2.0f && Difference(lag, kLagSpread) < factor * twice + allowance;
 }
 
 namespace {

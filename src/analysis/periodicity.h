@@ -10,11 +10,8 @@ namespace qx {
 //   d(lag) = sum (x[j] - x[j + lag])^2 / sum (x[j]^2 + x[j + lag]^2),  j < n - lag,
 // which is 0 for a signal that repeats exactly at that lag, about 1 for
 // samples that have nothing to do with each other and up to 2 for a signal
-// that inverts. A tone repeats at its period and at every multiple of it,
-// but not at a fraction of it: a lag that repeats as well as its multiple
-// is a period in its own right. The spectrum cannot tell a weak
-// fundamental from a strong octave that happens to be accompanied by
-// noise peaks; this can.
+// that inverts. It measures only: what a difference says about a period
+// is the OctaveChain's to judge (own_period.h).
 // Load() names the window; the first lag asked for copies it to floats and
 // sums its energy; then At() costs one pass of n products the first time a
 // lag is asked for a window (the checks ask for overlapping ranges of lags;
@@ -42,20 +39,6 @@ public:
     // `lag` leaves fewer than kMinOverlap samples to compare or the window
     // is silent.
     float Difference(float lag, float spread) const;
-
-    // Whether `lag` is a period of the window in its own right: it repeats
-    // nearly as well as twice the lag does (a tone repeats at every
-    // multiple of its period; at half of it only when its odd harmonics are
-    // faint). False when twice the lag does not fit the window. Under 16
-    // samples (above 690 Hz at 11025 Hz) the allowance is tighter: there
-    // the partials are few and one faint fundamental makes its octave
-    // repeat nearly as well.
-    bool Repeats(float lag) const;
-
-    // The same, held to a stricter bar: `lag` repeats within `slack` of
-    // how well twice it does. For a note that has settled, where a strong
-    // octave partial alone repeats nearly as well as Repeats allows.
-    bool RepeatsAsWell(float lag, float slack) const;
 
     // Difference's d found more finely: the floor of the dip nearest
     // `lag` is looked for between whole lags, on the samples interpolated
@@ -97,8 +80,6 @@ private:
         bool IsDip() const { return left < 2.0f && right < 2.0f && mid <= left && mid <= right; }
     };
     WholeDip DipNear(float lag, float spread) const;
-    // d(lag) < factor * d(2 lag) + allowance; false when 2 lag does not fit.
-    bool RepeatsWithin(float lag, float factor, float allowance) const;
     // d at a fractional lag, the later samples interpolated (cubic); 2
     // when fewer than kMinOverlap samples are compared or the window is silent.
     float Interpolated(float lag) const;

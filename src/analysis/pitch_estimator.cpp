@@ -26,21 +26,20 @@ PitchResult PitchEstimator::DetectPitch(float* spectrum, int n, float binWidth, 
     return PitchResult{found, s_.outputFreq};
 }
 
-bool PitchEstimator::WouldFold(float f, bool singing) const {
+bool FoldHolds(const PitchEstimatorState& s, bool singing) {
     const Params& p = singing ? kSinging : kInstrument;
-    return p.octaveFold && (s_.state == S::Locked || s_.state == S::Contested) &&
-           f < (p.ratioHigh + 1.0f) * s_.trackedFreq && f > (p.ratioLow + 1.0f) * s_.trackedFreq;
+    return p.octaveFold && (s.state == S::Locked || s.state == S::Contested);
 }
 
-bool PitchEstimator::NearOctave(float f, float slack, bool singing) const {
+bool FoldReaches(const PitchEstimatorState& s, float f, bool singing) {
     const Params& p = singing ? kSinging : kInstrument;
-    const float octave = 2.0f * s_.trackedFreq;
-    return p.octaveFold && (s_.state == S::Locked || s_.state == S::Contested) && f < octave * slack &&
-           f * slack > octave;
+    return FoldHolds(s, singing) && f < (p.ratioHigh + 1.0f) * s.trackedFreq &&
+           f > (p.ratioLow + 1.0f) * s.trackedFreq;
 }
 
-bool PitchEstimator::Decide(float f, float e, bool singing) {
+bool PitchEstimator::Decide(float f, float e, bool singing, bool afresh) {
     bool found = false;
+    if (afresh) s_.state = S::Idle;
     if (!(f > 0.0f) || !(e > 0.0f)) {
         s_.state = S::Idle;
         e = 0.0f;
@@ -57,7 +56,7 @@ bool PitchEstimator::Decide(float f, float e, bool singing) {
             s_.trackedFreq = (w * x * p.historyWeight + e * f) / weight;
             s_.trackedWeight = weight;
         };
-        if (WouldFold(f, singing)) f = f * 0.5f;  // an octave above what is tracked: the same note
+        if (FoldReaches(s_, f, singing)) f = f * 0.5f;  // an octave above what is tracked: the same note
 
         switch (s_.state) {
         case S::Idle:

@@ -41,24 +41,11 @@ public:
     // candidate before handing it to Decide: the picker's proposal.
     SeriesPick Propose(float* spectrum, int n, float binWidth) { return picker_.Pick(spectrum, n / 2, binWidth); }
 
-    // One candidate: frequency f (Hz, 0 for none) with energy e.
-    bool Decide(float f, float e, bool singing);
-
-    // True when Decide would take `f` for an octave above the tracked pitch
-    // and halve it (not when singing).
-    bool WouldFold(float f, bool singing) const;
-
-    // True when `f` lies within a factor `slack` (above 1) of the octave
-    // above the tracked pitch while a note is held and folds apply (not
-    // when singing): a wider net than the fold's, for a caller that has
-    // other evidence of the octave. The designed chain never calls it.
-    bool NearOctave(float f, float slack, bool singing) const;
-
-    // Lets go of the tracked pitch, as a spectrum without a candidate would
-    // (the state becomes Idle), without counting a spectrum: the next
-    // candidate is judged afresh. For a caller that knows better than the
-    // octave fold; the designed chain never calls it.
-    void Release() { s_.state = PitchEstimatorState::Idle; }
+    // One candidate: frequency f (Hz, 0 for none) with energy e. With
+    // `afresh` the tracked pitch is let go first, as a spectrum without a
+    // candidate would let it go, without counting a spectrum: the candidate
+    // is judged as a new note's. The classic chain never passes it.
+    bool Decide(float f, float e, bool singing, bool afresh = false);
 
     const PitchEstimatorState& State() const { return s_; }
     const PeakPicker& Picker() const { return picker_; }
@@ -67,6 +54,13 @@ private:
     PitchEstimatorState s_;
     PeakPicker picker_;  // scratch only
 };
+
+// Whether the octave fold applies: a note is held (Locked or Contested)
+// and the tolerances fold (not when singing).
+bool FoldHolds(const PitchEstimatorState& s, bool singing);
+// Whether Decide takes `f` for the octave above the tracked pitch and
+// halves it: the fold holds and f lies within the tolerance of twice it.
+bool FoldReaches(const PitchEstimatorState& s, float f, bool singing);
 
 // The process-wide estimator that the live tuner and the analyzer use.
 PitchEstimator& SharedPitchEstimator();

@@ -1,5 +1,6 @@
 // Periodicity: the time-domain difference at a lag, and which lags are periods.
 #include "analysis/periodicity.h"
+#include "analysis/own_period.h"
 
 #include <gtest/gtest.h>
 
@@ -84,20 +85,20 @@ TEST(PeriodicityTest, APeriodIsOnlyAPeriodWhenItsOwnHalfDoesNotRepeat) {
     // the period, 50 is not.
     const std::vector<int16_t> weak = Tone(100.0, {0.15, 1.0, 0.15, 0.6});
     p.Load(weak.data(), static_cast<int>(weak.size()));
-    EXPECT_TRUE(p.Repeats(100.0f));
-    EXPECT_FALSE(p.Repeats(50.0f));
+    EXPECT_TRUE(RepeatsInOwnRight(p, 100.0f));
+    EXPECT_FALSE(RepeatsInOwnRight(p, 50.0f));
     // Fainter odd partials: the half passes the loose test, not the strict
     // one a settled note is held to; the period passes both.
     const std::vector<int16_t> faint = Tone(100.0, {0.11, 1.0, 0.11, 0.6});
     p.Load(faint.data(), static_cast<int>(faint.size()));
-    EXPECT_TRUE(p.Repeats(50.0f));
-    EXPECT_FALSE(p.RepeatsAsWell(50.0f, 0.02f));
-    EXPECT_TRUE(p.RepeatsAsWell(100.0f, 0.02f));
+    EXPECT_TRUE(RepeatsInOwnRight(p, 50.0f));
+    EXPECT_FALSE(RepeatsAsWellAsTwice(p, 50.0f, 0.02f));
+    EXPECT_TRUE(RepeatsAsWellAsTwice(p, 100.0f, 0.02f));
     // Even partials only: the period is 50 samples after all.
     const std::vector<int16_t> even = Tone(100.0, {0.0, 1.0, 0.0, 0.6});
     p.Load(even.data(), static_cast<int>(even.size()));
-    EXPECT_TRUE(p.Repeats(50.0f));
-    EXPECT_TRUE(p.RepeatsAsWell(50.0f, 0.02f));
+    EXPECT_TRUE(RepeatsInOwnRight(p, 50.0f));
+    EXPECT_TRUE(RepeatsAsWellAsTwice(p, 50.0f, 0.02f));
 }
 
 TEST(PeriodicityTest, DeepestFindsThePeriodInsideARangeOrNothing) {
@@ -129,15 +130,15 @@ TEST(PeriodicityTest, NoEvidenceFromSilenceOrTooLongALag) {
     Periodicity p;
     p.Load(silence.data(), static_cast<int>(silence.size()));
     EXPECT_EQ(p.Difference(100.0f, 0.02f), 2.0f);
-    EXPECT_FALSE(p.Repeats(100.0f));
+    EXPECT_FALSE(RepeatsInOwnRight(p, 100.0f));
     float depth = -1.0f;
     EXPECT_EQ(p.Deepest(80.0f, 120.0f, &depth), 0.0f);
 
     const std::vector<int16_t> x = Tone(400.0, {1.0});
     p.Load(x.data(), static_cast<int>(x.size()));
     EXPECT_EQ(p.At(Periodicity::kMaxLen - Periodicity::kMinOverlap + 1), 2.0f);
-    EXPECT_FALSE(p.Repeats(400.0f));  // twice 400 leaves too little to compare
-    EXPECT_FALSE(p.RepeatsAsWell(400.0f, 1.0f));
+    EXPECT_FALSE(RepeatsInOwnRight(p, 400.0f));  // twice 400 leaves too little to compare
+    EXPECT_FALSE(RepeatsAsWellAsTwice(p, 400.0f, 1.0f));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Harmonic check: lowered fundamentals, stretched partials, noise, and bit-exact passes.
-#include "analysis/harmonic_check.h"
+// Octave chain: lowered fundamentals, stretched partials, noise, and bit-exact passes.
+#include "analysis/octave_chain.h"
 
 #include <gtest/gtest.h>
 
@@ -50,20 +50,20 @@ private:
 struct Outcome {
     SeriesPick designed;  // what the picker proposed
     SeriesPick reviewed;  // what the check hands on
-    HarmonicCheck::Verdict verdict;
+    OctaveRule rule;      // the rule that acted last
 };
 
 Outcome Review(Spectrum& s) {
     static PeakPicker picker;  // scratch only, like the estimator's
-    static HarmonicCheck check;
+    static OctaveChain chain;
     const SeriesPick pick = picker.Pick(s.data(), kHalfFrame, kBinWidth);
-    const SeriesPick out = check.Review(pick, s.data(), kHalfFrame, kBinWidth, picker);
-    return {pick, out, check.LastVerdict()};
+    const SeriesPick out = chain.Review(ChainInput{pick, s.data(), kHalfFrame, kBinWidth, &picker}).pick;
+    return {pick, out, chain.Rule()};
 }
 
 // Where the picker's series already tell the truth, the candidate passes
 // bit for bit, whatever its shape.
-TEST(HarmonicCheckTest, PlainSeriesPassUnchanged) {
+TEST(OctaveChainTest, PlainSeriesPassUnchanged) {
     struct Case {
         const char* name;
         double f0;
@@ -82,7 +82,7 @@ TEST(HarmonicCheckTest, PlainSeriesPassUnchanged) {
             for (int n = 1; n <= c.partials; ++n) s.Partial(c.f0 * n, 1e-3 / std::pow(n, c.tilt));
         }
         const Outcome o = Review(s);
-        EXPECT_EQ(o.verdict, HarmonicCheck::Verdict::Kept) << c.name;
+        EXPECT_EQ(o.rule, OctaveRule::kDesigned) << c.name;
         EXPECT_EQ(o.reviewed.frequency, o.designed.frequency) << c.name;
         EXPECT_EQ(o.reviewed.energy, o.designed.energy) << c.name;
         EXPECT_LT(std::fabs(Cents(o.reviewed.frequency, c.f0)), 5.0) << c.name;
@@ -92,7 +92,7 @@ TEST(HarmonicCheckTest, PlainSeriesPassUnchanged) {
 // The classic picker names the strongest series; when that series is
 // harmonic k of a fainter but plainly present one, the check names the
 // fundamental.
-TEST(HarmonicCheckTest, CandidateOnAnUpperHarmonicIsLowered) {
+TEST(OctaveChainTest, CandidateOnAnUpperHarmonicIsLowered) {
     struct Case {
         const char* name;
         double f0;
@@ -110,7 +110,7 @@ TEST(HarmonicCheckTest, CandidateOnAnUpperHarmonicIsLowered) {
         for (const auto& [n, power] : c.partials) s.Partial(c.f0 * n, power);
         const Outcome o = Review(s);
         ASSERT_GT(std::fabs(Cents(o.designed.frequency, c.f0)), 1100.0) << c.name << ": the picker is right";
-        EXPECT_EQ(o.verdict, HarmonicCheck::Verdict::Lowered) << c.name;
+        EXPECT_EQ(o.rule, OctaveRule::kLowerFundamental) << c.name;
         EXPECT_LT(std::fabs(Cents(o.reviewed.frequency, c.f0)), 3.0) << c.name << " " << o.reviewed.frequency;
         EXPECT_EQ(o.reviewed.energy, o.designed.energy) << c.name;
     }
@@ -118,7 +118,7 @@ TEST(HarmonicCheckTest, CandidateOnAnUpperHarmonicIsLowered) {
 
 // Partials of a stiff string climb as n f0 sqrt(1 + B n^2): the picker's
 // mean spacing reads sharp, the check names the first partial.
-TEST(HarmonicCheckTest, StretchedPartialsNameTheFirstPartial) {
+TEST(OctaveChainTest, StretchedPartialsNameTheFirstPartial) {
     for (const double b : {1e-4, 4e-4}) {
         Spectrum s;
         const double f0 = 261.6;
@@ -126,14 +126,14 @@ TEST(HarmonicCheckTest, StretchedPartialsNameTheFirstPartial) {
         const double first = f0 * std::sqrt(1 + b);
         const Outcome o = Review(s);
         EXPECT_GT(Cents(o.designed.frequency, first), 2.0) << b;
-        EXPECT_EQ(o.verdict, HarmonicCheck::Verdict::Stretched) << b;
+        EXPECT_EQ(o.rule, OctaveRule::kStretched) << b;
         EXPECT_LT(std::fabs(Cents(o.reviewed.frequency, first)), 0.5) << b;
     }
 }
 
 // White noise makes many peaks of which the picker's choice holds a
 // sliver: no note is proposed. A lone sine at the same mean is kept.
-TEST(HarmonicCheckTest, NoiseIsWithdrawn) {
+TEST(OctaveChainTest, NoiseIsWithdrawn) {
     Spectrum noise;
     unsigned seed = 7;
     for (int b = 2; b < kHalfFrame; ++b) {
@@ -143,7 +143,7 @@ TEST(HarmonicCheckTest, NoiseIsWithdrawn) {
     }
     const Outcome o = Review(noise);
     ASSERT_GT(o.designed.frequency, 0.0f) << "the picker proposes nothing: no case to test";
-    EXPECT_EQ(o.verdict, HarmonicCheck::Verdict::Withdrawn);
+    EXPECT_EQ(o.rule, OctaveRule::kNoise);
     EXPECT_EQ(o.reviewed.frequency, 0.0f);
     EXPECT_EQ(o.reviewed.energy, 0.0f);
 }
@@ -151,7 +151,7 @@ TEST(HarmonicCheckTest, NoiseIsWithdrawn) {
 // At a note's first spectrum after silence the weaker partials are still
 // blurred below the picker's threshold: a lone partial holding well under
 // the spectrum's power is withheld there, and only there.
-TEST(HarmonicCheckTest, DoubtfulCandidateIsWithheldOnlyAtAnOnset) {
+TEST(OctaveChainTest, DoubtfulCandidateIsWithheldOnlyAtAnOnset) {
     Spectrum doubtful;
     doubtful.Partial(110.0, 1e-3);  // the octave of a 55 Hz bass ...
     for (int b = 2; b < kHalfFrame; ++b) doubtful.data()[b] += 2e-6f;  // ... the rest unresolved
@@ -160,31 +160,31 @@ TEST(HarmonicCheckTest, DoubtfulCandidateIsWithheldOnlyAtAnOnset) {
     Spectrum silence;
 
     PeakPicker picker;
-    HarmonicCheck check;
+    OctaveChain chain;
     const auto review = [&](Spectrum& s) {
         const SeriesPick pick = picker.Pick(s.data(), kHalfFrame, kBinWidth);
-        return std::make_pair(pick, check.Review(pick, s.data(), kHalfFrame, kBinWidth, picker));
+        return std::make_pair(pick, chain.Review(ChainInput{pick, s.data(), kHalfFrame, kBinWidth, &picker}).pick);
     };
 
     auto [pick, out] = review(doubtful);  // the first spectrum ever is an onset
     ASSERT_LT(std::fabs(Cents(pick.frequency, 110.0)), 5.0) << "the picker proposes no lone partial";
-    EXPECT_EQ(check.LastVerdict(), HarmonicCheck::Verdict::Withheld);
+    EXPECT_EQ(chain.Rule(), OctaveRule::kSparseOnset);
     EXPECT_EQ(out.frequency, 0.0f);
     EXPECT_EQ(out.energy, 0.0f);
 
     std::tie(pick, out) = review(doubtful);  // the note goes on: reviewed as usual
-    EXPECT_EQ(check.LastVerdict(), HarmonicCheck::Verdict::Kept);
+    EXPECT_EQ(chain.Rule(), OctaveRule::kDesigned);
     EXPECT_EQ(out.frequency, pick.frequency);
     EXPECT_EQ(out.energy, pick.energy);
 
     std::tie(pick, out) = review(silence);
     EXPECT_EQ(pick.frequency, 0.0f);
     std::tie(pick, out) = review(doubtful);  // after silence, an onset again
-    EXPECT_EQ(check.LastVerdict(), HarmonicCheck::Verdict::Withheld);
+    EXPECT_EQ(chain.Rule(), OctaveRule::kSparseOnset);
 
     review(silence);
     std::tie(pick, out) = review(clean);  // an onset whose series holds the power
-    EXPECT_EQ(check.LastVerdict(), HarmonicCheck::Verdict::Kept);
+    EXPECT_EQ(chain.Rule(), OctaveRule::kDesigned);
     EXPECT_EQ(out.frequency, pick.frequency);
 
     // An onset with as little of the power in its series, but with peaks
@@ -195,7 +195,7 @@ TEST(HarmonicCheckTest, DoubtfulCandidateIsWithheldOnlyAtAnOnset) {
     review(silence);
     std::tie(pick, out) = review(rich);
     ASSERT_LT(pick.energy, 0.7f * picker.Mean() * kHalfFrame) << "the series holds the power: no case to test";
-    EXPECT_EQ(check.LastVerdict(), HarmonicCheck::Verdict::Kept);
+    EXPECT_EQ(chain.Rule(), OctaveRule::kDesigned);
     EXPECT_EQ(out.frequency, pick.frequency);
     EXPECT_EQ(out.energy, pick.energy);
 }
@@ -229,7 +229,7 @@ public:
     int frame = 0;  // set by the caller before each frame
 };
 
-class HarmonicCheckFrames : public ::testing::Test {
+class OctaveChainFrames : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { BuildTables(); }
 
@@ -251,7 +251,7 @@ protected:
 
 // On tones the classic chain reads right, every report is the same float
 // with the check on as with it off.
-TEST_F(HarmonicCheckFrames, ReportsOfPlainTonesAreBitIdentical) {
+TEST_F(OctaveChainFrames, ReportsOfPlainTonesAreBitIdentical) {
     const std::vector<int16_t> tones[] = {
         Tone(196.0, {1.0, 0.5, 0.33, 0.25}, 6),
         Tone(440.0, {1.0}, 6),
@@ -273,7 +273,7 @@ TEST_F(HarmonicCheckFrames, ReportsOfPlainTonesAreBitIdentical) {
 // with silence between: the classic chain reads C2, the checked chain C1
 // from each note's first report on, which comes at most one spectrum
 // later; nothing is allocated per frame.
-TEST_F(HarmonicCheckFrames, WeakFundamentalIsReadAtItsOwnPitch) {
+TEST_F(OctaveChainFrames, WeakFundamentalIsReadAtItsOwnPitch) {
     const double f0 = 33.4;
     std::vector<double> amplitudes = {0.04};
     for (int h = 2; h <= 60; ++h) amplitudes.push_back(0.3 / std::pow(h, 0.7));
@@ -316,7 +316,7 @@ TEST_F(HarmonicCheckFrames, WeakFundamentalIsReadAtItsOwnPitch) {
 // spectrum has named the note, the next carries it while the lower series
 // still explains the peaks. (The first report, before any spectrum could
 // make the case, is left aside.)
-TEST_F(HarmonicCheckFrames, UnresolvedLowNoteKeepsItsOwnPitch) {
+TEST_F(OctaveChainFrames, UnresolvedLowNoteKeepsItsOwnPitch) {
     for (const double f0 : {30.0, 30.3, 30.6, 31.0, 31.4}) {
         std::vector<double> amplitudes = {0.03};
         for (int h = 2; h * f0 < 4000.0; ++h) amplitudes.push_back((0.6 + 0.1 * ((h * 7) % 5)) / std::pow(h, 0.7));
