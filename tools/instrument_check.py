@@ -46,7 +46,12 @@ and 20 dB SNR):
 - jitter: median over copies of the standard deviation in cents of the
   steady readings within 50 cents.
 Then the share read and the errors per level, the counts behind the
-percentages of all copies, and the wrong-octave copies.
+percentages of all copies, and the wrong-octave copies. Last, from the
+default chain's --explain column: per family, how many readings each
+octave rule decided (from the onset to the end, as counted above) and how
+many of those lay within 50 cents of the note, so that a rule that no
+longer earns its place shows; and how many spectra each rule that gives
+no reading (onset-doubt, sparse-onset, noise) left without one.
 
 Usage: tools/instrument_check.py [DIR] [--binary build/quillorax] [--only SUBSTRING]
 or through tools/accuracy_check.py --instruments [DIR]. Only the Python
@@ -69,7 +74,11 @@ PRAAT_STEP = 0.01              # s between Praat's frames
 SMOOTHING = 0.85               # the estimator's history weight per spectrum
 STEADY = 0.15                  # s after the onset from which a note is held
 WRONG_SHARE = 0.05             # of a copy's steady readings in another octave
-CHAINS = [("default", []), ("classic", ["--classic"]), ("praat", None)]
+CHAINS = [("default", ["--explain"]), ("classic", ["--classic"]), ("praat", None)]
+# The rules in the order the chain runs them (src/analysis/octave_rule.h).
+RULES = ["designed", "lower-fundamental", "rebuilt", "carried", "lower-unconfirmed", "lower-octave",
+         "twice-period", "four-times-period", "onset-doubt", "withheld-octave", "noise", "sparse-onset",
+         "timed", "stretched", "dropout-octave", "settled-fraction", "near-octave", "fold-release"]
 
 
 def load(directory, only=None):
@@ -130,6 +139,35 @@ class Track:
             num += w * self.logs[j]
             den += w
         return 2 ** (num / den) if den > 0 else None
+
+
+def explained(binary, path, options):
+    """(time, frequency, rule) of each reading, and (time, rule) of each spectrum left without one."""
+    out = subprocess.run([binary, "--analyze", path] + options, check=True, capture_output=True,
+                         text=True).stdout
+    readings, silent = [], []
+    for line in out.splitlines()[1:]:
+        if line.startswith("# "):
+            t, rule = line[2:].split("\t")
+            silent.append((float(t), rule))
+        elif line and not line.startswith("#"):
+            fields = line.split("\t")
+            readings.append((float(fields[0]), float(fields[1]), fields[-1]))
+    return readings, silent
+
+
+def tally(row, readings, silent):
+    """Per rule: [readings decided, of them within 50 cents] (and [spectra withheld, 0])."""
+    counts = {}
+    for t, f, rule in readings:
+        if row["onset"] <= t <= row["end"]:
+            c = counts.setdefault(rule, [0, 0])
+            c[0] += 1
+            c[1] += abs(1200 * math.log2(f / row["truth"])) <= 50
+    for t, rule in silent:
+        if row["onset"] - 0.5 * SPECTRUM_STEP <= t <= row["end"]:
+            counts.setdefault(rule, [0, 0])[0] += 1
+    return counts
 
 
 def judge(row, readings, step, track=None):
@@ -259,6 +297,10 @@ def run_instruments(binary, directory, only=None, jobs=2):
         for label, options in CHAINS:
             if options is None:
                 out[label] = judge(row, praat(directory, row["path"]), PRAAT_STEP, track)
+            elif "--explain" in options:
+                readings, silent = explained(binary, row["path"], options)
+                out[label] = judge(row, [(t, f) for t, f, _ in readings], SPECTRUM_STEP, track)
+                out[label]["rules"] = tally(row, readings, silent)
             else:
                 out[label] = judge(row, analyse(binary, row["path"], options), SPECTRUM_STEP, track)
         return row["path"], out
@@ -290,6 +332,29 @@ def run_instruments(binary, directory, only=None, jobs=2):
         names = [f"{os.path.basename(r['path'])[:-4]} {100.0 * j['steady octave'] / j['steady n']:.0f}%"
                  for r, j in bad]
         print(f"  {label} ({len(bad)}): " + ", ".join(names))
+    print_rules(rows, results, families)
+
+
+def print_rules(rows, results, families):
+    """The default chain's readings per deciding rule and family: right/decided."""
+    columns = families + ["all"]
+    print("\ndefault: readings each octave rule decided, per family (within 50 cents / decided;"
+          " no-reading rules: spectra left without one)")
+    print(f"{'':18s}" + "".join(f"{fam:>14s}" for fam in columns))
+    for rule in RULES:
+        cells, seen = [], False
+        for fam in columns:
+            n = right = 0
+            for r in rows:
+                if fam == "all" or r["family"] == fam:
+                    c = results[r["path"]]["default"]["rules"].get(rule, [0, 0])
+                    n += c[0]
+                    right += c[1]
+            seen = seen or n > 0
+            silent = rule in ("onset-doubt", "sparse-onset", "noise")
+            cells.append(f"{n:>14d}" if silent else f"{f'{right}/{n}':>14s}")
+        if seen:
+            print(f"{rule:18s}" + "".join(cells))
 
 
 def main():

@@ -59,6 +59,7 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
                             estimator_.State().outputFreq};
             chain_.Reported(r.found, r.frequency);
             reportRule_ = chain_.Rule();
+            if (listener && WithholdsReading(reportRule_)) listener->OnWithheld(pass.slot, reportRule_);
         } else {
             r = estimator_.DetectPitch(pass.spectrum, kFrameLen, binWidth, singing);
         }

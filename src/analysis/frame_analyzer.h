@@ -25,6 +25,13 @@ class PitchListener {
 public:
     virtual ~PitchListener() = default;
     virtual void OnPitch(float frequency, SpectrumSlot slot) = 0;
+    // A candidate that the octave chain withheld or withdrew by `rule`, so
+    // that the spectrum gives no report; in the same order. For a listener
+    // that explains the readings; most need not know.
+    virtual void OnWithheld(SpectrumSlot slot, OctaveRule rule) {
+        (void)slot;
+        (void)rule;
+    }
 };
 
 // FrameAnalyzer: per frame, one dual transform of the frame and of the

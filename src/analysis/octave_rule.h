@@ -35,6 +35,11 @@ enum class OctaveRule : uint8_t {
 };
 constexpr int kOctaveRuleCount = static_cast<int>(OctaveRule::kFoldRelease) + 1;
 
+// Whether the rule leaves its spectrum without a reading (withheld or withdrawn).
+constexpr bool WithholdsReading(OctaveRule rule) {
+    return rule == OctaveRule::kOnsetDoubt || rule == OctaveRule::kNoise || rule == OctaveRule::kSparseOnset;
+}
+
 // The rule's name as --analyze --explain prints it ("designed", "twice-period").
 const char* OctaveRuleName(OctaveRule rule);
 

@@ -37,8 +37,9 @@ const char kCustomPresetHint[] = " or a custom preset's name";
 // centre); the frame itself is fed after its reports.
 class TsvWriter final : public PitchListener {
 public:
-    TsvWriter(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote, StrobeTracker* strobe)
-        : out_(out), lockedNote_(lockedNote), strobe_(strobe) {
+    TsvWriter(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote, StrobeTracker* strobe,
+              const FrameAnalyzer* explained)
+        : out_(out), lockedNote_(lockedNote), strobe_(strobe), explained_(explained) {
         PitchTrackerInit(tracker_);
         tracker_.a4 = a4;
         tuning_.Set(tuning);
@@ -46,9 +47,17 @@ public:
 
     void SetFrameStart(int64_t sample) { frameStart_ = sample; }
 
+    // B's window is centred on the frame's first sample, A's half a frame later.
+    int64_t Centre(SpectrumSlot slot) const { return frameStart_ + (slot == SpectrumSlot::A ? kHalfFrame : 0); }
+
+    // With --explain, a comment line for a spectrum the chain left without a reading.
+    void OnWithheld(SpectrumSlot slot, OctaveRule rule) override {
+        if (explained_ == nullptr) return;
+        std::fprintf(out_, "# %.6f\t%s\n", static_cast<double>(Centre(slot)) / kSampleRate, OctaveRuleName(rule));
+    }
+
     void OnPitch(float frequency, SpectrumSlot slot) override {
-        // B's window is centred on the frame's first sample, A's half a frame later.
-        const int64_t centre = frameStart_ + (slot == SpectrumSlot::A ? kHalfFrame : 0);
+        const int64_t centre = Centre(slot);
         Update(tracker_, frequency);
         const Target target = MeasuredTarget(tuning_, tracker_, lockedNote_);
         // The octave as a number, not a digit: two low series a fourth apart
@@ -73,6 +82,7 @@ public:
                 std::fprintf(out_, "\tnan");
             }
         }
+        if (explained_ != nullptr) std::fprintf(out_, "\t%s", OctaveRuleName(explained_->ReportRule()));
         std::fputc('\n', out_);
     }
 
@@ -80,9 +90,22 @@ private:
     std::FILE* out_;
     int lockedNote_;
     StrobeTracker* strobe_;
+    const FrameAnalyzer* explained_;  // --explain: the rule column from its reports
     PitchTracker tracker_{};
     Tuning tuning_;
     int64_t frameStart_ = 0;
+};
+
+// Each report to the writer, then the screenshot; what was withheld to the writer alone.
+class WriterAndShot final : public PitchListener {
+public:
+    WriterAndShot(TsvWriter* writer, PitchListener* shot) : writer_(writer), tee_(writer, shot) {}
+    void OnPitch(float frequency, SpectrumSlot slot) override { tee_.OnPitch(frequency, slot); }
+    void OnWithheld(SpectrumSlot slot, OctaveRule rule) override { writer_->OnWithheld(slot, rule); }
+
+private:
+    TsvWriter* writer_;
+    PitchTee tee_;
 };
 
 // A failure that ends the command: its line on `err`, then the exit code
@@ -156,6 +179,8 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
             options.singing = true;
         } else if (arg == "--classic") {
             options.classic = true;
+        } else if (arg == "--explain") {
+            options.explain = true;
         } else if (arg == "--gain") {
             if (i + 1 >= argc) {
                 error = "--gain needs auto or a gain in dB";
@@ -217,13 +242,14 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     std::unique_ptr<StrobeTracker> strobe;
     if (options.strobe) strobe = std::make_unique<StrobeTracker>(kSampleRate);
     const int locked = SoundingLock(options.lockedNote, options.tuning.choice.transpose);
-    TsvWriter writer(out, options.a4, options.tuning.choice, locked, strobe.get());
+    TsvWriter writer(out, options.a4, options.tuning.choice, locked, strobe.get(),
+                     options.explain ? &analyzer : nullptr);
     std::unique_ptr<Screenshot> shot;
     if (shooting) {
         shot = std::make_unique<Screenshot>(options.presetCommand, options.a4, options.tuning.choice,
                                             options.view, locked, &options.namedPresets);
     }
-    PitchTee tee(&writer, shot.get());
+    WriterAndShot tee(&writer, shot.get());
     PitchListener* listener = shooting ? static_cast<PitchListener*>(&tee) : &writer;
     const int64_t expected = reader.ExpectedSamples();
     // The bar only on a terminal of its own: were stdout the same terminal,
@@ -231,7 +257,8 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     const bool drawBar = IsTerminal(err) && !IsTerminal(out) && expected >= kLongFile;
     ProgressBar progress(err, drawBar ? expected : 0);
 
-    std::fprintf(out, options.strobe ? "time\tfrequency\tnote\tcents\tstrobe\n" : "time\tfrequency\tnote\tcents\n");
+    std::fprintf(out, "time\tfrequency\tnote\tcents%s%s\n", options.strobe ? "\tstrobe" : "",
+                 options.explain ? "\trule" : "");
     std::vector<int16_t> frame(kFrameLen);
     for (int64_t start = 0;; start += kFrameLen) {
         const int got = reader.Read(frame.data(), kFrameLen);

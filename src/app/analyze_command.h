@@ -1,4 +1,4 @@
-// `quillorax --analyze FILE [--a4 HZ] [--singing] [--lock NOTE] [--strobe]
+// `quillorax --analyze FILE [--a4 HZ] [--singing] [--lock NOTE] [--strobe] [--explain]
 //  [--screenshot OUT.png [--preset NAME] [--view spiral|strobe]]` with the
 // tuning options: pitches of a recording as TSV, and optionally the picture
 // the tuner showed.
@@ -32,6 +32,7 @@ struct AnalyzeOptions {
     ViewMode view = ViewMode::Spiral;       // the screenshot's view (--view)
     int lockedNote = kNoLock;               // --lock NOTE: note and cents measured from it
     bool strobe = false;                    // --strobe: a column with the strobe's offset
+    bool explain = false;                   // --explain: a last column with the rule that set the octave
 };
 
 // Parses the whole command line (argv[0] is the program). Returns kExitOk,
@@ -44,7 +45,9 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
 // tuning's target note (written pitch; with a scale of other than twelve
 // notes "DEGREE/OCTAVE") and the cents from it (with --lock, the locked note
 // while the pitch is within 600 cents of it), and with --strobe the strobe's
-// offset from that note in cents ("nan" while it has no reading).
+// offset from that note in cents ("nan" while it has no reading), and with
+// --explain, last, the name of the octave rule that set the reading's
+// octave ("designed" where none changed it, and always with --classic).
 // Consecutive 1024-sample frames from the start; a final
 // partial frame is completed with silence, as a microphone would hear after
 // the recording ends. Errors go to `err` as one line. Returns an exit code.
