@@ -2,7 +2,8 @@
 """Golden outputs of `quillorax --analyze`, compared byte for byte.
 
 Each case is one --analyze run: every instrument excerpt in
-tests/data/instruments/ through the default chain and through --classic,
+tests/data/instruments/ and tests/data/golden/excerpts/ through the default
+chain and through --classic,
 a table of generated tones (written here, deterministically) through both,
 and a tuning, a transposition, a strobe and a singing case. Its stdout must
 equal tests/data/golden/CASE.tsv exactly; any reading that moves shows up
@@ -28,6 +29,7 @@ from concurrent.futures import ThreadPoolExecutor
 HERE = os.path.dirname(os.path.abspath(__file__))
 INSTRUMENTS = os.path.join(HERE, "data", "instruments")
 GOLDEN = os.path.join(HERE, "data", "golden")
+EXCERPTS = os.path.join(GOLDEN, "excerpts")  # notes on which an octave rule acts that no other fixture shows
 RATE = 11025
 LEAD = 0.2  # s of silence before each tone
 
@@ -97,11 +99,12 @@ TONES = {
 def cases():
     """(name, input path or tone name, options) for every golden output."""
     out = []
-    for f in sorted(os.listdir(INSTRUMENTS)):
-        if f.endswith(".flac"):
-            stem = f[:-5]
-            out.append((stem, ("file", os.path.join(INSTRUMENTS, f)), []))
-            out.append((stem + ".classic", ("file", os.path.join(INSTRUMENTS, f)), ["--classic"]))
+    for folder in (INSTRUMENTS, EXCERPTS):
+        for f in sorted(os.listdir(folder)):
+            if f.endswith(".flac"):
+                stem = f[:-5]
+                out.append((stem, ("file", os.path.join(folder, f)), []))
+                out.append((stem + ".classic", ("file", os.path.join(folder, f)), ["--classic"]))
     for name in TONES:
         out.append(("tone-" + name, ("tone", name), []))
         out.append(("tone-" + name + ".classic", ("tone", name), ["--classic"]))
