@@ -15,6 +15,8 @@ constexpr int kPairDivisor = 5;         // one telling partial suffices up to th
 constexpr float kExtraShare = 0.3f;     // other harmonics' weight against the candidate's own
 constexpr float kCoverage = 0.7f;       // share of all peak weight a lower series must explain
 constexpr float kRivalMargin = 1.25f;   // a still lower fundamental must explain this much more
+constexpr float kOnPlace = 0.25f;       // a lone telling member within this share of its tolerance ...
+constexpr float kAllOfThem = 0.99f;     // ... among peaks the lower series explains this much of
 constexpr int kStretchPartials = 4;     // fewest partials for a stretch fit
 constexpr float kMinStretch = 2.0e-5f;  // smallest inharmonicity taken as plain
 constexpr float kMaxStretch = 1.0e-3f;   // beyond what a string shows in a spectrum
@@ -166,8 +168,8 @@ float SeriesPeaks::LowerFundamental(float candidate, float own, float binWidth) 
         // peaks that the lower series explains all of, one that sits right
         // on its place (two partials a 5:4 or 7:5 apart come from one note).
         const bool members =
-            extraCount >= 2 || (extraCount == 1 && k <= kPairDivisor && extraDeviation < 0.25f &&
-                                extra + shared >= 0.99f * totalWeight_);
+            extraCount >= 2 || (extraCount == 1 && k <= kPairDivisor && extraDeviation < kOnPlace &&
+                                extra + shared >= kAllOfThem * totalWeight_);
         const bool plain = members && lowExtra && extra >= kExtraShare * own &&
                            extra + shared >= kCoverage * totalWeight_;
         if (plain && extra > kRivalMargin * bestExtra) {
