@@ -92,10 +92,10 @@ const std::vector<int16_t>& DenseFrames() {
     return samples;
 }
 
-// The check alone, on both spectra of each frame as the analyzer hands
-// them over (after the picker ran). Arg 0: the gliding test tone; 1: the
-// dense low note.
-void BM_HarmonicCheck(benchmark::State& state) {
+// The octave chain's rules of the peaks alone (no samples given), on both
+// spectra of each frame as the analyzer hands them over (after the picker
+// ran). Arg 0: the gliding test tone; 1: the dense low note.
+void BM_OctaveChainPeaks(benchmark::State& state) {
     BuildTables();
     const std::vector<int16_t>& source = state.range(0) ? DenseFrames() : Frames();
     struct Spectrum {
@@ -128,7 +128,7 @@ void BM_HarmonicCheck(benchmark::State& state) {
     }
     state.SetLabel("per frame (two spectra)");
 }
-BENCHMARK(BM_HarmonicCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OctaveChainPeaks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The whole analysis with the harmonic check on, as --analyze and the live
 // tuner run it. Arg 0: the gliding test tone; 1: the dense low note, whose

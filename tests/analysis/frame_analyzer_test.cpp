@@ -127,16 +127,36 @@ TEST_F(FrameAnalyzerTest, ANewNoteAnOctaveUpIsReadInItsOctave) {
     }
 }
 
+// Neither chain allocates per frame, whichever of its rules act: a
+// note, a rest, a note with a faint fundamental under its octave, and
+// white noise.
 TEST_F(FrameAnalyzerTest, AllocatesNothingPerFrame) {
-    const std::vector<int16_t> stream = Tone(110.0, 6, 40);
-    PitchEstimator estimator;
-    FrameAnalyzer analyzer(estimator);
-    Collector reports;
-    const long before = gAllocations.load();
-    for (int k = 0; k < 40; ++k) analyzer.Analyze(stream.data() + k * kFrameLen, k % 2 == 0, &reports);
-    const long after = gAllocations.load();
-    EXPECT_EQ(after - before, 0);
-    EXPECT_GT(reports.count, 60);
+    std::vector<int16_t> stream = Tone(110.0, 6, 40);
+    stream.resize(stream.size() + 4 * kFrameLen, 0);
+    std::vector<int16_t> weak(static_cast<size_t>(20 * kFrameLen));
+    for (size_t i = 0; i < weak.size(); ++i) {
+        double v = 0.05 * std::sin(kTwoPi * 41.2 * i / kSampleRate);
+        for (int h = 2; h <= 12; ++h) v += 0.4 / h * std::sin(kTwoPi * 41.2 * h * i / kSampleRate + h);
+        weak[i] = static_cast<int16_t>(std::lrint(8000.0 * v));
+    }
+    stream.insert(stream.end(), weak.begin(), weak.end());
+    unsigned seed = 5;
+    for (int i = 0; i < 8 * kFrameLen; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        stream.push_back(static_cast<int16_t>(static_cast<int>((seed >> 16) & 0x3FFF) - 0x2000));
+    }
+    const int frames = static_cast<int>(stream.size()) / kFrameLen;
+    for (const bool check : {false, true}) {
+        PitchEstimator estimator;
+        FrameAnalyzer analyzer(estimator);
+        analyzer.EnableHarmonicCheck(check);
+        Collector reports;
+        const long before = gAllocations.load();
+        for (int k = 0; k < frames; ++k) analyzer.Analyze(stream.data() + k * kFrameLen, k % 2 == 0, &reports);
+        const long after = gAllocations.load();
+        EXPECT_EQ(after - before, 0) << check;
+        EXPECT_GT(reports.count, 60) << check;
+    }
 }
 
 }  // namespace
