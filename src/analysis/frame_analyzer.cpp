@@ -62,6 +62,7 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             if (listener && WithholdsReading(reportRule_)) listener->OnWithheld(pass.slot, reportRule_);
         } else {
             r = estimator_.DetectPitch(pass.spectrum, kFrameLen, binWidth, singing);
+            reportRule_ = OctaveRule::kDesigned;
         }
         if (r.found && listener) listener->OnPitch(r.frequency, pass.slot);
     }
