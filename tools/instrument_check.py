@@ -342,7 +342,7 @@ def print_rules(rows, results, families):
           " no-reading rules: spectra left without one)")
     print(f"{'':18s}" + "".join(f"{fam:>14s}" for fam in columns))
     for rule in RULES:
-        cells, seen = [], False
+        cells = []
         for fam in columns:
             n = right = 0
             for r in rows:
@@ -350,11 +350,9 @@ def print_rules(rows, results, families):
                     c = results[r["path"]]["default"]["rules"].get(rule, [0, 0])
                     n += c[0]
                     right += c[1]
-            seen = seen or n > 0
             silent = rule in ("onset-doubt", "sparse-onset", "noise")
             cells.append(f"{n:>14d}" if silent else f"{f'{right}/{n}':>14s}")
-        if seen:
-            print(f"{rule:18s}" + "".join(cells))
+        print(f"{rule:18s}" + "".join(cells))
 
 
 def main():
