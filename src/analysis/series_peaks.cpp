@@ -121,9 +121,9 @@ float SeriesPeaks::Rebuilt(float candidate, float binWidth) const {
     }
     for (int k = 1; k <= kMaxDivisor; ++k) {
         const float guess = peaks_[strongest].bin / static_cast<float>(k);
-        if (guess * binWidth < kLowestFundamental) break;
+        if (HzOf(guess, binWidth) < kLowestFundamental) break;
         const float f = Place(guess, 4 * k);
-        if (f * binWidth < kLowestFundamental) continue;
+        if (HzOf(f, binWidth) < kLowestFundamental) continue;
         if (std::fabs(f - candidate) <= Tolerance(candidate, candidate)) continue;  // found lacking
         if (Explained(f) >= kNoiseCoverage * totalWeight_) return f;
     }
@@ -141,9 +141,9 @@ float SeriesPeaks::LowerFundamental(float candidate, float own, float binWidth) 
     float best = candidate;
     float bestExtra = 0.0f;
     for (int k = 2; k <= kMaxDivisor; ++k) {
-        if (candidate / static_cast<float>(k) * binWidth < kLowestFundamental) break;
+        if (HzOf(candidate / static_cast<float>(k), binWidth) < kLowestFundamental) break;
         const float sub = Place(candidate / static_cast<float>(k), 4 * k);
-        if (sub * binWidth < kLowestFundamental) continue;
+        if (HzOf(sub, binWidth) < kLowestFundamental) continue;
         float extra = 0.0f, shared = 0.0f;
         int extraCount = 0;
         float extraDeviation = 0.0f;  // of the last extra member, as a share of its tolerance

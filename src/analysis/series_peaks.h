@@ -2,6 +2,7 @@
 #pragma once
 
 #include "analysis/peak_picker.h"
+#include "analysis/pitch_units.h"
 
 namespace qx {
 
@@ -39,7 +40,7 @@ public:
     float Place(float guess, int below) const;
     // A fundamental near `frequency` (Hz) placed on its first eight harmonics.
     float PlacedOnPeaks(float frequency, float binWidth) const {
-        return Place(frequency / binWidth, 9) * binWidth;
+        return HzOf(Place(BinOf(frequency, binWidth), 9), binWidth);
     }
     // The fundamental at or below `candidate` that the peaks plainly call
     // for (members off its harmonics, enough of them and of the weight);
