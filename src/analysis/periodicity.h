@@ -91,16 +91,16 @@ private:
     const int16_t* samples_ = nullptr;
     int n_ = 0;
     mutable bool ready_ = false;      // x_ and total_ hold the window's
-    mutable float x_[kMaxLen] = {};   // the samples, as floats
+    alignas(64) mutable float x_[kMaxLen] = {};  // the samples, as floats (on a cache line: the sums stream them)
     mutable double total_ = 0.0;      // their energy
     mutable bool coarse_ = false;     // y_, coarseN_ and coarseTotal_ hold the window's
-    mutable float y_[kMaxLen / kDecimation] = {};  // sums of kDecimation samples
+    alignas(64) mutable float y_[kMaxLen / kDecimation] = {};  // sums of kDecimation samples
     mutable int coarseN_ = 0;
     mutable double coarseTotal_ = 0.0;
     // At(lag) of this window, where known[lag] == window_: Load moves
     // window_ on, which forgets every entry at once.
     mutable float at_[kMaxLen] = {};
-    mutable float shifted_[kMaxLen] = {};  // the samples at a fractional lag, for Interpolated
+    alignas(64) mutable float shifted_[kMaxLen] = {};  // the samples at a fractional lag, for Interpolated
     mutable uint32_t known_[kMaxLen] = {};
     uint32_t window_ = 1;
 };
