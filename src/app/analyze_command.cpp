@@ -37,9 +37,9 @@ const char kCustomPresetHint[] = " or a custom preset's name";
 // centre); the frame itself is fed after its reports.
 class TsvWriter final : public PitchListener {
 public:
-    TsvWriter(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote, StrobeTracker* strobe,
-              const FrameAnalyzer* explained)
-        : out_(out), lockedNote_(lockedNote), strobe_(strobe), explained_(explained) {
+    TsvWriter(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote, StringNotes strings,
+              StrobeTracker* strobe, const FrameAnalyzer* explained)
+        : out_(out), lockedNote_(lockedNote), strings_(strings), strobe_(strobe), explained_(explained) {
         PitchTrackerInit(tracker_);
         tracker_.a4 = a4;
         tuning_.Set(tuning);
@@ -59,7 +59,7 @@ public:
     void OnPitch(float frequency, SpectrumSlot slot) override {
         const int64_t centre = Centre(slot);
         Update(tracker_, frequency);
-        const Target target = MeasuredTarget(tuning_, tracker_, lockedNote_);
+        const Target target = MeasuredTarget(tuning_, tracker_, lockedNote_, strings_);
         // The octave as a number, not a digit: two low series a fourth apart
         // can propose a fundamental below C0 (octave -1).
         char note[24];
@@ -89,6 +89,7 @@ public:
 private:
     std::FILE* out_;
     int lockedNote_;
+    StringNotes strings_;  // the preset's strings, or none
     StrobeTracker* strobe_;
     const FrameAnalyzer* explained_;  // --explain: the rule column from its reports
     PitchTracker tracker_{};
@@ -173,6 +174,8 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
                         presetName + "'";
                 return kExitUsage;
             }
+        } else if (arg == "--chromatic") {
+            options.chromatic = true;
         } else if (arg == "--strobe") {
             options.strobe = true;
         } else if (arg == "--singing") {
@@ -217,6 +220,7 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
     if (FinishTuningOptions(options.tuning, error) != 0) return kExitUsage;
     if (options.tuning.a4 != 0.0f) options.a4 = options.tuning.a4;
     if (presetCommand == commands::kSinging) options.singing = true;
+    options.presetGiven = presetCommand != 0;
     options.presetCommand = options.singing ? commands::kSinging
                             : presetCommand != 0 ? presetCommand
                                                  : commands::kGuitar;
@@ -242,12 +246,16 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     std::unique_ptr<StrobeTracker> strobe;
     if (options.strobe) strobe = std::make_unique<StrobeTracker>(kSampleRate);
     const int locked = SoundingLock(options.lockedNote, options.tuning.choice.transpose);
-    TsvWriter writer(out, options.a4, options.tuning.choice, locked, strobe.get(),
+    // Only a preset named on the command line measures from its strings:
+    // without one the lines stay the chromatic ones.
+    const bool nearest = options.presetGiven && !options.chromatic;
+    const StringNotes strings = nearest ? PresetStrings(options.presetCommand) : StringNotes{};
+    TsvWriter writer(out, options.a4, options.tuning.choice, locked, strings, strobe.get(),
                      options.explain ? &analyzer : nullptr);
     std::unique_ptr<Screenshot> shot;
     if (shooting) {
         shot = std::make_unique<Screenshot>(options.presetCommand, options.a4, options.tuning.choice,
-                                            options.view, locked, &options.namedPresets);
+                                            options.view, locked, &options.namedPresets, nearest);
     }
     WriterAndShot tee(&writer, shot.get());
     PitchListener* listener = shooting ? static_cast<PitchListener*>(&tee) : &writer;

@@ -1,5 +1,5 @@
 // `quillorax --analyze FILE [--a4 HZ] [--singing] [--lock NOTE] [--strobe] [--explain]
-//  [--screenshot OUT.png [--preset NAME] [--view spiral|strobe]]` with the
+//  [--chromatic] [--screenshot OUT.png [--preset NAME] [--view spiral|strobe]]` with the
 // tuning options: pitches of a recording as TSV, and optionally the picture
 // the tuner showed.
 #pragma once
@@ -33,6 +33,8 @@ struct AnalyzeOptions {
     int lockedNote = kNoLock;               // --lock NOTE: note and cents measured from it
     bool strobe = false;                    // --strobe: a column with the strobe's offset
     bool explain = false;                   // --explain: a last column with the rule that set the octave
+    bool presetGiven = false;               // --preset named (or --singing)
+    bool chromatic = false;                 // --chromatic: never from the preset's strings
 };
 
 // Parses the whole command line (argv[0] is the program). Returns kExitOk,
@@ -44,7 +46,9 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
 // `out`: time (centre of the analysed window, s), frequency (Hz), the
 // tuning's target note (written pitch; with a scale of other than twelve
 // notes "DEGREE/OCTAVE") and the cents from it (with --lock, the locked note
-// while the pitch is within 600 cents of it), and with --strobe the strobe's
+// while the pitch is within 600 cents of it; with --preset naming a preset
+// with notes and no --chromatic, the nearest of them while the pitch is
+// within 300 cents of it), and with --strobe the strobe's
 // offset from that note in cents ("nan" while it has no reading), and with
 // --explain, last, the name of the octave rule that set the reading's
 // octave ("designed" where none changed it, and always with --classic).

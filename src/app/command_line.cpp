@@ -60,6 +60,8 @@ int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& er
             options.stats = true;
         } else if (arg == "--classic") {
             options.classic = true;
+        } else if (arg == "--chromatic") {
+            options.chromatic = true;
         } else if (arg == "--device") {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 error = "--device needs a NAME (see quillorax --list-devices)";

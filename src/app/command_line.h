@@ -1,4 +1,5 @@
-// The live tuner's command line: --input, --scale, --stats, --classic, --gain, --device, --view, --lock, --preset
+// The live tuner's command line: --input, --scale, --stats, --classic, --gain, --device, --view, --lock, --preset,
+// --chromatic
 // and the tuning.
 #pragma once
 
@@ -25,6 +26,7 @@ struct TunerOptions {
     bool viewGiven = false;            // (else the stored choice)
     int lockedNote = kNoLock;          // --lock NOTE
     std::string preset;                // --preset NAME to start with; empty: the remembered one
+    bool chromatic = false;            // --chromatic: never from a preset's strings, this run
     // Every word after the program's name, as given: what a later start
     // hands to the running tuner, which parses them again here.
     std::vector<std::string> words;

@@ -26,6 +26,26 @@ void ChooseView(TunerView& view, ViewMode mode) {
     }
 }
 
+// The reading items' ticks, the view's state and the remembered file.
+void ChooseReading(TunerView& view, const ReadingChoice& reading) {
+    view.SetNearestString(reading.nearestString);
+    view.SetInTuneBand(static_cast<float>(reading.inTuneCents) / 100.0f);
+    CheckToolButton(commands::kReadNearestString, reading.nearestString);
+    CheckToolButton(commands::kReadChromatic, !reading.nearestString);
+    for (int i = 0; i < 3; ++i) {
+        CheckToolButton(commands::kInTune + i, kInTuneChoices[i] == reading.inTuneCents);
+    }
+    if (!SaveReadingChoice(reading).IsOk()) std::fprintf(stderr, "quillorax: the reading could not be saved\n");
+}
+
+// The choice as the view holds it now.
+ReadingChoice CurrentReading(const TunerView& view) {
+    ReadingChoice reading;
+    reading.nearestString = view.nearestString;
+    reading.inTuneCents = static_cast<int>(view.inTuneBand * 100.0f + 0.5f);
+    return reading;
+}
+
 }  // namespace
 
 uint8_t OnCommand(TunerApp& app, int id) {
@@ -57,6 +77,13 @@ uint8_t OnCommand(TunerApp& app, int id) {
         case commands::kLockNote:
             view.ToggleLock();
             return 1;
+        case commands::kReadNearestString:
+        case commands::kReadChromatic: {
+            ReadingChoice reading = CurrentReading(view);
+            reading.nearestString = id == commands::kReadNearestString;
+            ChooseReading(view, reading);
+            return 1;
+        }
         case commands::kInfo: {
             char text[kPresetInfoSize];
             view.PresetInfo(text, sizeof text);
@@ -83,6 +110,12 @@ uint8_t OnCommand(TunerApp& app, int id) {
             DrawingTest(app);
             return 1;
         default:
+            if (id >= commands::kInTune && id <= commands::kInTuneLast) {
+                ReadingChoice reading = CurrentReading(view);
+                reading.inTuneCents = kInTuneChoices[id - commands::kInTune];
+                ChooseReading(view, reading);
+                return 1;
+            }
             return 0;
     }
 }

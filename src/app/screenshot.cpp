@@ -17,7 +17,7 @@ constexpr size_t kPixels = static_cast<size_t>(kPictureWidth) * kPictureHeight;
 }  // namespace
 
 Screenshot::Screenshot(int presetCommand, float a4, const TuningChoice& tuning, ViewMode mode, int lockedNote,
-                       const NamedPresets* named)
+                       const NamedPresets* named, bool nearestString)
     : backgroundPixels_(new uint16_t[kPixels]()),
       overlayPixels_(new uint16_t[kPixels]()),
       display_(&host_),
@@ -32,6 +32,7 @@ Screenshot::Screenshot(int presetCommand, float a4, const TuningChoice& tuning, 
     settings.SetPresetCommand(presetCommand);
     view_.mode = mode;
     view_.lockedNote = lockedNote;
+    view_.nearestString = nearestString;
     view_.tuning.Set(tuning);
     if (named != nullptr) view_.namedPresets = *named;
     view_.Setup(settings, kPictureWidth, kPictureHeight);

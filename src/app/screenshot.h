@@ -33,9 +33,11 @@ public:
     // the view and the locked note (kNoLock: none) as the tuner would have
     // them. In the strobe view the frames feed the strobe, whose bands move
     // on by a frame's duration per frame in place of the scope.
-    // presetCommand may name a row of kPresetRows or one of `named`.
+    // presetCommand may name a row of kPresetRows or one of `named`;
+    // nearestString: measure from the preset's strings (the view's choice).
     Screenshot(int presetCommand, float a4, const TuningChoice& tuning = TuningChoice{},
-               ViewMode mode = ViewMode::Spiral, int lockedNote = kNoLock, const NamedPresets* named = nullptr);
+               ViewMode mode = ViewMode::Spiral, int lockedNote = kNoLock, const NamedPresets* named = nullptr,
+               bool nearestString = false);
     Screenshot(const Screenshot&) = delete;
     Screenshot& operator=(const Screenshot&) = delete;
 

@@ -200,6 +200,14 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         SayUnreadChoice(unread);
     }
     AddViewItems(window.Menu(), app.tunerView.mode, options.lockedNote != kNoLock);
+    // The reading as remembered; --chromatic and --classic read every pitch
+    // chromatically for this run, and --classic keeps the 5-cent white.
+    ReadingChoice reading = LoadReadingChoice();
+    if (options.chromatic || options.classic) reading.nearestString = false;
+    if (options.classic) reading.inTuneCents = 5;
+    app.tunerView.SetNearestString(reading.nearestString);
+    app.tunerView.SetInTuneBand(static_cast<float>(reading.inTuneCents) / 100.0f);
+    AddReadingItems(window.Menu(), reading);
     window.RepaintMenuBar();
 
     // The remembered tuning, with what the command line gives in its place.

@@ -15,7 +15,33 @@
 namespace qx {
 namespace {
 
-constexpr size_t kViewFileMaxBytes = 64;  // "spiral" or "strobe" and a newline
+constexpr size_t kViewFileMaxBytes = 256;  // the view's line and a few name=value lines
+
+// The file's lines without '=': the first of them is the view.
+std::string ViewLine(const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.find('=') == std::string::npos) return line;
+        start = end + 1;
+    }
+    return std::string();
+}
+
+std::string ReadingLines(const ReadingChoice& reading) {
+    return std::string("reading=") + (reading.nearestString ? "nearest" : "chromatic") +
+           "\nin-tune=" + std::to_string(reading.inTuneCents) + "\n";
+}
+
+// Reading lines are kept as found when the view is saved, and the other
+// way round, so each choice keeps what the other wrote.
+std::string LoadViewText() {
+    std::string text;
+    if (!LoadChoiceText(kViewChoiceFile, text, kViewFileMaxBytes).IsOk()) text.clear();
+    return text;
+}
 
 }  // namespace
 
@@ -34,14 +60,49 @@ ViewMode LoadViewChoice(Status* failure) {
     ViewMode mode = ViewMode::Spiral;
     const Status loaded = LoadChoiceText(kViewChoiceFile, text, kViewFileMaxBytes);
     if (failure != nullptr) *failure = loaded;
+    text = ViewLine(text);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     ParseViewName(text.c_str(), &mode);
     return mode;
 }
 
 Status SaveViewChoice(ViewMode mode) {
-    const std::string text = std::string(ViewName(mode)) + "\n";
+    const std::string text = std::string(ViewName(mode)) + "\n" + ReadingLines(LoadReadingChoice());
     return SaveChoiceText(kViewChoiceFile, text);
+}
+
+ReadingChoice LoadReadingChoice() {
+    ReadingChoice reading;
+    ForEachChoiceLine(LoadViewText(), [&reading](const std::string& name, const std::string& value) {
+        if (name == "reading" && (value == "nearest" || value == "chromatic")) {
+            reading.nearestString = value == "nearest";
+        } else if (name == "in-tune") {
+            for (int cents : kInTuneChoices) {
+                if (value == std::to_string(cents)) reading.inTuneCents = cents;
+            }
+        }
+    });
+    return reading;
+}
+
+Status SaveReadingChoice(const ReadingChoice& reading) {
+    const std::string text = std::string(ViewName(LoadViewChoice())) + "\n" + ReadingLines(reading);
+    return SaveChoiceText(kViewChoiceFile, text);
+}
+
+void AddReadingItems(MenuBar& menu, const ReadingChoice& reading) {
+    if (menu.DropUps().empty()) return;
+    std::vector<MenuItem> items = menu.DropUps()[0].items;
+    items.push_back(MenuItem{});
+    items.push_back(MenuItem{"Nearest string", commands::kReadNearestString, reading.nearestString});
+    items.push_back(MenuItem{"Chromatic", commands::kReadChromatic, !reading.nearestString});
+    items.push_back(MenuItem{});
+    for (int i = 0; i < 3; ++i) {
+        const int cents = kInTuneChoices[i];
+        const std::string text = "In tune within " + std::to_string(cents) + (cents == 1 ? " cent" : " cents");
+        items.push_back(MenuItem{text, commands::kInTune + i, reading.inTuneCents == cents});
+    }
+    menu.SetItems(0, std::move(items));
 }
 
 void AddViewItems(MenuBar& menu, ViewMode mode, bool locked) {

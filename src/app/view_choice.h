@@ -33,9 +33,27 @@ ViewMode LoadViewChoice(Status* failure = nullptr);
 // Ok, or the store's errno (the previous value then stays).
 Status SaveViewChoice(ViewMode mode);
 
+// How the tuner reads a pitch, remembered in the same file after the view's
+// line as "reading=nearest" or "reading=chromatic" and "in-tune=1", 2 or 5
+// (cents). Missing or unknown values are the defaults: the nearest string
+// and 5 cents.
+struct ReadingChoice {
+    bool nearestString = true;
+    int inTuneCents = 5;
+};
+constexpr int kInTuneChoices[] = {1, 2, 5};
+ReadingChoice LoadReadingChoice();
+// Rewrites the file with the remembered view and this reading; Ok or the
+// store's errno (the previous file then stays).
+Status SaveReadingChoice(const ReadingChoice& reading);
+
 // Appends the view items and the lock to the menu's first drop-up (the
 // Instrument menu): a separator, "Spiral view", "Strobe view", a separator
 // and "Lock note", with the ticks of `mode` and `locked`.
 void AddViewItems(MenuBar& menu, ViewMode mode, bool locked);
+// Appends the reading items to the same drop-up: a separator, "Nearest
+// string", "Chromatic", a separator and "In tune within 1 cent", "... 2
+// cents", "... 5 cents", with the ticks of `reading`.
+void AddReadingItems(MenuBar& menu, const ReadingChoice& reading);
 
 }  // namespace qx

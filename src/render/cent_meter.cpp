@@ -2,6 +2,7 @@
 #include "render/cent_meter.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "render/blit_buf.h"
 #include "render/display.h"
@@ -14,6 +15,22 @@ constexpr int kScaleWidth = 17;
 constexpr int kScaleHeight = 207;
 constexpr int kZeroRow = 103;  // row of the scale at zero deviation
 constexpr uint16_t kSelfTestBlue = 0x081F;
+
+// The numbers beside the scale, each in the gap between two ticks next to
+// the one it names, where it stays clear of the spiral's D and E: its text,
+// the scale row of its top, and the scale column it ends at. The long end
+// and zero ticks start at column 5 of the scale, the short ones at column
+// 10, so the numbers end short of them (the shadow one column further).
+struct Number {
+    const char* text;
+    int topRow;
+    int rightColumn;
+};
+constexpr int kGlyphInk = 5;  // a small glyph's strokes; its shadow one more
+constexpr int kGlyphAdvance = 7;
+constexpr Number kNumbers[] = {
+    {"+50", 5, 3}, {"+25", 40, 8}, {"0", 95, 3}, {"-25", 144, 8}, {"-50", 195, 3},
+};
 
 }  // namespace
 
@@ -29,6 +46,15 @@ void CentMeter::Init(int left, int y, int bandHeight, float halfRangeSemitones,
 
 void CentMeter::LoadScale(Display* display, BlitBuf* buffer) const {
     display->LoadBitmapKeyed(buffer, kCentScaleBitmap, x, top, kScaleWidth, kScaleHeight, true, 0);
+    DrawNumbers(buffer);
+}
+
+void CentMeter::DrawNumbers(BlitBuf* buffer) const {
+    for (const Number& n : kNumbers) {
+        const int length = static_cast<int>(std::strlen(n.text));
+        const int left = x + n.rightColumn - (length - 1) * kGlyphAdvance - (kGlyphInk - 1);
+        buffer->drawText(n.text, left, top + n.topRow, colours::kWhite, colours::kGrey);
+    }
 }
 
 void CentMeter::DrawNeedle(float deviationSemitones) {

@@ -29,7 +29,11 @@ struct CentMeter {
 
     // Centres the scale on the band y .. y + bandHeight.
     void Init(int left, int y, int bandHeight, float halfRangeSemitones, float toleranceSemitones);
+    // The scale picture, then its numbers: -50, -25, 0, +25 and +50 in
+    // cents in the small font, left of the ticks they name (each on the
+    // side of its tick towards zero, clear of the spiral's letters).
     void LoadScale(Display* display, BlitBuf* buffer) const;
+    void DrawNumbers(BlitBuf* buffer) const;
     // Deviation from the nearest note in semitones (not cents), sharp positive.
     void DrawNeedle(float deviationSemitones);
     void SelfTest();

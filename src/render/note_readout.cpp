@@ -1,6 +1,7 @@
 // The readout strip: formatting and placing the note, cents and Hz texts.
 #include "render/note_readout.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,11 @@ constexpr int kAlignLeft = -1;
 constexpr int kAlignRight = 1;
 constexpr int kWideNameX = 2;     // a name of three or four letters
 constexpr int kWideOctaveX = 52;
+constexpr int kWordsLeft = 70;      // the cents box's left edge
+constexpr int kWordsRightInset = 24;  // clear of the cent meter and its arrowhead
+constexpr int kWordsRow = 6;        // rows below the strip's top
+constexpr int kWordsHeight = 9;     // one row of the small font
+constexpr int kSmallAdvance = 7;
 
 }  // namespace
 
@@ -34,11 +40,33 @@ void FormatHz(char* out, size_t size, float hz) {
     std::snprintf(out, size, "%5.1f Hz", static_cast<double>(hz));
 }
 
+void FormatStringWords(char* out, size_t size, const char* name, int octave, float deviationSemitones,
+                       float inTuneSemitones) {
+    const char* way = std::fabs(deviationSemitones) < inTuneSemitones ? "in tune"
+                      : deviationSemitones < 0.0f                      ? "tune up"
+                                                                       : "tune down";
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%d string: %s", name, octave, way);
+    if (std::strlen(text) > static_cast<size_t>(kReadoutWordsChars)) {
+        std::snprintf(text, sizeof text, "%s%d: %s", name, octave, way);
+    }
+    std::snprintf(out, size, "%.*s", kReadoutWordsChars, text);
+}
+
 void NoteReadout::Init(int left, int bottomRow, int stripWidth, int height) {
     x = left;
     bottom = bottomRow;
     width = stripWidth;
     stripHeight = height;
+}
+
+void NoteReadout::ShowWords(const char* text, uint16_t colour) {
+    const int top = bottom - stripHeight + kWordsRow;
+    const int right = x + width - kWordsRightInset;
+    overlay->fillRect(x + kWordsLeft, top, right - (x + kWordsLeft), kWordsHeight + 1, colours::kBlack);
+    const int length = static_cast<int>(std::strlen(text));
+    if (length == 0) return;
+    overlay->drawText(text, right - length * kSmallAdvance, top, colour, HalfBright(colour));
 }
 
 void NoteReadout::Clear() {

@@ -16,6 +16,14 @@ void FormatCents(char* out, size_t size, float cents, int decimals = 1);
 // The frequency text, "%5.1f Hz".
 void FormatHz(char* out, size_t size, float hz);
 
+// The words of a reading measured from a preset's string, at most
+// kReadoutWordsChars characters: "E2 string: tune up" below the string
+// (deviation at or beyond -inTune semitones), "tune down" above it, "in
+// tune" strictly within inTune; a long name ("Sol#2") drops " string".
+constexpr int kReadoutWordsChars = 22;
+void FormatStringWords(char* out, size_t size, const char* name, int octave, float deviationSemitones,
+                       float inTuneSemitones);
+
 // The bottom strip of the screen. Show clears the lower band of the strip in
 // the overlay and draws four texts through the Display (the name with the
 // bold display font, the numbers with the default font); with the frame flag
@@ -45,6 +53,13 @@ struct NoteReadout {
     // characters sit where Show puts them; longer ones start further left
     // and push the octave right, so neither runs into the other.
     void ShowName(const char* name, int octave, float cents, float hz, bool tapped, bool frame);
+
+    // One line of the small font above the numbers, right-aligned with the
+    // Hz text, in the overlay; "" only clears it. The line lies in the
+    // strip's top rows, left clear by the designed texts (and of the
+    // spiral's picture), and Show does not clear it: the caller does, by
+    // showing "" once the words no longer apply.
+    void ShowWords(const char* text, uint16_t colour);
 
 private:
     void DrawTexts(const char* name, const char* octave, bool wide, float cents, float hz, bool tapped,

@@ -21,6 +21,10 @@ constexpr Point kSlotDots[kPresetNoteSlots] = {
 // A tap within this square half-width (exclusive) of an arrow point hits it.
 constexpr int kArrowReach = 6;
 
+// The string mark's radii: just outside the preset ring (5..8).
+constexpr int kStringMarkInner = 9;
+constexpr int kStringMarkOuter = 11;
+
 bool NearPoint(int x, int y, int px, int py) {
     return std::abs(x - px) < kArrowReach && std::abs(y - py) < kArrowReach;
 }
@@ -166,6 +170,12 @@ void PitchSpiral::Highlight(int note) {
     const Point p = Position(static_cast<float>(note), 0);
     background->colour = colours::kCyan;
     background->ring(p.x, p.y, 10, 12);
+}
+
+void PitchSpiral::MarkString(int note, uint16_t colour) {
+    if (note < startNote || note > startNote + 36) return;
+    const Point p = Position(static_cast<float>(note), 0);
+    background->ring(p.x, p.y, kStringMarkInner, kStringMarkOuter, colour);
 }
 
 bool PitchSpiral::Tap(int x, int y, bool edit, bool* changed) {

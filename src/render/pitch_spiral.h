@@ -83,6 +83,10 @@ struct PitchSpiral {
     bool DrawMarker(float note, bool ring);
     void Draw(bool showSlots);
     void Highlight(int note);
+    // The string being tuned: a ring just outside the preset's ring on
+    // `note`, in the background (so it fades once the string is left), in
+    // the needle's colour. Nothing when the note is outside the range.
+    void MarkString(int note, uint16_t colour);
     // True when the tap hit an arrow or a note; *changed tells whether the
     // range or the preset's notes changed.
     bool Tap(int x, int y, bool edit, bool* changed);

@@ -45,6 +45,10 @@ constexpr int kDrawingTest = 40015;
 constexpr int kViewSpiral = 41200;  // the spiral and cent meter (the default)
 constexpr int kViewStrobe = 41201;  // the strobe bands
 constexpr int kLockNote = 41202;    // lock to the note on show, or unlock; key L
+constexpr int kReadNearestString = 41220;  // measure from the preset's nearest string
+constexpr int kReadChromatic = 41221;      // measure from the nearest note
+constexpr int kInTune = 41222;             // + 0..2: the needle white within 1, 2, 5 cents
+constexpr int kInTuneLast = 41224;
 
 // The window's own: F11.
 constexpr int kFullScreen = 41203;  // the window fills the screen, or stops filling it
@@ -148,6 +152,9 @@ constexpr CommandEntry kCommandTable[] = {
     SingleCommand(commands::kViewStrobe, "Strobe view"),
     SingleCommand(commands::kLockNote, "Lock note"),
     SingleCommand(commands::kFullScreen, "Full screen"),
+    SingleCommand(commands::kReadNearestString, "Nearest string"),
+    SingleCommand(commands::kReadChromatic, "Chromatic"),
+    {commands::kInTune, commands::kInTuneLast, "In tune within", CommandHandler::kWindow},
     {commands::kInputDevice, commands::kInputDeviceLast, "Input device", CommandHandler::kInput},
     {commands::kInputGain, commands::kInputGainLast, "Input gain", CommandHandler::kInput},
     SingleCommand(commands::kShowTemperaments, "Show temperaments", CommandHandler::kTuning),

@@ -17,8 +17,8 @@ namespace {
 
 constexpr uint32_t Row(const char (&art)[8]) { return PackGlyphRow(art); }
 
-// 0x24..0x2D, '$' to '-', have no artwork of their own: all ten print this
-// dotted box.
+// 0x24..0x2D, '$' to '-', have no artwork of their own but '+' and '-'
+// (the cent meter's signs): the other eight print this dotted box.
 constexpr uint32_t kBox[kSmallFontRows] = {
     Row("#+#+#+."),
     Row("++++++."),
@@ -44,7 +44,7 @@ constexpr uint32_t SmallFont[kGlyphCount * kSmallFontRows] = {
     Row("##..#.."),
     Row(".#....."),
     Row("......."),
-    // 0x24..0x2D: the placeholder box for $ % & ' ( ) * + , -
+    // 0x24..0x2A and 0x2C: the placeholder box for $ % & ' ( ) * ,
     kBox[0], kBox[1], kBox[2], kBox[3], kBox[4], kBox[5], kBox[6], kBox[7], kBox[8],  // '$'
     kBox[0], kBox[1], kBox[2], kBox[3], kBox[4], kBox[5], kBox[6], kBox[7], kBox[8],  // '%'
     kBox[0], kBox[1], kBox[2], kBox[3], kBox[4], kBox[5], kBox[6], kBox[7], kBox[8],  // '&'
@@ -52,9 +52,27 @@ constexpr uint32_t SmallFont[kGlyphCount * kSmallFontRows] = {
     kBox[0], kBox[1], kBox[2], kBox[3], kBox[4], kBox[5], kBox[6], kBox[7], kBox[8],  // '('
     kBox[0], kBox[1], kBox[2], kBox[3], kBox[4], kBox[5], kBox[6], kBox[7], kBox[8],  // ')'
     kBox[0], kBox[1], kBox[2], kBox[3], kBox[4], kBox[5], kBox[6], kBox[7], kBox[8],  // '*'
-    kBox[0], kBox[1], kBox[2], kBox[3], kBox[4], kBox[5], kBox[6], kBox[7], kBox[8],  // '+'
+    // 0x2B '+': the cent meter's signs
+    Row("......."),
+    Row("..#+..."),
+    Row("..#+..."),
+    Row("#####+."),
+    Row("++#+++."),
+    Row("..#+..."),
+    Row("..++..."),
+    Row("......."),
+    Row("......."),
     kBox[0], kBox[1], kBox[2], kBox[3], kBox[4], kBox[5], kBox[6], kBox[7], kBox[8],  // ','
-    kBox[0], kBox[1], kBox[2], kBox[3], kBox[4], kBox[5], kBox[6], kBox[7], kBox[8],  // '-'
+    // 0x2D '-'
+    Row("......."),
+    Row("......."),
+    Row("......."),
+    Row("#####+."),
+    Row("++++++."),
+    Row("......."),
+    Row("......."),
+    Row("......."),
+    Row("......."),
     // 0x2E '.' full stop
     Row("......."),
     Row("......."),

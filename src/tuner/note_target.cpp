@@ -10,14 +10,46 @@
 
 namespace qx {
 
-Target MeasuredTarget(const Tuning& tuning, const PitchTracker& tracker, int lockedNote) {
-    if (lockedNote == kNoLock || std::fabs(tracker.note - static_cast<float>(lockedNote)) > kLockReachSemitones) {
-        return tuning.TargetFor(tracker.note);
-    }
-    Target target = tuning.Named(lockedNote);
-    target.deviation = tracker.note - target.targetNote;
+namespace {
+
+// `note` as the tuning names and tempers it, measured from there.
+Target MeasuredFrom(const Tuning& tuning, float pitch, int note) {
+    Target target = tuning.Named(note);
+    target.deviation = pitch - target.targetNote;
     target.cents = target.deviation * 100.0f;
     return target;
+}
+
+}  // namespace
+
+Target MeasuredTarget(const Tuning& tuning, const PitchTracker& tracker, int lockedNote) {
+    return MeasuredTarget(tuning, tracker, lockedNote, StringNotes{});
+}
+
+Target MeasuredTarget(const Tuning& tuning, const PitchTracker& tracker, int lockedNote,
+                      const StringNotes& strings, TargetSource* source) {
+    const float pitch = tracker.note;
+    if (lockedNote != kNoLock && std::fabs(pitch - static_cast<float>(lockedNote)) <= kLockReachSemitones) {
+        if (source != nullptr) *source = TargetSource::Lock;
+        return MeasuredFrom(tuning, pitch, lockedNote);
+    }
+    int nearest = -1;
+    float nearestDistance = kStringReachSemitones;
+    for (int i = 0; i < strings.count; ++i) {
+        const int note = strings.notes[i];
+        // A NaN pitch is near no string: every comparison with it fails.
+        const float distance = std::fabs(pitch - tuning.Named(note).targetNote);
+        if (distance <= nearestDistance && (nearest < 0 || distance < nearestDistance)) {
+            nearest = note;
+            nearestDistance = distance;
+        }
+    }
+    if (nearest >= 0) {
+        if (source != nullptr) *source = TargetSource::String;
+        return MeasuredFrom(tuning, pitch, nearest);
+    }
+    if (source != nullptr) *source = TargetSource::Chromatic;
+    return tuning.TargetFor(pitch);
 }
 
 double TargetFrequency(const Target& target, float a4) {

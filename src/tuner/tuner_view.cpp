@@ -93,6 +93,7 @@ void TunerView::RepaintAll() {
     overlay.fillRect(0, 0, width, height, 0);
     background.fillRect(0, 0, width, height, 0);
     lockShown_ = false;
+    wordsShown_ = false;
     if (mode == ViewMode::Strobe) {
         DrawHeader();
         bands.DrawFrame();
@@ -126,15 +127,37 @@ void TunerView::OnFrequency(float hz) {
         return;
     }
     if (!spiral.DrawMarker(tracker.note, tracker.steady)) return;
-    // Measured from the tuning's target (or the locked note); with the
-    // default tuning and no lock that is the nearest note, to the bit.
-    const Target target = MeasuredTarget();
+    // Measured from the tuning's target (or the locked note, or the
+    // nearest string); with the default tuning, chromatic and no lock that
+    // is the nearest note, to the bit.
+    TargetSource source = TargetSource::Chromatic;
+    const Target target = MeasuredTarget(&source);
     meter.DrawNeedle(target.deviation);
-    ShowTarget(target, hz, false, false);
+    if (source == TargetSource::String) {
+        spiral.MarkString(target.note, InTune(target) ? colours::kWhite : colours::kGreen);
+    }
+    ShowTarget(target, hz, false, false, source);
 }
 
+StringNotes TunerView::Strings() const {
+    if (!nearestString) return StringNotes{};
+    const NoteList notes = PresetNotes();
+    const int count = notes.count > kInstrumentMaxNotes ? kInstrumentMaxNotes : notes.count;
+    return StringNotes{notes.notes, count < 0 ? 0 : count};
+}
+
+void TunerView::SetInTuneBand(float semitones) {
+    inTuneBand = semitones;
+    meter.tolerance = semitones;
+}
+
+void TunerView::SetNearestString(bool on) { nearestString = on; }
+
+bool TunerView::InTune(const Target& target) const { return std::fabs(target.deviation) < inTuneBand; }
+
 void TunerView::ShowStrobeReading(float hz) {
-    Target target = MeasuredTarget();
+    TargetSource source = TargetSource::Chromatic;
+    Target target = MeasuredTarget(&source);
     strobe.SetTarget(TargetFrequency(target, tracker.a4));
     const double estimated = static_cast<double>(target.cents);
     double cents = 0.0;
@@ -142,7 +165,8 @@ void TunerView::ShowStrobeReading(float hz) {
     if (std::fabs(cents) < 0.005) cents = 0.0;  // +0.00, never -0.00
     readout.centDecimals = 2;
     target.cents = static_cast<float>(cents);
-    ShowTarget(target, hz, false, false);
+    target.deviation = target.cents / 100.0f;
+    ShowTarget(target, hz, false, false, source);
 }
 
 void TunerView::OnSamples(const int16_t* samples, int count) {
@@ -205,7 +229,7 @@ bool TunerView::ToggleLock() {
     return true;
 }
 
-void TunerView::ShowTarget(const Target& target, float hz, bool tapped, bool frame) {
+void TunerView::ShowTarget(const Target& target, float hz, bool tapped, bool frame, TargetSource source) {
     const TuningChoice& c = tuning.Choice();
     if (tuning.TwelveNote() && c.transpose == 0 && c.names == NameStyle::English) {
         readout.Show(static_cast<int8_t>(target.note), target.cents, hz, tapped, frame);
@@ -217,6 +241,17 @@ void TunerView::ShowTarget(const Target& target, float hz, bool tapped, bool fra
         readout.ShowName(label, target.octave, target.cents, hz, tapped, frame);
     } else {
         readout.ShowName(target.name, target.octave, target.cents, hz, tapped, frame);
+    }
+    // The string's words above the numbers: which string, and which way to
+    // turn it. Chromatic readings have none, so their picture is as before.
+    if (source == TargetSource::String) {
+        char words[kReadoutWordsChars + 1];
+        FormatStringWords(words, sizeof words, target.name, target.octave, target.deviation, inTuneBand);
+        readout.ShowWords(words, InTune(target) ? colours::kWhite : colours::kYellow);
+        wordsShown_ = true;
+    } else if (wordsShown_) {
+        readout.ShowWords("", colours::kYellow);
+        wordsShown_ = false;
     }
 }
 

@@ -22,6 +22,15 @@ namespace qx {
 struct BlitBuf;
 class Display;
 
+// General and Singing let the spiral follow a note down to this C (C0),
+// the octave of a piano's A0; the range they are shown at first stays C2.
+constexpr int8_t kLowestFollowedNote = 12;
+
+// The notes of the listed preset a command selects (a designed string
+// preset's or a row of kPresetRows), as the analyzer measures from them;
+// none for General, Singing, the custom slots and unknown commands.
+StringNotes PresetStrings(int command);
+
 // What fills the picture between the header and the readout: the pitch
 // spiral with the cent meter, or the strobe bands.
 enum class ViewMode { Spiral, Strobe };
@@ -75,6 +84,11 @@ public:
     // note, the bands show its partials and the readout its offset.
     ViewMode mode = ViewMode::Spiral;
     int lockedNote = kNoLock;
+    // Host addition: in a preset with notes, measure from the nearest of
+    // them while the pitch is within 300 cents of it (the lock still wins).
+    // Off, every report is measured chromatically, as the view was designed;
+    // the owner sets it from the remembered choice.
+    bool nearestString = false;
     StrobeTracker strobe;
     StrobeBands bands;
     // Host additions: the presets beyond the designed menu. `presetRow` is
@@ -168,7 +182,18 @@ public:
     void RedrawReading();
     // What the readout, the needle and the strobe measure from: the
     // tuning's target, or the locked note while the pitch is within reach.
-    Target MeasuredTarget() const { return qx::MeasuredTarget(tuning, tracker, lockedNote); }
+    Target MeasuredTarget(TargetSource* source = nullptr) const {
+        return qx::MeasuredTarget(tuning, tracker, lockedNote, Strings(), source);
+    }
+    // The notes the pitch is measured from under nearestString: the
+    // preset's, when it has notes and the choice is on; else none.
+    StringNotes Strings() const;
+    // The needle turns white, and the words say "in tune", strictly within
+    // this many semitones (0.05 by default; 0.01 and 0.02 are the others
+    // offered). Takes effect from the next report.
+    void SetInTuneBand(float semitones);
+    // Switches nearestString; the readout follows from the next report.
+    void SetNearestString(bool on);
     // That target's MIDI note.
     int TargetNote() const { return MeasuredTarget().note; }
     // Locks to `note` (kNoLock unlocks) and redraws the header.
@@ -192,7 +217,10 @@ private:
     float LoadPresets(const Settings& settings);
     // The readout for a target: the three-character name of Show when the
     // names are the plain ones, else the tuning's name and octave.
-    void ShowTarget(const Target& target, float hz, bool tapped, bool frame);
+    void ShowTarget(const Target& target, float hz, bool tapped, bool frame,
+                    TargetSource source = TargetSource::Chromatic);
+    bool wordsShown_ = false;  // the readout's words line holds text to clear
+    bool InTune(const Target& target) const;
 };
 
 }  // namespace qx

@@ -13,6 +13,12 @@
 
 namespace qx {
 
+StringNotes PresetStrings(int command) {
+    const PresetRow* row = PresetRowOf(command);
+    if (row == nullptr) return StringNotes{};
+    return StringNotes{row->instrument->notes, row->instrument->noteCount};
+}
+
 bool TunerView::CustomEditable() const {
     return tracker.fixedNotes && (presetIndex == kCustomIndex1 || presetIndex == kCustomIndex2);
 }
@@ -76,6 +82,9 @@ void TunerView::SelectPreset(int command) {
         singing = command == commands::kSinging;
         CopyInstrument(current, NullInstrument);
         spiral.SetNoteRange(lowestNote, highestNote);
+        // Shown from C2 as before, the three octaves follow a note down to
+        // the piano's A0, whose octave starts at C0.
+        spiral.lowNote = kLowestFollowedNote;
         tracker.fixedNotes = false;
     } else {
         singing = false;

@@ -78,7 +78,13 @@ TEST(Fonts, PixelsAreTransparentShadowOrMain) {
 TEST(Fonts, DollarToHyphenShareOneVisiblePlaceholder) {
     for (const Font& f : kFonts) {
         EXPECT_GT(f.Count(0x24, 2), 0) << f.name;
+        // The small font draws the cent meter's "+25" and "-50": those two have art.
+        const bool small = std::string(f.name) == "small";
         for (int byte = 0x25; byte <= 0x2D; ++byte) {
+            if (small && (byte == '+' || byte == '-')) {
+                EXPECT_NE(std::memcmp(f.Glyph(byte), f.Glyph(0x24), f.rows * sizeof(uint32_t)), 0);
+                continue;
+            }
             EXPECT_EQ(std::memcmp(f.Glyph(byte), f.Glyph(0x24), f.rows * sizeof(uint32_t)), 0)
                 << f.name << " 0x" << std::hex << byte;
         }
