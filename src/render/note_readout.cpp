@@ -17,9 +17,9 @@ constexpr int kAlignLeft = -1;
 constexpr int kAlignRight = 1;
 constexpr int kWideNameX = 2;     // a name of three or four letters
 constexpr int kWideOctaveX = 52;
-constexpr int kWordsLeft = 70;      // the cents box's left edge
+constexpr int kWordsLeft = 66;      // right of the name's boxes
 constexpr int kWordsRightInset = 24;  // clear of the cent meter and its arrowhead
-constexpr int kWordsRow = 6;        // rows below the strip's top
+constexpr int kWordsRow = 7;        // rows below the strip's top: clear of the spiral's G
 constexpr int kWordsHeight = 9;     // one row of the small font
 constexpr int kSmallAdvance = 7;
 
@@ -64,8 +64,12 @@ void NoteReadout::ShowWords(const char* text, uint16_t colour) {
     const int top = bottom - stripHeight + kWordsRow;
     const int right = x + width - kWordsRightInset;
     overlay->fillRect(x + kWordsLeft, top, right - (x + kWordsLeft), kWordsHeight + 1, colours::kBlack);
-    const int length = static_cast<int>(std::strlen(text));
+    int length = static_cast<int>(std::strlen(text));
     if (length == 0) return;
+    if (length > kReadoutWordsChars) length = kReadoutWordsChars;
+    char line[kReadoutWordsChars + 1];
+    std::snprintf(line, sizeof line, "%.*s", length, text);
+    text = line;
     overlay->drawText(text, right - length * kSmallAdvance, top, colour, HalfBright(colour));
 }
 

@@ -20,7 +20,7 @@ void FormatHz(char* out, size_t size, float hz);
 // kReadoutWordsChars characters: "E2 string: tune up" below the string
 // (deviation at or beyond -inTune semitones), "tune down" above it, "in
 // tune" strictly within inTune; a long name ("Sol#2") drops " string".
-constexpr int kReadoutWordsChars = 22;
+constexpr int kReadoutWordsChars = 21;
 void FormatStringWords(char* out, size_t size, const char* name, int octave, float deviationSemitones,
                        float inTuneSemitones);
 
@@ -54,11 +54,13 @@ struct NoteReadout {
     // and push the octave right, so neither runs into the other.
     void ShowName(const char* name, int octave, float cents, float hz, bool tapped, bool frame);
 
-    // One line of the small font above the numbers, right-aligned with the
-    // Hz text, in the overlay; "" only clears it. The line lies in the
-    // strip's top rows, left clear by the designed texts (and of the
-    // spiral's picture), and Show does not clear it: the caller does, by
-    // showing "" once the words no longer apply.
+    // One line of the small font above the numbers, right of the name and
+    // ending clear of the cent meter, in the overlay; "" only clears it.
+    // The line lies in the strip's top rows, which the designed texts and
+    // the spiral's picture leave free; Show does not clear it (call it
+    // after Show: Show's clearing reaches its last rows): the caller shows
+    // "" once the words no longer apply. Texts longer than
+    // kReadoutWordsChars are cut.
     void ShowWords(const char* text, uint16_t colour);
 
 private:

@@ -257,6 +257,7 @@ void TunerView::ShowTarget(const Target& target, float hz, bool tapped, bool fra
 
 void TunerView::DrawSpiral() {
     spiral.Draw(CustomEditable());
+    meter.DrawNumbers(&overlay);  // the picture's black covered their left parts
     const TuningChoice& c = tuning.Choice();
     if (c.transpose == 0 && c.names == NameStyle::English) return;
     // The picture's letters name the sounding pitch classes at their angles;

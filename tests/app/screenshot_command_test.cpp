@@ -165,7 +165,8 @@ TEST_F(ScreenshotCommand, SilenceShowsTheFirstPicture) {
     // Violin's G3 ring on the C3 .. C6 range, and no needle.
     const SpiralPixel g3 = SpiralPosition(kPictureWidth / 2, kScopeCentreY, 48, 55.0f, 0);
     EXPECT_EQ(png.Rgb565At(g3.x + 7, g3.y), colours::kOrange);
-    for (int y = 30; y < 245; ++y) EXPECT_NE(png.Rgb565At(212, y), colours::kWhite) << y;
+    // (Right of the scale, where only the needle's disc reaches.)
+    for (int y = 30; y < 245; ++y) EXPECT_NE(png.Rgb565At(236, y), colours::kWhite) << y;
 }
 
 // Every preset name of --preset, and a custom preset's from the "presets"

@@ -96,7 +96,9 @@ TEST(CentMeter, LoadScaleCopiesOnlyTheScalesNonBlackPixels) {
     EXPECT_EQ(overlay.At(218 + 10, 32 + 13), colours::kWhite);   // a short tick
     EXPECT_EQ(overlay.At(218, 32 + 50), kOld);                   // black: keyed out
     EXPECT_EQ(overlay.At(218 + 9, 32 + 13), kOld);
-    EXPECT_EQ(overlay.CountOtherThan(kOld, 0, 0, 218, kPictureHeight), 0);
+    // Left of the scale only its numbers, within 15 columns of it.
+    EXPECT_EQ(overlay.CountOtherThan(kOld, 0, 0, 203, kPictureHeight), 0);
+    EXPECT_GT(overlay.CountOtherThan(kOld, 203, 0, 15, kPictureHeight), 0);
     EXPECT_EQ(overlay.CountOtherThan(kOld, 218, 0, 22, 32), 0);
     EXPECT_EQ(overlay.CountOtherThan(kOld, 218, 239, 22, 29), 0);
 }

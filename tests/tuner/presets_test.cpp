@@ -167,8 +167,8 @@ TEST_F(PresetLoad, StoredCommandSelectsThePreset) {
         {commands::kCello, "Cello", true, false, 3, 36, 72},
         {commands::kCustom1, "Custom 1", true, false, 7, 36, 108},
         {commands::kCustom2, "Custom 2", true, false, 8, 36, 108},
-        {commands::kGeneral, "Null", false, false, 0, 36, 108},
-        {commands::kSinging, "Null", false, true, 0, 36, 108},
+        {commands::kGeneral, "Null", false, false, 0, 12, 108},  // follows down to A0
+        {commands::kSinging, "Null", false, true, 0, 12, 108},
         {0, "Guitar", true, false, 0, 36, 72},
         {12345, "Guitar", true, false, 0, 36, 72},
     };
@@ -181,7 +181,7 @@ TEST_F(PresetLoad, StoredCommandSelectsThePreset) {
         EXPECT_EQ(view.presetIndex, c.index) << c.command;
         EXPECT_EQ(view.spiral.lowNote, c.low) << c.command;
         EXPECT_EQ(view.spiral.highNote, c.high) << c.command;
-        EXPECT_EQ(view.spiral.startNote, c.low) << c.command;
+        EXPECT_EQ(view.spiral.startNote, c.fixed ? c.low : 36) << c.command;  // General starts at C2
         // The command is kept as given and goes back out as it came in.
         EXPECT_EQ(view.presetCommand, c.command);
         Settings out{};

@@ -79,7 +79,10 @@ TEST_F(ViewTest, GeneralRangeFollowsContinuousNotesByOctaves) {
         {1000.0f, 1020.0f, 60},  // 83.56: above the window, continuous
         {4000.0f, 4100.0f, 84},  // 107.64
         {70.0f, 71.0f, 36},      // 37.42: back down to its own C
-        {60.0f, 61.0f, 36},      // 34.79: below the lowest note, ignored
+        {60.0f, 61.0f, 24},      // 34.79: down to C1, where a bass's E1 is shown
+        {27.5f, 27.6f, 12},      // 21.06: a piano's A0, from C0
+        {300.0f, 301.0f, 36},    // 62.4: above C0 .. C3
+        {15.0f, 15.1f, 36},      // 10.6: below C0, ignored
     };
     for (const Step& s : steps) {
         const int8_t before = view.spiral.startNote;
