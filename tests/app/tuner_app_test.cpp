@@ -34,6 +34,7 @@
 #include "audio/test_wave_in.h"
 #include "audio/tick_count.h"
 #include "os/help_viewer.h"
+#include "os/settings_store.h"
 #include "render/picture_geometry.h"
 #include "resources/command_table.h"
 #include "support/run_binary.h"
@@ -754,6 +755,56 @@ TEST_F(AppTest, AViewThatCannotBeSavedSaysWhy) {
     setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
     EXPECT_EQ(said, "quillorax: the view could not be saved: /proc/self/quillorax/view: No such file or directory\n");
     EXPECT_EQ(app_->tunerView.mode, ViewMode::Strobe) << "the choice holds all the same";
+}
+
+// The reading choices: Nearest string and In tune within, from the menu,
+// set the view and are remembered in the view's file beside its view,
+// each keeping what the other wrote; a guitar's flat low E then reads E2
+// with ticks that allocate nothing.
+TEST_F(AppTest, ReadingChoicesAreRememberedBesideTheView) {
+    TunerView& view = app_->tunerView;
+    EXPECT_TRUE(LoadReadingChoice().nearestString) << "the first start's choice";
+    EXPECT_EQ(LoadReadingChoice().inTuneCents, 5);
+    OnCommand(*app_, commands::kViewStrobe);
+    ASSERT_EQ(OnCommand(*app_, commands::kReadChromatic), 1);
+    EXPECT_FALSE(view.nearestString);
+    ASSERT_EQ(OnCommand(*app_, commands::kInTune + 0), 1);
+    EXPECT_FLOAT_EQ(view.inTuneBand, 0.01f);
+    EXPECT_FLOAT_EQ(view.meter.tolerance, 0.01f);
+    EXPECT_FALSE(LoadReadingChoice().nearestString);
+    EXPECT_EQ(LoadReadingChoice().inTuneCents, 1);
+    EXPECT_EQ(LoadViewChoice(), ViewMode::Strobe);
+    OnCommand(*app_, commands::kViewSpiral);  // keeps the reading's lines
+    EXPECT_EQ(LoadReadingChoice().inTuneCents, 1);
+    std::string text;
+    ASSERT_TRUE(LoadChoiceText(kViewChoiceFile, text, 256).IsOk());
+    EXPECT_EQ(text, "spiral\nreading=chromatic\nin-tune=1\n");
+
+    ASSERT_EQ(OnCommand(*app_, commands::kReadNearestString), 1);
+    OnCommand(*app_, commands::kInTune + 2);
+    EXPECT_EQ(LoadReadingChoice().inTuneCents, 5);
+    view.SwitchPreset(commands::kGuitar);
+    const std::vector<int16_t> tone = Tone(82.4069 * std::pow(2.0, -70.0 / 1200.0), 2 * kFrameLen);
+    long allocations = 0;
+    for (int tick = 0; tick < 12; ++tick) {
+        Feed(tone, 2 * kFrameLen);
+        gAllocations = 0;
+        gCounting = tick >= 3;
+        IdleTick(*app_);
+        gCounting = false;
+        allocations += gAllocations;
+    }
+    EXPECT_EQ(allocations, 0);
+    const Target t = view.MeasuredTarget();
+    EXPECT_EQ(t.note, 40);
+    EXPECT_NEAR(t.cents, -70.0f, 1.0f);
+
+    // Damaged or unknown values are the defaults.
+    const std::string damaged = "strobe\nreading=maybe\nin-tune=3\n";
+    ASSERT_TRUE(SettingsStore().Save("", kViewChoiceFile, damaged.data(), damaged.size()).IsOk());
+    EXPECT_TRUE(LoadReadingChoice().nearestString);
+    EXPECT_EQ(LoadReadingChoice().inTuneCents, 5);
+    EXPECT_EQ(LoadViewChoice(), ViewMode::Strobe);
 }
 
 // Shift or Ctrl with a tap on a spiral note locks it and plays nothing;
