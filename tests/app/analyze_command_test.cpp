@@ -219,6 +219,59 @@ TEST_F(AnalyzeCommand, LockedNoteAndStrobeColumn) {
     EXPECT_NE(free.out.find("G#4"), std::string::npos);
 }
 
+// A tone of five harmonics, as a string gives, `cents` from MIDI `note`.
+std::vector<float> StringTone(int note, double cents, double seconds) {
+    const double hz = 440.0 * std::pow(2.0, (note - 69 + cents / 100.0) / 12.0);
+    std::vector<float> out(static_cast<size_t>(11025 * seconds));
+    for (size_t i = 0; i < out.size(); ++i) {
+        double v = 0.0;
+        for (int k = 1; k <= 5; ++k) v += 0.3 / k * std::sin(6.283185307179586 * k * hz * static_cast<double>(i) / 11025);
+        out[i] = static_cast<float>(v);
+    }
+    return out;
+}
+
+// --preset guitar measures from the nearest string within 300 cents, the
+// chromatic note beyond; --chromatic, --lock and a missing --preset give
+// the chromatic (or locked) lines, byte for byte as before.
+TEST_F(AnalyzeCommand, PresetGuitarReadsTheNearestString) {
+    struct Case { int note; double cents; const char* string; double expected; const char* chromatic; };
+    const Case cases[] = {
+        {40, -70, "E2", -70, "D#2"}, {40, -30, "E2", -30, "E2"}, {40, 0, "E2", 0, "E2"},
+        {40, 30, "E2", 30, "E2"},    {40, 70, "E2", 70, "F2"},
+        {43, 0, "A2", -200, "G2"},   // 300 cents above E2, 200 below A2
+        {69, 0, "A4", 0, "A4"},      // 500 cents above E4: chromatic
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.note) + " " + std::to_string(c.cents));
+        const std::string wav = Wav("tone.wav", 11025, 1, StringTone(c.note, c.cents, 1.5));
+        const Outcome nearest = Run("--analyze '" + wav + "' --preset guitar");
+        ASSERT_EQ(nearest.code, 0) << nearest.err;
+        const std::vector<std::string> lines = Lines(nearest.out);
+        ASSERT_GT(lines.size(), 10u);
+        for (size_t i = 5; i < lines.size() - 2; ++i) {  // past the onset, before the end
+            const std::vector<std::string> f = Fields(lines[i]);
+            EXPECT_EQ(f[2], c.string) << lines[i];
+            EXPECT_NEAR(std::atof(f[3].c_str()), c.expected, 0.5) << lines[i];
+        }
+        const Outcome chromatic = Run("--analyze '" + wav + "' --preset guitar --chromatic");
+        EXPECT_EQ(Fields(Lines(chromatic.out)[8])[2], c.chromatic);
+        EXPECT_EQ(chromatic.out, Run("--analyze '" + wav + "'").out);
+    }
+    // The lock wins over the string; a tempered string is measured as the
+    // tuning tempers it, exactly as a lock on it is.
+    const std::string flat = Wav("flat.wav", 11025, 1, StringTone(40, -70, 1.5));
+    EXPECT_EQ(Run("--analyze '" + flat + "' --preset guitar --lock D#2").out,
+              Run("--analyze '" + flat + "' --lock D#2").out);
+    const std::string werck = " --temperament werckmeister3 --key C";
+    EXPECT_EQ(Run("--analyze '" + flat + "' --preset guitar" + werck).out,
+              Run("--analyze '" + flat + "' --lock E2" + werck).out);
+    EXPECT_NE(Run("--analyze '" + flat + "' --preset guitar" + werck).out,
+              Run("--analyze '" + flat + "' --preset guitar").out);
+    // Presets without notes have nothing to measure from.
+    EXPECT_EQ(Run("--analyze '" + flat + "' --preset general").out, Run("--analyze '" + flat + "'").out);
+}
+
 // The note and cents columns follow the tuning: the target is tempered, the
 // name is the written one, and a scale of other than twelve notes is read
 // by degree and period. The cents are compared with a run of the same file

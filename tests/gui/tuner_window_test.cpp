@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "fixed/fixed_point.h"
@@ -110,6 +111,83 @@ protected:
     ScratchDir dir_;
     Program program_{dir_};
 };
+
+// An X server of the test's own, tall enough for a window at scale 3 (882
+// rows; the suite's screen has 768), made the display of this process
+// and its children while it lives.
+class TallScreen {
+public:
+    TallScreen() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (got <= 0) return;
+        const char* old = std::getenv("DISPLAY");
+        saved_ = old != nullptr ? old : "";
+        setenv("DISPLAY", (":" + std::to_string(std::atoi(number))).c_str(), 1);
+        ok_ = true;
+    }
+    ~TallScreen() {
+        if (ok_) setenv("DISPLAY", saved_.c_str(), 1);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ok_ = false;
+    std::string saved_;
+};
+
+// The cent meter's numbers at scales 1 and 3: the same white strokes
+// beside the scale, each picture pixel a scale x scale block.
+TEST_F(TunerWindow, MeterNumbersAtScalesOneAndThree) {
+    struct Box { int left, top, width; };  // picture pixels, 7 rows each
+    const Box boxes[] = {{203, 37, 19}, {208, 72, 19}, {217, 127, 5}, {208, 176, 19}, {203, 227, 19}};
+    for (int scale : {1, 3}) {
+        SCOPED_TRACE(scale);
+        std::unique_ptr<TallScreen> screen;
+        if (scale == 3) {
+            screen = std::make_unique<TallScreen>();
+            ASSERT_TRUE(screen->Ok()) << "no Xvfb of its own";
+        }
+        Program p(dir_);
+        ASSERT_TRUE(p.StartWithWindow({"--scale", std::to_string(scale)})) << p.Stderr();
+        RgbPicture shot;
+        ASSERT_TRUE(p.ShotUntil([&](const RgbPicture& s) {
+            return s.width == kPictureWidth * scale && s.Rgb565At(scale * 219, scale * 130) == kWhite;
+        }, &shot)) << p.Stderr();
+        for (const Box& b : boxes) {
+            int white = 0, blocks = 0;
+            for (int y = b.top; y < b.top + 7; ++y) {
+                for (int x = b.left; x < b.left + b.width; ++x) {
+                    const bool w = shot.Rgb565At(scale * x, scale * y) == kWhite;
+                    white += w;
+                    // The whole block is the pixel's colour.
+                    blocks += w && shot.Rgb565At(scale * x + scale - 1, scale * y + scale - 1) == kWhite;
+                }
+            }
+            EXPECT_GT(white, 8) << b.top;
+            EXPECT_EQ(blocks, white) << b.top;
+        }
+        p.Signal(SIGTERM);
+        p.Wait();
+    }
+}
 
 TEST_F(TunerWindow, HeldNoteShowsMarkerNeedleAndReadout) {
     Open();
