@@ -41,17 +41,24 @@ void BM_TuningTargetFor(benchmark::State& state) {
 BENCHMARK(BM_TuningTargetFor)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 // One report through the view under each tuning: compare with Arg(0), the
-// default, which draws what the plain nearest note draws.
+// default, which draws what the plain nearest note draws. Arg(4) and
+// Arg(5): the equal tuning with Guitar, read chromatically and from the
+// nearest string, on its A2 string (the same note and cents either way, so
+// the difference is the choice's own: the strings' pass, the ring, words).
 void BM_TunerViewOnFrequencyTuned(benchmark::State& state) {
     BuildTables();
-    Screenshot shot(commands::kGeneral, 440.0f, ChoiceFor(static_cast<int>(state.range(0))));
-    float hz = 220.0f;
+    const int which = static_cast<int>(state.range(0));
+    const bool guitar = which >= 4;
+    Screenshot shot(guitar ? commands::kGuitar : commands::kGeneral, 440.0f, ChoiceFor(guitar ? 0 : which),
+                    ViewMode::Spiral, kNoLock, which == 5);
+    const float low = guitar ? 110.0f : 220.0f;
+    float hz = low;
     for (auto _ : state) {
         shot.View().OnFrequency(hz);
-        hz = hz > 222.0f ? 220.0f : hz + 0.01f;
+        hz = hz > low + 1.0f ? low : hz + 0.005f;
     }
 }
-BENCHMARK(BM_TunerViewOnFrequencyTuned)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_TunerViewOnFrequencyTuned)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5);
 
 }  // namespace
 }  // namespace qx

@@ -61,6 +61,9 @@ void NoteReadout::Init(int left, int bottomRow, int stripWidth, int height) {
 }
 
 void NoteReadout::ShowWords(const char* text, uint16_t colour) {
+    if (colour == shownColour_ && std::strncmp(text, shownWords_, kReadoutWordsChars) == 0) return;
+    std::snprintf(shownWords_, sizeof shownWords_, "%s", text);
+    shownColour_ = colour;
     const int top = bottom - stripHeight + kWordsRow;
     const int right = x + width - kWordsRightInset;
     overlay->fillRect(x + kWordsLeft, top, right - (x + kWordsLeft), kWordsHeight + 1, colours::kBlack);

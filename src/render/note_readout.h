@@ -60,10 +60,15 @@ struct NoteReadout {
     // the spiral's picture leave free; Show does not clear it (call it
     // after Show: Show's clearing reaches its last rows): the caller shows
     // "" once the words no longer apply. Texts longer than
-    // kReadoutWordsChars are cut.
+    // kReadoutWordsChars are cut. The same words in the same colour again
+    // draw nothing (they stand in the overlay); ForgetWords after anything
+    // else cleared the overlay.
     void ShowWords(const char* text, uint16_t colour);
+    void ForgetWords() { shownWords_[0] = '\0'; shownColour_ = 0; }
 
 private:
+    char shownWords_[kReadoutWordsChars + 1] = {};
+    uint16_t shownColour_ = 0;
     void DrawTexts(const char* name, const char* octave, bool wide, float cents, float hz, bool tapped,
                    bool frame);
 };

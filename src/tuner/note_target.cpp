@@ -37,8 +37,10 @@ Target MeasuredTarget(const Tuning& tuning, const PitchTracker& tracker, int loc
     float nearestDistance = kStringReachSemitones;
     for (int i = 0; i < strings.count; ++i) {
         const int note = strings.notes[i];
-        // A NaN pitch is near no string: every comparison with it fails.
-        const float distance = std::fabs(pitch - tuning.Named(note).targetNote);
+        // The tempered string as Named tempers it, without its name (the
+        // winner is named once below). A NaN pitch is near no string:
+        // every comparison with it fails.
+        const float distance = std::fabs(pitch - (static_cast<float>(note) + tuning.OffsetCents(note) * 0.01f));
         if (distance <= nearestDistance && (nearest < 0 || distance < nearestDistance)) {
             nearest = note;
             nearestDistance = distance;

@@ -94,6 +94,7 @@ void TunerView::RepaintAll() {
     background.fillRect(0, 0, width, height, 0);
     lockShown_ = false;
     wordsShown_ = false;
+    readout.ForgetWords();
     if (mode == ViewMode::Strobe) {
         DrawHeader();
         bands.DrawFrame();

@@ -154,6 +154,60 @@ TEST_F(ScreenshotCommand, PresetSingingIsTheSingingOption) {
     EXPECT_EQ(ReadPng(Path("a.png")).rgb, ReadPng(Path("b.png")).rgb);
 }
 
+// A tone of five harmonics at `hz`, a whole number of frames long.
+std::vector<int16_t> HarmonicTone(double hz, int frames) {
+    std::vector<int16_t> tone(static_cast<size_t>(frames) * 1024);
+    for (size_t i = 0; i < tone.size(); ++i) {
+        double v = 0.0;
+        for (int k = 1; k <= 5; ++k) v += 6000.0 / k * std::sin(6.283185307179586 * k * hz * static_cast<double>(i) / 11025);
+        tone[i] = static_cast<int16_t>(v);
+    }
+    return tone;
+}
+
+// Ink of the words line above the readout's numbers.
+int WordsInk(const RgbPicture& png) {
+    int n = 0;
+    for (int y = 239; y < 249; ++y) {
+        for (int x = 66; x < 216; ++x) n += png.Rgb565At(x, y) != 0;
+    }
+    return n;
+}
+
+// A guitar's low E 70 cents flat: --preset guitar names the string, rings
+// it and says which way to turn it; --chromatic shows the designed D#2
+// picture with no words. A bass's E1 in General lies on the spiral from C1.
+TEST_F(ScreenshotCommand, NearestStringAndALowE) {
+    const std::string flat = Path("flat.wav");
+    ASSERT_TRUE(WriteWav(flat, 11025, 1, HarmonicTone(82.4069 * std::pow(2.0, -70.0 / 1200.0), 20)));
+    ASSERT_EQ(Run("--analyze " + Quoted(flat) + " --preset guitar --screenshot " + Quoted(Path("n.png"))).code, 0);
+    ASSERT_EQ(Run("--analyze " + Quoted(flat) + " --preset guitar --chromatic --screenshot " +
+                  Quoted(Path("c.png"))).code, 0);
+    const RgbPicture nearest = ReadPng(Path("n.png"));
+    const RgbPicture chromatic = ReadPng(Path("c.png"));
+    const SpiralPixel e2 = SpiralPosition(kPictureWidth / 2, kScopeCentreY, 36, 40.0f, 0);
+    EXPECT_EQ(nearest.Rgb565At(e2.x + 10, e2.y), colours::kGreen);  // the string's ring
+    EXPECT_NE(chromatic.Rgb565At(e2.x + 10, e2.y), colours::kGreen);
+    EXPECT_GT(WordsInk(nearest), 100);
+    EXPECT_EQ(WordsInk(chromatic), 0);
+    // 70 cents flat is off the scale: the arrowhead below it; 30 cents
+    // sharp of D#2, the needle 62 rows above zero.
+    EXPECT_EQ(nearest.Rgb565At(222, 32 + 207 + 4), colours::kGreen);
+    EXPECT_EQ(chromatic.Rgb565At(230, 135 - 62), colours::kGreen);
+
+    const std::string low = Path("e1.wav");
+    ASSERT_TRUE(WriteWav(low, 11025, 1, HarmonicTone(41.2034, 20)));
+    const Outcome r = Run("--analyze " + Quoted(low) + " --preset general --screenshot " + Quoted(Path("e1.png")));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const float note = NoteFromFrequency(LastFrequency(r.out), 440.0f);
+    ASSERT_NEAR(note, 28.0f, 0.1f);
+    const RgbPicture png = ReadPng(Path("e1.png"));
+    // The marker's disc, inside the spiral's line (its ticks point outward).
+    const SpiralPixel m = SpiralPosition(kPictureWidth / 2, kScopeCentreY, 24, note, -4);
+    EXPECT_EQ(png.Rgb565At(m.x, m.y), colours::kLightGreen);
+    EXPECT_EQ(png.Rgb565At(232, 135), colours::kWhite);  // the needle's disc, in tune
+}
+
 TEST_F(ScreenshotCommand, SilenceShowsTheFirstPicture) {
     ASSERT_TRUE(WriteWav(Path("quiet.wav"), 11025, 1, std::vector<int16_t>(11025, 0)));
     const Outcome r = Run("--analyze " + Quoted(Path("quiet.wav")) + " --screenshot " + Quoted(Path("q.png")) +
