@@ -69,6 +69,10 @@ SCALES = "tests/data/scala/"
 # and further options (the view, the tuning)
 PICTURES = [
     ("guitar-e2.png", "guitar", "data/e2-pluck.wav", []),
+    ("guitar-e2-flat.png", "guitar", (cents(82.4069, -70), cents(82.4069, -70), 1.5, BOWED), []),
+    ("guitar-e2-flat-chromatic.png", "guitar", (cents(82.4069, -70), cents(82.4069, -70), 1.5, BOWED),
+     ["--chromatic"]),
+    ("general-bass-e1.png", "general", (41.2034, 41.2034, 1.5, BOWED), []),
     ("violin-a4.png", "violin", (cents(440.0, -12), cents(440.0, -12), 1.5, BOWED), []),
     ("general-glide.png", "general", (196.0, 330.0, 1.2, MELLOW), []),
     ("strobe-sharp.png", "general", (cents(440.0, 2), cents(440.0, 2), HELD, BOWED), ["--view", "strobe"]),
@@ -95,6 +99,8 @@ PICTURES = [
 # The window at scale 2 while a held A4, three cents sharp, plays into the
 # "microphone" (SDL's disk driver reads raw 11025 Hz samples); then with the Instrument menu open (a click at logical 20, 281),
 # with its list of presets (its item "More presets >", at logical 40, 85),
+# then with the menu open again and scrolled to its end (the wheel, twelve steps down, over it: the
+# reading choices),
 # with the Input menu open (closing the first, a click at 104, 281), with the
 # Tuning menu open (a click at 139, 281) and with its list of temperaments
 # (its first item, at logical 150, 185).
@@ -114,6 +120,13 @@ import -window "$w" "$QX_OUT/instrument-menu.png"
 xdotool mousemove --window "$w" 80 170 click 1
 sleep 0.5
 import -window "$w" "$QX_OUT/presets-list.png"
+xdotool mousemove --window "$w" 40 562 click 1
+sleep 0.3
+xdotool mousemove --window "$w" 40 562 click 1
+sleep 0.5
+xdotool mousemove --window "$w" 100 300 click 5 click 5 click 5 click 5 click 5 click 5 click 5 click 5 click 5 click 5 click 5 click 5
+sleep 0.5
+import -window "$w" "$QX_OUT/reading-menu.png"
 xdotool mousemove --window "$w" 40 562 click 1
 sleep 0.3
 xdotool mousemove --window "$w" 208 562 click 1
@@ -140,7 +153,8 @@ def window_pictures(binary, tmp):
                SDL_DISKAUDIOFILE="/dev/null", SDL_DISKAUDIOFILEIN=mic)
     subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", WINDOW_SCRIPT],
                    env=env, check=True, timeout=60)
-    for name in ("window.png", "instrument-menu.png", "presets-list.png", "input-menu.png", "tuning-menu.png",
+    for name in ("window.png", "instrument-menu.png", "presets-list.png", "reading-menu.png",
+                 "input-menu.png", "tuning-menu.png",
                  "tuning-temperaments.png"):
         # Written without the time or the tool's name, so an unchanged window gives the same file.
         path = os.path.join(OUT_DIR, name)
