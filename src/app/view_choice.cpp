@@ -129,7 +129,7 @@ int ParseViewLockOption(int argc, char** argv, int& i, ViewMode& view, bool& vie
         }
         viewGiven = true;
     } else if (!have || !ParseNoteName(argv[i + 1], &lockedNote)) {
-        error = "--lock needs a note from C2 to C8, such as A4 or C#3" + given;
+        error = "--lock needs a note from A0 to C8, such as A4 or C#3" + given;
         return 2;
     }
     ++i;

@@ -75,7 +75,7 @@ bool ParseNoteName(const char* text, int* note) {
     if (!std::isdigit(static_cast<unsigned char>(*p)) || p[1] != '\0') return false;
     const int octave = *p - '0';
     const int n = (octave + 1) * 12 + semitone;
-    if (n < kLowestNote || n > kHighestNote) return false;
+    if (n < kLowestNamedNote || n > kHighestNote) return false;
     *note = n;
     return true;
 }

@@ -10,6 +10,7 @@
 namespace qx {
 
 constexpr int kNoLock = -1;
+constexpr int kLowestNamedNote = 21;  // A0: the lowest note a name may give
 // A locked note holds while the pitch lies within this many semitones of it
 // (600 cents); further away the nearest note is the target again.
 constexpr float kLockReachSemitones = 6.0f;
@@ -47,7 +48,8 @@ double TargetFrequency(const Target& target, float a4);
 
 // A note name as players write it: letter A-G (either case), an optional
 // '#' or 'b', and the octave ("A4", "C#3", "Bb2"). True, with the MIDI
-// note, for a note from C2 to C8; false for anything else.
+// note, for a note from A0 (a piano's lowest, 21) to C8; false for anything
+// else.
 bool ParseNoteName(const char* text, int* note);
 
 // "A4", "C#3": the name with no padding, zero-terminated within `size`.

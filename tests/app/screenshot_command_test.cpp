@@ -272,7 +272,7 @@ TEST_F(ScreenshotCommand, BadCommandLinesAreUsageErrors) {
         {in + " --gain 'x\ty'", "quillorax: --gain must be auto or a gain from -24 to 48 dB, not 'x\\ty'"},
         {in + " --view strobe", "quillorax: --view chooses the picture of --screenshot, which is missing"},
         {in + " --screenshot " + Quoted(Path("x.png")) + " --view dial", "quillorax: --view must be spiral or strobe, not 'dial'"},
-        {in + " --lock X9", "quillorax: --lock needs a note from C2 to C8, such as A4 or C#3, not 'X9'"},
+        {in + " --lock X9", "quillorax: --lock needs a note from A0 to C8, such as A4 or C#3, not 'X9'"},
     };
     for (const Case& c : cases) {
         const Outcome r = Run(c.args);

@@ -192,5 +192,18 @@ TEST_F(NearestString, TheMeterIsNumberedClearOfTheSpiral) {
     EXPECT_EQ(overlay.At(218 + 3, 32 + 95 + 3), colours::kWhite);  // the 0's right stroke
 }
 
+// A bass player locks to E1: note names reach down to a piano's A0.
+TEST(NoteNames, ReachDownToA0) {
+    int note = 0;
+    EXPECT_TRUE(ParseNoteName("A0", &note));
+    EXPECT_EQ(note, 21);
+    EXPECT_TRUE(ParseNoteName("E1", &note));
+    EXPECT_EQ(note, 28);
+    EXPECT_TRUE(ParseNoteName("Bb0", &note));
+    EXPECT_EQ(note, 22);
+    EXPECT_FALSE(ParseNoteName("G#0", &note));
+    EXPECT_FALSE(ParseNoteName("C#8", &note));
+}
+
 }  // namespace
 }  // namespace qx
