@@ -28,7 +28,8 @@ std::vector<int16_t> Tone(double hz) {
     return s;
 }
 
-// One 1024-sample frame (eight readings of four partials) per iteration.
+// One 1024-sample frame (eight readings of four partials) per iteration,
+// at C2, A4 and a piano's A0 (28 Hz: the longest window, 1969 samples).
 void BM_StrobeTrackerFrame(benchmark::State& state) {
     const double hz = static_cast<double>(state.range(0));
     const std::vector<int16_t> tone = Tone(hz * std::pow(2.0, 0.3 / 1200.0));
@@ -43,7 +44,7 @@ void BM_StrobeTrackerFrame(benchmark::State& state) {
     }
     state.counters["frames_per_s_of_sound"] = kRate / static_cast<double>(kFrame);
 }
-BENCHMARK(BM_StrobeTrackerFrame)->Arg(65)->Arg(440)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrobeTrackerFrame)->Arg(65)->Arg(440)->Arg(28)->Unit(benchmark::kMicrosecond);
 
 // One picture of the four bands, moving.
 void BM_StrobeBandsPicture(benchmark::State& state) {

@@ -9,7 +9,10 @@
 namespace qx {
 
 constexpr int kStrobePartials = 4;      // fundamental and the next three partials
-constexpr int kStrobeMaxWindow = 1024;  // longest analysis window, samples
+// Longest analysis window, samples: five periods of a piano's A0 (27.5 Hz,
+// 2005 samples); shorter, the partials of notes below B0 blur into each
+// other and no reading holds.
+constexpr int kStrobeMaxWindow = 2048;
 constexpr int kStrobeHop = 128;         // samples between two phase readings (11.6 ms)
 
 // One partial's reading. `cents` is the partial's own offset from k times
@@ -25,7 +28,7 @@ struct StrobePartial {
 
 // StrobeTracker: for a target frequency f, every kStrobeHop samples it
 // correlates the last L samples (a Blackman-Harris window of about five
-// periods of f, 256 to 1024 samples) with reference oscillators at k x f,
+// periods of f, 256 to 2048 samples) with reference oscillators at k x f,
 // k = 1..4, which gives each partial's phase against its reference. The
 // phase advances by 2 pi df per second for a partial df Hz off its
 // reference; a least-squares line through the unwrapped phases, with
@@ -44,7 +47,7 @@ struct StrobePartial {
 // estimator finds the note.
 //
 // Cost: per hop four complex dot products of L samples (about 40 us per
-// 1024-sample frame at C2, 15 us at A4), and SetTarget fills the 4 x L
+// 1024-sample frame at C2, 15 us at A4, twice C2's at A0), and SetTarget fills the 4 x L
 // kernel (sines and cosines: on a change of note, not per block). Nothing is allocated after
 // construction. Not thread-safe.
 class StrobeTracker {

@@ -90,6 +90,23 @@ TEST(StrobeTracker, SteadyTonesAfterOneSecond) {
     }
 }
 
+// The lowest notes: a piano's A0, a five-string bass's B0 and a bass's E1
+// read as steadily (after a longer window has filled: two seconds).
+TEST(StrobeTracker, LowNotesDownToA0) {
+    for (const int midi : {21, 23, 28}) {
+        for (const double c : {-3.0, 0.5}) {
+            SCOPED_TRACE(::testing::Message() << midi << " " << c << " cents");
+            StrobeTracker t(kRate);
+            t.SetTarget(NoteHz(midi));
+            Tone tone(NoteHz(midi), c, 30.0);
+            FeedSeconds(t, tone, 2.0);
+            double cents = 99.0;
+            ASSERT_TRUE(t.Offset(&cents));
+            EXPECT_NEAR(cents, c, 0.05);
+        }
+    }
+}
+
 // Seconds of 128-sample steps after a change until the offset is within
 // 0.1 cent of `cents` and stays there for the next half second.
 double SettlingSeconds(StrobeTracker& t, Tone& tone, double cents) {
