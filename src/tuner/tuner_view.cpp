@@ -128,6 +128,10 @@ void TunerView::OnFrequency(float hz) {
         return;
     }
     if (!spiral.DrawMarker(tracker.note, tracker.steady)) return;
+    ShowSpiralReading(hz);
+}
+
+void TunerView::ShowSpiralReading(float hz) {
     // Measured from the tuning's target (or the locked note, or the
     // nearest string); with the default tuning, chromatic and no lock that
     // is the nearest note, to the bit.
@@ -140,6 +144,12 @@ void TunerView::OnFrequency(float hz) {
     ShowTarget(target, hz, false, false, source);
 }
 
+void TunerView::ClearReading() {
+    readout.Clear();
+    if (wordsShown_) readout.ShowWords("", colours::kYellow);
+    wordsShown_ = false;
+}
+
 StringNotes TunerView::Strings() const {
     if (!nearestString) return StringNotes{};
     const NoteList notes = PresetNotes();
@@ -150,9 +160,13 @@ StringNotes TunerView::Strings() const {
 void TunerView::SetInTuneBand(float semitones) {
     inTuneBand = semitones;
     meter.tolerance = semitones;
+    RedrawReading();
 }
 
-void TunerView::SetNearestString(bool on) { nearestString = on; }
+void TunerView::SetNearestString(bool on) {
+    nearestString = on;
+    RedrawReading();
+}
 
 bool TunerView::InTune(const Target& target) const { return std::fabs(target.deviation) < inTuneBand; }
 
@@ -196,7 +210,7 @@ void TunerView::SetMode(ViewMode newMode) {
 void TunerView::RedrawReading() {
     if (width == 0) return;
     if (!reported_) {
-        readout.Clear();
+        ClearReading();
         return;
     }
     // The same frequency is another note against another reference.
@@ -206,12 +220,10 @@ void TunerView::RedrawReading() {
         return;
     }
     if (!spiral.DrawMarker(tracker.note, tracker.steady)) {
-        readout.Clear();
+        ClearReading();
         return;
     }
-    const Target target = MeasuredTarget();
-    meter.DrawNeedle(target.deviation);
-    ShowTarget(target, tracker.freq, false, false);
+    ShowSpiralReading(tracker.freq);
 }
 
 void TunerView::LockTo(int note) {

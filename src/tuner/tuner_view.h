@@ -190,9 +190,9 @@ public:
     StringNotes Strings() const;
     // The needle turns white, and the words say "in tune", strictly within
     // this many semitones (0.05 by default; 0.01 and 0.02 are the others
-    // offered). Takes effect from the next report.
+    // offered). The reading on show follows (RedrawReading).
     void SetInTuneBand(float semitones);
-    // Switches nearestString; the readout follows from the next report.
+    // Switches nearestString; the reading on show follows.
     void SetNearestString(bool on);
     // That target's MIDI note.
     int TargetNote() const { return MeasuredTarget().note; }
@@ -221,6 +221,11 @@ private:
                     TargetSource source = TargetSource::Chromatic);
     bool wordsShown_ = false;  // the readout's words line holds text to clear
     bool InTune(const Target& target) const;
+    // The needle, the string's ring and the readout for the tracker's pitch
+    // (the marker drawn, and inside the range).
+    void ShowSpiralReading(float hz);
+    // The readout and the string's words, cleared.
+    void ClearReading();
 };
 
 }  // namespace qx

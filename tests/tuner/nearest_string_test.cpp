@@ -21,14 +21,12 @@ protected:
         view.OnFrequency(hz);
         return view.MeasuredTarget(source);
     }
-    // A preset of the test's own, shown as a built-in one would be: three
-    // octaves from the C at or below its lowest note.
-    void UsePreset(const char* name, std::initializer_list<int> notes) {
+    // A listed preset by its command-line name.
+    void UsePreset(const char* key) {
+        const PresetRow* row = PresetRowByKey(key);
+        ASSERT_NE(row, nullptr) << key;
         Start(440.0f, commands::kGuitar);
-        Instrument preset = StoredSlot(static_cast<int>(notes.size()), notes, "");
-        std::memcpy(preset.name, name, std::strlen(name));
-        CopyInstrument(view.current, preset);
-        view.spiral.SetNoteRangeFrom(static_cast<int8_t>(LowestPresetNote(view.current) / 12 * 12));
+        view.SwitchPreset(row->command);
         view.RepaintAll();
     }
     int WordsInk() const { return overlay.CountOtherThan(0, 66, 239, 150, 10); }
@@ -113,26 +111,25 @@ TEST_F(NearestString, MarksTheStringAndSaysWhichWayToTurnIt) {
 }
 
 TEST_F(NearestString, BassAndDoubleBassNotesLieOnTheirSpiral) {
-    struct Case { const char* preset; std::initializer_list<int> notes; int note; int start; };
+    struct Case { const char* preset; int note; int start; };
     const Case cases[] = {
-        {"Bass", {28, 33, 38, 43}, 28, 24},            // E1 on C1 .. C4
-        {"Bass 5", {23, 28, 33, 38, 43}, 23, 12},      // B0 on C0 .. C3
-        {"Double Bass", {28, 33, 38, 43}, 28, 24},
+        {"bass", 28, 24},         // E1 on C1 .. C4
+        {"bass5", 23, 12},        // B0 on C0 .. C3
+        {"double-bass", 28, 24},  // the table's row
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preset);
-        UsePreset(c.preset, c.notes);
+        UsePreset(c.preset);
         view.SetNearestString(true);
         EXPECT_EQ(view.spiral.startNote, c.start);
         const Target t = Play(Hz(static_cast<float>(c.note), -20));
         EXPECT_EQ(t.note, c.note);
         EXPECT_NEAR(t.cents, -20.0f, 0.05f);
-        const SpiralPixel m = view.spiral.Position(view.tracker.note, 0);
-        EXPECT_EQ(background.At(m.x, m.y), colours::kLightGreen);  // the marker, not an arrow
+        // The marker's disc inside the spiral's line (the ticks point outward).
+        const SpiralPixel m = view.spiral.Position(view.tracker.note, -4);
+        EXPECT_EQ(background.At(m.x, m.y), colours::kLightGreen);
         EXPECT_GT(WordsInk(), 100);
     }
-    // The table's Double Bass row starts its spiral at C1 as well.
-    EXPECT_EQ(LowestPresetNote(InstrumentTable[4]) / 12 * 12, 24);
 }
 
 TEST_F(NearestString, GeneralShowsAPianosA0) {
