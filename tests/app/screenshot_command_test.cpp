@@ -208,6 +208,50 @@ TEST_F(ScreenshotCommand, NearestStringAndALowE) {
     EXPECT_EQ(png.Rgb565At(232, 135), colours::kWhite);  // the needle's disc, in tune
 }
 
+// Basses through --preset bass, bass5 and double-bass: rendered notes of
+// the bass presets' lowest strings lie on their spirals (C1 or C0 up), the
+// string ringed and named, every line reading the string.
+TEST_F(ScreenshotCommand, BassStringsOnTheirSpirals) {
+    const std::string instruments = QX_TEST_DATA_DIR "/instruments/";
+    const std::string e1 = Path("e1.wav");
+    ASSERT_TRUE(WriteWav(e1, 11025, 1, HarmonicTone(41.2034 * std::pow(2.0, -15.0 / 1200.0), 20)));
+    struct Case { std::string file, preset, note; int midi, start; };
+    const Case cases[] = {
+        {e1, "bass", "E1", 28, 24},
+        {instruments + "acoustic-bass-b0.flac", "bass5", "B0", 23, 12},
+        {instruments + "contrabass-e1.flac", "double-bass", "E1", 28, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        const std::string shot = Path(c.preset + ".png");
+        const Outcome r = Run("--analyze " + Quoted(c.file) + " --preset " + c.preset + " --screenshot " + Quoted(shot));
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::istringstream lines(r.out);
+        std::string line;
+        std::getline(lines, line);  // the header
+        int read = 0;
+        while (std::getline(lines, line)) read += line.find("\t" + c.note + "\t") != std::string::npos;
+        EXPECT_GE(read, 8) << r.out;
+        const RgbPicture png = ReadPng(shot);
+        const float note = NoteFromFrequency(LastFrequency(r.out), 440.0f);
+        ASSERT_NEAR(note, static_cast<float>(c.midi), 0.5f);
+        // The marker's disc shows through the hole of the string's ring,
+        // and the string's own mark lies outside that ring, in the
+        // needle's colour.
+        const SpiralPixel s = SpiralPosition(kPictureWidth / 2, kScopeCentreY, c.start, static_cast<float>(c.midi), 0);
+        EXPECT_EQ(png.Rgb565At(s.x, s.y), colours::kLightGreen);
+        const uint16_t ring = png.Rgb565At(s.x + 10, s.y);
+        EXPECT_TRUE(ring == colours::kGreen || ring == colours::kWhite) << ring;
+        EXPECT_GT(WordsInk(png), 100);
+        // The readout's name: the letter and the octave digit in the strip.
+        int name = 0;
+        for (int y = 240; y < 262; ++y) {
+            for (int x = 15; x < 65; ++x) name += png.Rgb565At(x, y) == colours::kYellow;
+        }
+        EXPECT_GT(name, 60);
+    }
+}
+
 TEST_F(ScreenshotCommand, SilenceShowsTheFirstPicture) {
     ASSERT_TRUE(WriteWav(Path("quiet.wav"), 11025, 1, std::vector<int16_t>(11025, 0)));
     const Outcome r = Run("--analyze " + Quoted(Path("quiet.wav")) + " --screenshot " + Quoted(Path("q.png")) +
