@@ -26,15 +26,11 @@ void ChooseView(TunerView& view, ViewMode mode) {
     }
 }
 
-// The reading items' ticks, the view's state and the remembered file.
+// The view's reading and the remembered file; the items' ticks follow the
+// view's state (menu_ticks.h).
 void ChooseReading(TunerView& view, const ReadingChoice& reading) {
     view.SetNearestString(reading.nearestString);
     view.SetInTuneBand(static_cast<float>(reading.inTuneCents) / 100.0f);
-    CheckToolButton(commands::kReadNearestString, reading.nearestString);
-    CheckToolButton(commands::kReadChromatic, !reading.nearestString);
-    for (int i = 0; i < 3; ++i) {
-        CheckToolButton(commands::kInTune + i, kInTuneChoices[i] == reading.inTuneCents);
-    }
     if (!SaveReadingChoice(reading).IsOk()) std::fprintf(stderr, "quillorax: the reading could not be saved\n");
 }
 

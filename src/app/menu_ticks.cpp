@@ -4,6 +4,7 @@
 #include "app/preset_control.h"
 #include "app/tuner_app.h"
 #include "app/tuning_control.h"
+#include "app/view_choice.h"
 #include "resources/command_table.h"
 #include "tuner/presets.h"
 
@@ -30,7 +31,13 @@ MenuTick CommandTick(const TunerApp& app, int command) {
         case commands::kViewSpiral: return On(view.mode == ViewMode::Spiral);
         case commands::kViewStrobe: return On(view.mode == ViewMode::Strobe);
         case commands::kLockNote: return On(view.lockedNote != kNoLock);
+        case commands::kReadNearestString: return On(view.nearestString);
+        case commands::kReadChromatic: return On(!view.nearestString);
         default: break;
+    }
+    if (command >= commands::kInTune && command <= commands::kInTuneLast) {
+        const float cents = static_cast<float>(kInTuneChoices[command - commands::kInTune]);
+        return On(static_cast<int>(view.inTuneBand * 100.0f + 0.5f) == static_cast<int>(cents));
     }
     if (command >= kTuningSpan.first && command <= kTuningSpan.last) return TuningControl::Tick(app, command);
     return MenuTick::kOwn;

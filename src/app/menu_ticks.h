@@ -8,7 +8,8 @@ namespace qx {
 struct TunerApp;
 
 // Whether the item of `command` shows a tick now: on for the active preset,
-// the view on show, a held lock, and the temperament, key, transposition,
+// the view on show, a held lock, the reading (nearest string or
+// chromatic) and its in-tune band, and the temperament, key, transposition,
 // reference and names in force; off for the other items of those groups;
 // kOwn for commands that name no state here (the Input drop-up ticks its
 // own items). A preset command that IsPresetCommand knows gets its tick

@@ -57,6 +57,18 @@ TEST(MenuTicks, EachStateTicksItsOwnItem) {
     view.lockedNote = 69;
     EXPECT_EQ(CommandTick(app, commands::kLockNote), MenuTick::kOn);
 
+    // The reading: one of Nearest string and Chromatic, one in-tune band.
+    const auto reading = {commands::kReadNearestString, commands::kReadChromatic};
+    const auto bands = {commands::kInTune, commands::kInTune + 1, commands::kInTune + 2};
+    view.nearestString = true;
+    view.inTuneBand = 0.02f;
+    EXPECT_EQ(Ticked(app, reading), std::vector<int>{commands::kReadNearestString});
+    EXPECT_EQ(Ticked(app, bands), std::vector<int>{commands::kInTune + 1});
+    view.nearestString = false;
+    view.inTuneBand = 0.05f;
+    EXPECT_EQ(Ticked(app, reading), std::vector<int>{commands::kReadChromatic});
+    EXPECT_EQ(Ticked(app, bands), std::vector<int>{commands::kInTune + 2});
+
     TuningChoice choice;
     choice.temperament = Temperament::Werckmeister3;
     choice.key = 7;
