@@ -247,8 +247,8 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     if (options.strobe) strobe = std::make_unique<StrobeTracker>(kSampleRate);
     const int locked = SoundingLock(options.lockedNote, options.tuning.choice.transpose);
     // Only a preset named on the command line measures from its strings:
-    // without one the lines stay the chromatic ones, and --classic keeps
-    // the designed reading as it keeps the designed chain.
+    // without one the lines stay the chromatic ones, and --classic reads
+    // chromatically as its chain is the classic one.
     const bool nearest = options.presetGiven && !options.chromatic && !options.classic;
     const StringNotes strings = nearest ? PresetStrings(options.presetCommand) : StringNotes{};
     TsvWriter writer(out, options.a4, options.tuning.choice, locked, strings, strobe.get(),

@@ -56,7 +56,7 @@ struct NoteReadout {
 
     // One line of the small font above the numbers, right of the name and
     // ending clear of the cent meter, in the overlay; "" only clears it.
-    // The line lies in the strip's top rows, which the designed texts and
+    // The line lies in the strip's top rows, which the other texts and
     // the spiral's picture leave free; Show does not clear it (call it
     // after Show: Show's clearing reaches its last rows): the caller shows
     // "" once the words no longer apply. Texts longer than

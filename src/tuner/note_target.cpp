@@ -29,7 +29,7 @@ Target MeasuredTarget(const Tuning& tuning, const PitchTracker& tracker, int loc
 Target MeasuredTarget(const Tuning& tuning, const PitchTracker& tracker, int lockedNote,
                       const StringNotes& strings, TargetSource* source) {
     const float pitch = tracker.note;
-    if (lockedNote != kNoLock && std::fabs(pitch - static_cast<float>(lockedNote)) <= kLockReachSemitones) {
+    if (lockedNote != kNoLock && !(std::fabs(pitch - static_cast<float>(lockedNote)) > kLockReachSemitones)) {
         if (source != nullptr) *source = TargetSource::Lock;
         return MeasuredFrom(tuning, pitch, lockedNote);
     }

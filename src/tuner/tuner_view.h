@@ -26,9 +26,10 @@ class Display;
 // the octave of a piano's A0; the range they are shown at first stays C2.
 constexpr int8_t kLowestFollowedNote = 12;
 
-// The notes of the listed preset a command selects (a designed string
-// preset's or a row of kPresetRows), as the analyzer measures from them;
-// none for General, Singing, the custom slots and unknown commands.
+// The notes of the listed preset a command selects (Guitar's, Violin's,
+// Viola's, Cello's or another row of kPresetRows), as the analyzer
+// measures from them; none for General, Singing, the custom slots and
+// unknown commands.
 StringNotes PresetStrings(int command);
 
 // What fills the picture between the header and the readout: the pitch
@@ -86,8 +87,8 @@ public:
     int lockedNote = kNoLock;
     // Host addition: in a preset with notes, measure from the nearest of
     // them while the pitch is within 300 cents of it (the lock still wins).
-    // Off, every report is measured chromatically, as the view was designed;
-    // the owner sets it from the remembered choice.
+    // Off, every report is measured chromatically. The owner sets it from
+    // the remembered choice.
     bool nearestString = false;
     StrobeTracker strobe;
     StrobeBands bands;
@@ -180,8 +181,10 @@ public:
     // so no reading outlives the reference it was measured from. Draws
     // nothing before Setup.
     void RedrawReading();
-    // What the readout, the needle and the strobe measure from: the
-    // tuning's target, or the locked note while the pitch is within reach.
+    // What the readout, the needle and the strobe measure from: the locked
+    // note while the pitch is within its reach, else the nearest string
+    // within 300 cents (Strings), else the tuning's target; `source` says
+    // which.
     Target MeasuredTarget(TargetSource* source = nullptr) const {
         return qx::MeasuredTarget(tuning, tracker, lockedNote, Strings(), source);
     }

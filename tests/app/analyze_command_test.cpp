@@ -268,7 +268,7 @@ TEST_F(AnalyzeCommand, PresetGuitarReadsTheNearestString) {
               Run("--analyze '" + flat + "' --lock E2" + werck).out);
     EXPECT_NE(Run("--analyze '" + flat + "' --preset guitar" + werck).out,
               Run("--analyze '" + flat + "' --preset guitar").out);
-    // --classic keeps the designed, chromatic reading with its designed chain.
+    // --classic reads chromatically, as its chain is the classic one.
     EXPECT_EQ(Run("--analyze '" + flat + "' --preset guitar --classic").out, Run("--analyze '" + flat + "' --classic").out);
     // Presets without notes have nothing to measure from.
     EXPECT_EQ(Run("--analyze '" + flat + "' --preset general").out, Run("--analyze '" + flat + "'").out);

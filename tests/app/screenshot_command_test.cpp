@@ -175,8 +175,8 @@ int WordsInk(const RgbPicture& png) {
 }
 
 // A guitar's low E 70 cents flat: --preset guitar names the string, rings
-// it and says which way to turn it; --chromatic shows the designed D#2
-// picture with no words. A bass's E1 in General lies on the spiral from C1.
+// it and says which way to turn it; --chromatic shows the D#2 picture
+// with no words. A bass's E1 in General lies on the spiral from C1.
 TEST_F(ScreenshotCommand, NearestStringAndALowE) {
     const std::string flat = Path("flat.wav");
     ASSERT_TRUE(WriteWav(flat, 11025, 1, HarmonicTone(82.4069 * std::pow(2.0, -70.0 / 1200.0), 20)));

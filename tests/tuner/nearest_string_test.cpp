@@ -105,7 +105,7 @@ TEST_F(NearestString, MarksTheStringAndSaysWhichWayToTurnIt) {
     // In tune: the ring is white, as the needle is.
     Play(Hz(40, 2));
     EXPECT_EQ(background.At(e2.x + 10, e2.y), colours::kWhite);
-    // A chromatic reading clears the words; so does the designed view's choice.
+    // A chromatic reading clears the words.
     Play(Hz(69, 0));
     EXPECT_EQ(WordsInk(), 0);
 }
