@@ -77,7 +77,15 @@ void NoteReadout::ShowWords(const char* text, uint16_t colour) {
 }
 
 void NoteReadout::Clear() {
-    overlay->fillRect(x, bottom - 22, width, 20, colours::kBlack);
+    if (shownWords_[0] == '\0') {
+        overlay->fillRect(x, bottom - 22, width, 20, colours::kBlack);
+        return;
+    }
+    // The words' last rows (descenders, shadow) reach into this band: it is
+    // cleared around them, left of them and below them, where the texts go.
+    const int wordsEnd = bottom - stripHeight + kWordsRow + kWordsHeight + 1;
+    overlay->fillRect(x, bottom - 22, kWordsLeft, 20, colours::kBlack);
+    overlay->fillRect(x + kWordsLeft, wordsEnd, width - kWordsLeft, bottom - 2 - wordsEnd, colours::kBlack);
 }
 
 void NoteReadout::Show(int8_t note, float cents, float hz, bool tapped, bool frame) {

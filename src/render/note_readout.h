@@ -44,7 +44,8 @@ struct NoteReadout {
     NoteReadout(Display* d, BlitBuf* ov, BlitBuf* bg) : display(d), overlay(ov), background(bg) {}
 
     void Init(int left, int bottomRow, int stripWidth, int height);
-    // Clears the band of 20 rows ending two rows above the bottom.
+    // Clears the band of 20 rows ending two rows above the bottom (around
+    // the words' last rows while words are shown).
     void Clear();
     // Cyan texts when tapped, else yellow.
     void Show(int8_t note, float cents, float hz, bool tapped, bool frame);
@@ -57,9 +58,8 @@ struct NoteReadout {
     // One line of the small font above the numbers, right of the name and
     // ending clear of the cent meter, in the overlay; "" only clears it.
     // The line lies in the strip's top rows, which the other texts and
-    // the spiral's picture leave free; Show does not clear it (call it
-    // after Show: Show's clearing reaches its last rows): the caller shows
-    // "" once the words no longer apply. Texts longer than
+    // the spiral's picture leave free; Show does not clear it: the caller
+    // shows "" once the words no longer apply. Texts longer than
     // kReadoutWordsChars are cut. The same words in the same colour again
     // draw nothing (they stand in the overlay); ForgetWords after anything
     // else cleared the overlay.

@@ -25,31 +25,6 @@ constexpr int kArrowReach = 6;
 constexpr int kStringMarkInner = 9;
 constexpr int kStringMarkOuter = 11;
 
-// The mark is drawn on every report: its quadrant's pixels, as BlitBuf::ring
-// chooses them for these radii, are listed once so that drawing is only
-// the stores.
-struct MarkOffsets {
-    int8_t x[64] = {};
-    int8_t y[64] = {};
-    int count = 0;
-};
-constexpr MarkOffsets MakeMarkOffsets() {
-    MarkOffsets m;
-    const int dMin = kStringMarkInner * (kStringMarkInner - 1);
-    const int dMax = kStringMarkOuter * (kStringMarkOuter + 1);
-    for (int j = 0; j <= kStringMarkOuter; ++j) {
-        for (int i = 0; i <= kStringMarkOuter; ++i) {
-            const int d = i * i + j * j;
-            if (d < dMin || d > dMax) continue;
-            m.x[m.count] = static_cast<int8_t>(i);
-            m.y[m.count] = static_cast<int8_t>(j);
-            ++m.count;
-        }
-    }
-    return m;
-}
-constexpr MarkOffsets kMarkOffsets = MakeMarkOffsets();
-static_assert(kMarkOffsets.count > 0 && kMarkOffsets.count <= 64, "the mark's quadrant fits its table");
 
 bool NearPoint(int x, int y, int px, int py) {
     return std::abs(x - px) < kArrowReach && std::abs(y - py) < kArrowReach;
@@ -201,17 +176,7 @@ void PitchSpiral::Highlight(int note) {
 void PitchSpiral::MarkString(int note, uint16_t colour) {
     if (note < startNote || note > startNote + 36) return;
     const Point p = Position(static_cast<float>(note), 0);
-    BlitBuf& bg = *background;
-    // Inside the buffer as ring() requires, else nothing (as ring() does).
-    if (p.x - kStringMarkOuter < 0 || p.x + kStringMarkOuter > bg.width - 1) return;
-    if (p.y - kStringMarkOuter < 1 || p.y + kStringMarkOuter > bg.height - 1) return;
-    for (int k = 0; k < kMarkOffsets.count; ++k) {
-        const int i = kMarkOffsets.x[k], j = kMarkOffsets.y[k];
-        bg.plot(p.x + i, p.y + j, colour);
-        bg.plot(p.x - i, p.y + j, colour);
-        bg.plot(p.x + i, p.y - j, colour);
-        bg.plot(p.x - i, p.y - j, colour);
-    }
+    overlay->ring(p.x, p.y, kStringMarkInner, kStringMarkOuter, colour);
 }
 
 bool PitchSpiral::Tap(int x, int y, bool edit, bool* changed) {

@@ -84,8 +84,8 @@ struct PitchSpiral {
     void Draw(bool showSlots);
     void Highlight(int note);
     // The string being tuned: a ring just outside the preset's ring on
-    // `note`, in the background (so it fades once the string is left), in
-    // the needle's colour. Nothing when the note is outside the range.
+    // `note`, in the overlay, in the needle's colour; it stays until Draw
+    // replaces the picture. Nothing when the note is outside the range.
     void MarkString(int note, uint16_t colour);
     // True when the tap hit an arrow or a note; *changed tells whether the
     // range or the preset's notes changed.

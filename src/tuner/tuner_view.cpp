@@ -94,6 +94,7 @@ void TunerView::RepaintAll() {
     background.fillRect(0, 0, width, height, 0);
     lockShown_ = false;
     wordsShown_ = false;
+    markedString_ = -1;
     readout.ForgetWords();
     if (mode == ViewMode::Strobe) {
         DrawHeader();
@@ -138,8 +139,19 @@ void TunerView::ShowSpiralReading(float hz) {
     TargetSource source = TargetSource::Chromatic;
     const Target target = MeasuredTarget(&source);
     meter.DrawNeedle(target.deviation);
-    if (source == TargetSource::String) {
-        spiral.MarkString(target.note, InTune(target) ? colours::kWhite : colours::kGreen);
+    // The string's mark stands in the overlay, so a held string costs no
+    // drawing per report: it is drawn when the string or its colour
+    // changes, and the spiral's picture is drawn again to take it away.
+    const int marked = source == TargetSource::String ? target.note : -1;
+    const uint16_t colour = InTune(target) ? colours::kWhite : colours::kGreen;
+    if (marked != markedString_ && markedString_ >= 0) {
+        DrawSpiral();  // resets markedString_
+        DrawHeader();  // the picture's top rows hold the header's lines
+    }
+    if (marked >= 0 && (marked != markedString_ || colour != markColour_)) {
+        spiral.MarkString(marked, colour);
+        markedString_ = marked;
+        markColour_ = colour;
     }
     ShowTarget(target, hz, false, false, source);
 }
@@ -258,9 +270,18 @@ void TunerView::ShowTarget(const Target& target, float hz, bool tapped, bool fra
     // The string's words above the numbers: which string, and which way to
     // turn it. Chromatic readings have none, so their picture is as before.
     if (source == TargetSource::String) {
-        char words[kReadoutWordsChars + 1];
-        FormatStringWords(words, sizeof words, target.name, target.octave, target.deviation, inTuneBand);
-        readout.ShowWords(words, InTune(target) ? colours::kWhite : colours::kYellow);
+        // Formatted only when the string or the way to turn it changes: a
+        // held string costs a few comparisons per report.
+        const int way = InTune(target) ? 0 : target.deviation < 0.0f ? -1 : 1;
+        if (!wordsShown_ || way != wordsWay_ || target.octave != wordsOctave_ ||
+            std::strcmp(target.name, wordsName_) != 0) {
+            char words[kReadoutWordsChars + 1];
+            FormatStringWords(words, sizeof words, target.name, target.octave, target.deviation, inTuneBand);
+            readout.ShowWords(words, way == 0 ? colours::kWhite : colours::kYellow);
+            std::memcpy(wordsName_, target.name, sizeof wordsName_);
+            wordsOctave_ = target.octave;
+            wordsWay_ = way;
+        }
         wordsShown_ = true;
     } else if (wordsShown_) {
         readout.ShowWords("", colours::kYellow);
@@ -270,6 +291,7 @@ void TunerView::ShowTarget(const Target& target, float hz, bool tapped, bool fra
 
 void TunerView::DrawSpiral() {
     spiral.Draw(CustomEditable());
+    markedString_ = -1;  // the picture replaced the string's mark
     meter.DrawNumbers(&overlay);  // the picture's black covered their left parts
     const TuningChoice& c = tuning.Choice();
     if (c.transpose == 0 && c.names == NameStyle::English) return;

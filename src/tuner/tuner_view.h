@@ -223,6 +223,11 @@ private:
     void ShowTarget(const Target& target, float hz, bool tapped, bool frame,
                     TargetSource source = TargetSource::Chromatic);
     bool wordsShown_ = false;  // the readout's words line holds text to clear
+    char wordsName_[kMaxNameChars + 1] = {};  // and the string and way it says
+    int wordsOctave_ = 0;
+    int wordsWay_ = 0;         // -1 tune up, 0 in tune, 1 tune down
+    int markedString_ = -1;      // the string marked on the spiral, -1: none
+    uint16_t markColour_ = 0;    // and the colour it is marked in
     bool InTune(const Target& target) const;
     // The needle, the string's ring and the readout for the tracker's pitch
     // (the marker drawn, and inside the range).

@@ -87,10 +87,13 @@ TEST_F(NearestString, MarksTheStringAndSaysWhichWayToTurnIt) {
     Start(440.0f, commands::kGuitar);
     view.SetNearestString(true);
     Play(Hz(40, -70));
-    // A green ring just outside the E2 ring (the background shows there).
+    // A green ring just outside the E2 ring.
     const SpiralPixel e2 = view.spiral.Position(40.0f, 0);
-    EXPECT_EQ(background.At(e2.x + 10, e2.y), colours::kGreen);
+    EXPECT_EQ(overlay.At(e2.x + 10, e2.y), colours::kGreen);
     EXPECT_GT(WordsInk(), 100);  // "E2 string: tune up"
+    // The g's descender survives the next report's clearing of the numbers.
+    view.OnFrequency(Hz(40, -70));
+    EXPECT_GT(overlay.CountOtherThan(0, 66, 246, 150, 3), 0);
     char words[kReadoutWordsChars + 1];
     FormatStringWords(words, sizeof words, "E", 2, -0.7f, 0.05f);
     EXPECT_STREQ(words, "E2 string: tune up");
@@ -104,10 +107,26 @@ TEST_F(NearestString, MarksTheStringAndSaysWhichWayToTurnIt) {
     EXPECT_STREQ(words, "Sol#2: tune down");  // too long with " string"
     // In tune: the ring is white, as the needle is.
     Play(Hz(40, 2));
-    EXPECT_EQ(background.At(e2.x + 10, e2.y), colours::kWhite);
-    // A chromatic reading clears the words.
+    EXPECT_EQ(overlay.At(e2.x + 10, e2.y), colours::kWhite);
+    // The next string takes the mark; a chromatic reading clears the words
+    // and the mark, and the spiral's picture is whole again.
+    Play(Hz(45, -10));
+    const SpiralPixel a2 = view.spiral.Position(45.0f, 0);
+    EXPECT_EQ(overlay.At(a2.x + 10, a2.y), colours::kGreen);
+    EXPECT_NE(overlay.At(e2.x + 10, e2.y), colours::kWhite);
     Play(Hz(69, 0));
     EXPECT_EQ(WordsInk(), 0);
+    EXPECT_NE(overlay.At(a2.x + 10, a2.y), colours::kGreen);
+    Layer fresh;
+    TunerView clean{background.buf, fresh.buf, display, kLowestNote, kHighestNote};
+    clean.Setup(StoredSettings(440.0f, commands::kGuitar), kPictureWidth, kPictureHeight);
+    clean.RepaintAll();
+    EXPECT_EQ(overlay.CountOtherThan(0, 0, 0, 217, 232) > 0, true);
+    int differ = 0;
+    for (int y = 0; y < 232; ++y) {
+        for (int x = 0; x < 217; ++x) differ += overlay.At(x, y) != fresh.At(x, y);
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(NearestString, BassAndDoubleBassNotesLieOnTheirSpiral) {
