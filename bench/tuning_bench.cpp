@@ -50,7 +50,7 @@ void BM_TunerViewOnFrequencyTuned(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
     const bool guitar = which >= 4;
     Screenshot shot(guitar ? commands::kGuitar : commands::kGeneral, 440.0f, ChoiceFor(guitar ? 0 : which),
-                    ViewMode::Spiral, kNoLock, which == 5);
+                    ViewMode::Spiral, kNoLock, nullptr, which == 5);
     const float low = guitar ? 110.0f : 220.0f;
     float hz = low;
     for (auto _ : state) {

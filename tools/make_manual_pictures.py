@@ -98,7 +98,8 @@ PICTURES = [
 
 # The window at scale 2 while a held A4, three cents sharp, plays into the
 # "microphone" (SDL's disk driver reads raw 11025 Hz samples); then with the Instrument menu open (a click at logical 20, 281),
-# with its list of presets (its item "More presets >", at logical 40, 85),
+# with its list of presets (its item "More presets >", at logical 40, 101, the menu filling the
+# picture's height and scrolling),
 # then with the menu open again and scrolled to its end (the wheel, twelve steps down, over it: the
 # reading choices),
 # with the Input menu open (closing the first, a click at 104, 281), with the
@@ -117,7 +118,7 @@ import -window "$w" "$QX_OUT/window.png"
 xdotool mousemove --window "$w" 40 562 click 1
 sleep 0.5
 import -window "$w" "$QX_OUT/instrument-menu.png"
-xdotool mousemove --window "$w" 80 170 click 1
+xdotool mousemove --window "$w" 80 203 click 1
 sleep 0.5
 import -window "$w" "$QX_OUT/presets-list.png"
 xdotool mousemove --window "$w" 40 562 click 1

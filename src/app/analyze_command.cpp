@@ -250,7 +250,8 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     // without one the lines stay the chromatic ones, and --classic reads
     // chromatically as its chain is the classic one.
     const bool nearest = options.presetGiven && !options.chromatic && !options.classic;
-    const StringNotes strings = nearest ? PresetStrings(options.presetCommand) : StringNotes{};
+    const Instrument* preset = nearest ? PresetInstrument(options.presetCommand, options.namedPresets) : nullptr;
+    const StringNotes strings = preset != nullptr ? StringNotes{preset->notes, preset->noteCount} : StringNotes{};
     TsvWriter writer(out, options.a4, options.tuning.choice, locked, strings, strobe.get(),
                      options.explain ? &analyzer : nullptr);
     std::unique_ptr<Screenshot> shot;

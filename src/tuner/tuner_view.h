@@ -26,12 +26,6 @@ class Display;
 // the octave of a piano's A0; the range they are shown at first stays C2.
 constexpr int8_t kLowestFollowedNote = 12;
 
-// The notes of the listed preset a command selects (Guitar's, Violin's,
-// Viola's, Cello's or another row of kPresetRows), as the analyzer
-// measures from them; none for General, Singing, the custom slots and
-// unknown commands.
-StringNotes PresetStrings(int command);
-
 // What fills the picture between the header and the readout: the pitch
 // spiral with the cent meter, or the strobe bands.
 enum class ViewMode { Spiral, Strobe };

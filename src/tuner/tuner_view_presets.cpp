@@ -13,12 +13,6 @@
 
 namespace qx {
 
-StringNotes PresetStrings(int command) {
-    const PresetRow* row = PresetRowOf(command);
-    if (row == nullptr) return StringNotes{};
-    return StringNotes{row->instrument->notes, row->instrument->noteCount};
-}
-
 bool TunerView::CustomEditable() const {
     return tracker.fixedNotes && (presetIndex == kCustomIndex1 || presetIndex == kCustomIndex2);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -270,6 +271,18 @@ TEST_F(AnalyzeCommand, PresetGuitarReadsTheNearestString) {
               Run("--analyze '" + flat + "' --preset guitar").out);
     // --classic reads chromatically, as its chain is the classic one.
     EXPECT_EQ(Run("--analyze '" + flat + "' --preset guitar --classic").out, Run("--analyze '" + flat + "' --classic").out);
+    // A named custom preset's own notes: G2 50 cents sharp is its G2 +50,
+    // where Guitar's nearest string is A2 (-150).
+    std::filesystem::create_directories(Path("config/quillorax"));
+    std::ofstream(Path("config/quillorax/presets")) << "Slide=E2 G2 D3\n";
+    const std::string env = "XDG_CONFIG_HOME='" + Path("config") + "'";
+    const std::string g2 = Wav("g2.wav", 11025, 1, StringTone(43, 50, 1.5));
+    const std::vector<std::string> slide = Fields(Lines(qx::RunBinary(dir_, "--analyze '" + g2 + "' --preset Slide", env).out)[8]);
+    EXPECT_EQ(slide[2], "G2");
+    EXPECT_NEAR(std::atof(slide[3].c_str()), 50.0, 0.5);
+    const std::vector<std::string> guitar = Fields(Lines(Run("--analyze '" + g2 + "' --preset guitar").out)[8]);
+    EXPECT_EQ(guitar[2], "A2");
+    EXPECT_NEAR(std::atof(guitar[3].c_str()), -150.0, 0.5);
     // Presets without notes have nothing to measure from.
     EXPECT_EQ(Run("--analyze '" + flat + "' --preset general").out, Run("--analyze '" + flat + "'").out);
 }
