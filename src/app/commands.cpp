@@ -31,7 +31,10 @@ void ChooseView(TunerView& view, ViewMode mode) {
 void ChooseReading(TunerView& view, const ReadingChoice& reading) {
     view.SetNearestString(reading.nearestString);
     view.SetInTuneBand(static_cast<float>(reading.inTuneCents) / 100.0f);
-    if (!SaveReadingChoice(reading).IsOk()) std::fprintf(stderr, "quillorax: the reading could not be saved\n");
+    const Status saved = SaveReadingChoice(reading);
+    if (!saved.IsOk() && saved.Code() != kChoiceKept) {
+        std::fprintf(stderr, "quillorax: the reading could not be saved: %s\n", saved.Message().c_str());
+    }
 }
 
 // The choice as the view holds it now.

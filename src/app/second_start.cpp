@@ -96,6 +96,9 @@ std::string ApplyHandOver(const std::vector<std::string>& words, TunerApp& app, 
         view.LockTo(SoundingLock(options.lockedNote, view.tuning.Choice().transpose));
         CheckToolButton(commands::kLockNote, view.lockedNote != kNoLock);
     }
+    // --chromatic reads chromatically from now on in this run, as at a first
+    // start; the remembered choice stays.
+    if (options.chromatic) view.SetNearestString(false);
     if (app.ready) app.display->Present(&app.background, &app.overlay);
     return std::string();
 }

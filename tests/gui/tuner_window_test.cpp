@@ -496,7 +496,7 @@ TEST_F(TunerWindow, ASecondStartsOptionsAreAppliedByTheFirst) {
     EXPECT_NE(text("tuning").find("temperament=werckmeister3\n"), std::string::npos) << text("tuning");
     EXPECT_NE(text("tuning").find("names=german\n"), std::string::npos);
     EXPECT_NE(text("tuning").find("reference=415.0\n"), std::string::npos);
-    EXPECT_EQ(text("view"), "strobe\n");
+    EXPECT_EQ(text("view"), "strobe\nreading=nearest\nin-tune=5\n");  // the reading's lines kept
     EXPECT_NE(text("input").find("12"), std::string::npos) << text("input");
     const Settings stored = StoredSettings(program_);
     EXPECT_EQ(stored.PresetCommand(), commands::kViolin);
