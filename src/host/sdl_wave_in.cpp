@@ -107,7 +107,22 @@ int SdlWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 1, &want, &have, 0);
     if (id == 0) return Fail(kWaveInNoDevice, SDL_GetError());
     device_ = id;
+    NameSource(name);
     return 0;
+}
+
+void SdlWaveIn::NameSource(const char* name) {
+    std::string shown;
+    if (name != nullptr) {
+        shown = PrintableName(name);
+    } else {
+        char* server = nullptr;
+        SDL_AudioSpec spec{};
+        if (SDL_GetDefaultAudioInfo(&server, &spec, 1) == 0 && server != nullptr) shown = PrintableName(server);
+        SDL_free(server);
+    }
+    if (shown.empty()) shown = "Default";
+    std::snprintf(sourceName_, sizeof sourceName_, "%s", shown.c_str());
 }
 
 void SdlWaveIn::StartSource() {

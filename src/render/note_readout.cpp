@@ -43,6 +43,37 @@ void NoteReadout::Init(int left, int bottomRow, int stripWidth, int height) {
 
 void NoteReadout::Clear() {
     overlay->fillRect(x, bottom - 22, width, 20, colours::kBlack);
+    if (!notice) return;
+    // A notice's upper line lies above the readings' band.
+    overlay->fillRect(x, bottom - stripHeight + 2, width, stripHeight - 24, colours::kBlack);
+    notice = false;
+}
+
+void NoteReadout::ShowNotice(const char* text, size_t split) {
+    // What one line of the default font holds across the strip.
+    constexpr size_t kLineChars = 36;
+    notice = true;
+    Clear();
+    notice = true;
+    display->SetTextColour(1, colours::kYellow);
+    const int h = stripHeight;
+    const int b = bottom;
+    const size_t length = std::strlen(text);
+    char line[kLineChars + 1];
+    if (length <= kLineChars || split == 0 || split >= length) {
+        std::snprintf(line, sizeof line, "%s", text);
+    } else {
+        std::snprintf(line, sizeof line, "%.*s", static_cast<int>(split), text);
+        display->DrawTextBox(overlay, line, x + 6, b - h + 2, width - 12, 16, kAlignLeft, 1);
+        text += split;
+        while (*text == ' ') ++text;
+        if (std::strlen(text) > kLineChars) {
+            std::snprintf(line, sizeof line, "%.*s...", static_cast<int>(kLineChars - 3), text);
+        } else {
+            std::snprintf(line, sizeof line, "%s", text);
+        }
+    }
+    display->DrawTextBox(overlay, line, x + 6, b - h + 17, width - 12, h - 22, kAlignLeft, 1);
 }
 
 void NoteReadout::Show(int8_t note, float cents, float hz, bool tapped, bool frame) {

@@ -93,6 +93,7 @@ void TunerView::RepaintAll() {
     overlay.fillRect(0, 0, width, height, 0);
     background.fillRect(0, 0, width, height, 0);
     lockShown_ = false;
+    readout.notice = false;
     if (mode == ViewMode::Strobe) {
         DrawHeader();
         bands.DrawFrame();

@@ -767,33 +767,77 @@ TEST_F(AppTest, ModifiedTapLocksInsteadOfPlaying) {
     EXPECT_EQ(app_->tunerView.lockedNote, kNoLock);
 }
 
-// A capture that delivers nothing is stopped and resumed after 46 polls,
-// and that tick ends without a picture, so the window's messages are
-// handled; the next tick waits on until a frame arrives.
-TEST_F(AppTest, StalledCaptureIsRestartedAfterHalfASecond) {
-    const std::vector<int16_t> tone = Tone(440.0, kFrameLen + 400);
-    // The tone arrives while the second tick waits: 100 ms after the first
-    // tick (with its restart) has ended, whatever that took.
-    std::atomic<bool> firstEnded{false};
+using Clock = std::chrono::steady_clock;
+
+// Ticks until `done` holds or `limitMs` passed; false on the limit. No tick
+// may hold the window's messages back for long, however capture behaves.
+template <typename Done>
+bool TickUntil(TunerApp& app, Done done, int limitMs) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        const Clock::time_point start = Clock::now();
+        IdleTick(app);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
+    }
+    return true;
+}
+
+long MsSince(Clock::time_point t) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+// A microphone whose first samples come 1.5 s after the open (a Bluetooth
+// headset, a sound-server route) is listened to, not reset before it speaks.
+TEST_F(AppTest, ASlowMicrophoneIsGivenTimeForItsFirstSamples) {
+    const std::vector<int16_t> tone = Tone(440.0, 2 * kFrameLen);
+    const Clock::time_point opened = Clock::now();
     std::thread late([&] {
-        while (!firstEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         mic_.Feed(tone.data(), tone.size());
     });
-    const auto start = std::chrono::steady_clock::now();
-    IdleTick(*app_);
-    const auto first = std::chrono::steady_clock::now() - start;
-    firstEnded = true;
-    EXPECT_EQ(app_->nSndinRestart, 1);
-    EXPECT_EQ(app_->waitMs, 0);
-    EXPECT_EQ(app_->totalFrames, 0);
-    EXPECT_EQ(app_->nBlit, 0);
-    EXPECT_GE(first, std::chrono::milliseconds(506 + 500));  // 46 polls, then the resume's pause
-    IdleTick(*app_);
+    const bool heard = TickUntil(*app_, [&] { return app_->totalFrames > 0; }, 6000);
     late.join();
+    ASSERT_TRUE(heard);
+    EXPECT_GE(MsSince(opened), 1500);
+    EXPECT_EQ(app_->nSndinRestart, 0);
+    EXPECT_EQ(mic_.opens, 1);
+    EXPECT_FALSE(app_->tunerView.NoSoundShown());
+}
+
+// Once samples have flowed, half a second without a frame is a stall:
+// capture is closed, and opened again after a second's back-off.
+TEST_F(AppTest, OnceSamplesFlowedAStallRestartsAfterHalfASecond) {
+    Feed(Tone(440.0, kFrameLen));
+    IdleTick(*app_);
+    ASSERT_EQ(app_->totalFrames, 1);
+    const Clock::time_point last = Clock::now();
+    ASSERT_TRUE(TickUntil(*app_, [&] { return app_->nSndinRestart == 1; }, 3000));
+    EXPECT_GE(MsSince(last), 500);
+    EXPECT_LT(MsSince(last), 900);
+    EXPECT_EQ(mic_.closes, 1);
+    EXPECT_EQ(app_->nBlit, 1);  // the stalled ticks presented nothing
+    const Clock::time_point restarted = Clock::now();
+    ASSERT_TRUE(TickUntil(*app_, [&] { return mic_.opens == 2; }, 3000));
+    EXPECT_GE(MsSince(restarted), 950);
     EXPECT_EQ(app_->nSndinRestart, 1);
-    EXPECT_EQ(app_->totalFrames, 1);
-    EXPECT_EQ(app_->nBlit, 1);
+}
+
+// Nothing for 3 s: the readout says so with the device's name and capture
+// is restarted; the first frame after the reopen takes the notice away.
+TEST_F(AppTest, ASilentMicrophoneIsSaidUntilItDelivers) {
+    mic_.name = "USB Mic";
+    const Clock::time_point opened = Clock::now();
+    ASSERT_TRUE(TickUntil(*app_, [&] { return app_->tunerView.NoSoundShown(); }, 5000));
+    EXPECT_GE(MsSince(opened), 3000);
+    EXPECT_EQ(app_->nSndinRestart, 1);
+    EXPECT_STREQ(Sndin::SourceName(), "USB Mic");
+    ASSERT_TRUE(TickUntil(*app_, [&] { return mic_.opens == 2; }, 3000));
+    EXPECT_TRUE(app_->tunerView.NoSoundShown());
+    Feed(Tone(440.0, kFrameLen));
+    ASSERT_TRUE(TickUntil(*app_, [&] { return app_->totalFrames > 0; }, 1000));
+    EXPECT_FALSE(app_->tunerView.NoSoundShown());
+    EXPECT_EQ(app_->nSndinRestart, 1);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The tuner view's notice in place of the readout: a microphone that is silent.
+#include <cstdio>
+#include <cstring>
+
+#include "tuner/tuner_view.h"
+
+namespace qx {
+
+namespace {
+constexpr char kNoSoundFrom[] = "No sound from";
+}  // namespace
+
+void TunerView::ShowNoSound(const char* device) {
+    char text[192];
+    std::snprintf(text, sizeof text, "%s %s", kNoSoundFrom,
+                  device != nullptr && device[0] != '\0' ? device : "the microphone");
+    readout.ShowNotice(text, std::strlen(kNoSoundFrom));
+}
+
+void TunerView::ClearNoSound() {
+    if (readout.notice) readout.Clear();
+}
+
+}  // namespace qx
