@@ -1,0 +1,70 @@
+// The real tuner on a real PulseAudio server through SDL's pulseaudio driver:
+// a microphone slow to deliver its first samples is listened to, and a
+// silent tuner keeps no playback stream running.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "support/pulse_server.h"
+
+namespace qx {
+namespace {
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+long Stat(const std::string& stats, const char* name) {
+    std::smatch m;
+    if (!std::regex_search(stats, m, std::regex(std::string(name) + " (\\d+)"))) return -1;
+    return std::stol(m[1]);
+}
+
+// The playback streams (sink inputs) that are running, not corked.
+int RunningSinkInputs(const PulseServer& server) {
+    std::string out;
+    if (server.Pactl({"list", "sink-inputs"}, &out) != 0) return -1;
+    int running = 0;
+    size_t at = 0;
+    while ((at = out.find("Sink Input #", at)) != std::string::npos) {
+        const size_t next = out.find("Sink Input #", at + 1);
+        const std::string one = out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        if (one.find("Corked: yes") == std::string::npos) ++running;
+        at = next == std::string::npos ? out.size() : next;
+    }
+    return running;
+}
+
+TEST(PulseMicrophone, ASlowSourceIsHeardAndASilentTunerPlaysNothing) {
+    if (!OnPath("pulseaudio") || !OnPath("pactl")) {
+        GTEST_SKIP() << "pulseaudio and pactl are not installed (scripts/install-deps installs them)";
+    }
+    ScratchDir dir;
+    PulseServer server(dir);
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
+
+    std::vector<std::string> env = server.Env();
+    env.insert(env.end(), {"SDL_AUDIODRIVER=pulseaudio", "SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software",
+                           "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.File("run")});
+    mkdir(dir.File("run").c_str(), 0700);
+    Child tuner;
+    ASSERT_TRUE(tuner.Start({QX_BINARY, "--stats"}, env, dir.File("tuner.log")));
+    // The source's first samples come 0.9 to 1.8 s after the open; the old
+    // rule reset it after half a second, every time.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const int idleStreams = RunningSinkInputs(server);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_EQ(tuner.Wait(0), -1) << Read(dir.File("tuner.log"));
+    EXPECT_EQ(tuner.Stop(5000), 0);
+    const std::string stats = Read(dir.File("tuner.log"));
+    EXPECT_GT(Stat(stats, "frames analysed"), 20) << stats;
+    EXPECT_EQ(Stat(stats, "capture restarts"), 0) << stats;
+    EXPECT_EQ(idleStreams, 0) << "a tuner that sounds no tone keeps a playback stream running";
+}
+
+}  // namespace
+}  // namespace qx
