@@ -153,6 +153,8 @@ void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
 
 void IdleTick(TunerApp& app) {
     ListenOnlyWhileShown(app);
+    // No stream stays open on the sound server while nothing sounds.
+    Sndout::RestWhenQuiet();
     if (app.inactive || !app.ready) {
         ElapsedMs(app.tunerStamp);
         if (app.waitForMessage != nullptr) {
