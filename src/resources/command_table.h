@@ -45,6 +45,8 @@ constexpr int kDrawingTest = 40015;
 constexpr int kViewSpiral = 41200;  // the spiral and cent meter (the default)
 constexpr int kViewStrobe = 41201;  // the strobe bands
 constexpr int kLockNote = 41202;    // lock to the note on show, or unlock; key L
+constexpr int kHoldTone = 41203;    // a tapped note sounds until tapped again (a check item)
+constexpr int kStopTone = 41204;    // ends the reference tone; Esc
 
 // The window's own: F11.
 constexpr int kFullScreen = 41203;  // the window fills the screen, or stops filling it
@@ -148,6 +150,8 @@ constexpr CommandEntry kCommandTable[] = {
     SingleCommand(commands::kViewStrobe, "Strobe view"),
     SingleCommand(commands::kLockNote, "Lock note"),
     SingleCommand(commands::kFullScreen, "Full screen"),
+    SingleCommand(commands::kHoldTone, "Hold tone"),
+    SingleCommand(commands::kStopTone, "Stop tone"),
     {commands::kInputDevice, commands::kInputDeviceLast, "Input device", CommandHandler::kInput},
     {commands::kInputGain, commands::kInputGainLast, "Input gain", CommandHandler::kInput},
     SingleCommand(commands::kShowTemperaments, "Show temperaments", CommandHandler::kTuning),
@@ -230,6 +234,7 @@ constexpr Accelerator kAccelerators[] = {
     {AcceleratorKey::kDown, AcceleratorModifiers::kPlain, commands::kReferenceStep + 4},
     {AcceleratorKey::kUp, AcceleratorModifiers::kShift, commands::kReferenceStep + 2},
     {AcceleratorKey::kDown, AcceleratorModifiers::kShift, commands::kReferenceStep + 1},
+    {AcceleratorKey::kEscape, AcceleratorModifiers::kAny, commands::kStopTone},
 };
 
 // The command of a key press with Ctrl and Shift as given, or 0.

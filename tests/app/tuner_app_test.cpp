@@ -767,6 +767,49 @@ TEST_F(AppTest, ModifiedTapLocksInsteadOfPlaying) {
     EXPECT_EQ(app_->tunerView.lockedNote, kNoLock);
 }
 
+// "Hold tone": a tapped note sounds for as long as it is held (20 s of
+// playback ticks here), until the same note is tapped again or Esc; another
+// note takes its place. Without it the tone ends by itself after about
+// five seconds.
+TEST_F(AppTest, AHeldReferenceToneSoundsUntilTappedAgainOrEsc) {
+    const auto tap = [&](int slot) {
+        const auto p = app_->tunerView.spiral.notePositions[slot];
+        OnTap(*app_, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+    };
+    // Playback ticks (200 ms of tone each) until the synthesizer is idle.
+    const auto ticksUntilIdle = [&](int most) {
+        int n = 0;
+        for (; app_->synth.idle == 0 && n < most; ++n) IdleTick(*app_);
+        return n;
+    };
+    tap(9);
+    const int plain = ticksUntilIdle(100);
+    EXPECT_GT(plain, 25);
+    EXPECT_LT(plain, 35);
+
+    ASSERT_EQ(OnCommand(*app_, commands::kHoldTone), 1);
+    EXPECT_TRUE(app_->holdTone);
+    tap(9);
+    EXPECT_EQ(ticksUntilIdle(100), 100);
+    tap(4);  // another note: held in its place
+    EXPECT_EQ(ticksUntilIdle(10), 10);
+    EXPECT_TRUE(app_->synth.Holding());
+    EXPECT_EQ(app_->heldNote, app_->tunerView.spiral.startNote + 4);
+    tap(4);  // the same note again: it ends
+    EXPECT_LT(ticksUntilIdle(100), 5);
+
+    tap(9);
+    EXPECT_EQ(ticksUntilIdle(10), 10);
+    ASSERT_EQ(OnCommand(*app_, commands::kStopTone), 1);  // Esc
+    EXPECT_LT(ticksUntilIdle(100), 5);
+    EXPECT_EQ(AcceleratorCommand(AcceleratorKey::kEscape, false, false), commands::kStopTone);
+
+    tap(9);
+    ASSERT_EQ(OnCommand(*app_, commands::kHoldTone), 1);  // off: the held tone ends too
+    EXPECT_FALSE(app_->holdTone);
+    EXPECT_LT(ticksUntilIdle(100), 5);
+}
+
 using Clock = std::chrono::steady_clock;
 
 // Ticks until `done` holds or `limitMs` passed; false on the limit. No tick
