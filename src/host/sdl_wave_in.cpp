@@ -31,7 +31,7 @@ SdlWaveIn::~SdlWaveIn() {
 }
 
 int SdlWaveIn::CallbackSamples(uint32_t rate) {
-    return 256 * static_cast<int>(std::max<uint32_t>(1, rate / 11025));
+    return kCallbackSamplesAt11025 * static_cast<int>(std::max<uint32_t>(1, rate / 11025));
 }
 
 int SdlWaveIn::Fail(int code, const char* reason) {

@@ -69,7 +69,12 @@ public:
     // when it gives none).
     const char* SourceName() const override { return sourceName_; }
 
-    // Samples per SDL callback at `rate`: about 23 ms.
+    // Samples per SDL callback at `rate`: about 93 ms, one analysis frame
+    // at the capture rate. The sound server wakes and converts once per
+    // fragment, so a fragment of a frame costs it about half of what four
+    // quarter frames did, and the analysis gets its frames at the same pace
+    // (each about 35 ms later on average).
+    static constexpr int kCallbackSamplesAt11025 = 1024;
     static int CallbackSamples(uint32_t rate);
 
 protected:
