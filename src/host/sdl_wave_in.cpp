@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/thread_nudge.h"
 #include "os/printable_name.h"
 
 namespace qx {
@@ -136,7 +137,16 @@ void SdlWaveIn::StopSource() {
 
 void SdlWaveIn::CloseSource() {
     if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);  // waits for SDL's audio thread to end
+    // Waits for SDL's audio thread to end. That thread notices the close
+    // only between waits for data, and with PulseAudio a stream that
+    // delivers nothing (a suspended source) waits for ever: the nudge ends
+    // its wait meanwhile. SDL names the thread after the device.
+    char name[32];
+    std::snprintf(name, sizeof name, "SDLAudioC%u", static_cast<unsigned>(device_.load()));
+    {
+        const ThreadNudge nudge(FindThread(name));
+        SDL_CloseAudioDevice(device_);
+    }
     device_ = 0;
     AudioDown();
 }

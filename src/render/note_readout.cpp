@@ -43,37 +43,26 @@ void NoteReadout::Init(int left, int bottomRow, int stripWidth, int height) {
 
 void NoteReadout::Clear() {
     overlay->fillRect(x, bottom - 22, width, 20, colours::kBlack);
-    if (!notice) return;
-    // A notice's upper line lies above the readings' band.
-    overlay->fillRect(x, bottom - stripHeight + 2, width, stripHeight - 24, colours::kBlack);
     notice = false;
 }
 
-void NoteReadout::ShowNotice(const char* text, size_t split) {
+void NoteReadout::ShowNotice(const char* text) {
     // What one line of the default font holds across the strip.
-    constexpr size_t kLineChars = 36;
-    notice = true;
+    constexpr size_t kLineChars = 40;
     Clear();
     notice = true;
-    display->SetTextColour(1, colours::kYellow);
-    const int h = stripHeight;
-    const int b = bottom;
-    const size_t length = std::strlen(text);
     char line[kLineChars + 1];
-    if (length <= kLineChars || split == 0 || split >= length) {
+    if (std::strlen(text) <= kLineChars) {
         std::snprintf(line, sizeof line, "%s", text);
     } else {
-        std::snprintf(line, sizeof line, "%.*s", static_cast<int>(split), text);
-        display->DrawTextBox(overlay, line, x + 6, b - h + 2, width - 12, 16, kAlignLeft, 1);
-        text += split;
-        while (*text == ' ') ++text;
-        if (std::strlen(text) > kLineChars) {
-            std::snprintf(line, sizeof line, "%.*s...", static_cast<int>(kLineChars - 3), text);
-        } else {
-            std::snprintf(line, sizeof line, "%s", text);
-        }
+        // Cut on a character's first byte, so UTF-8 stays whole.
+        size_t keep = kLineChars - 3;
+        while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+        std::snprintf(line, sizeof line, "%.*s...", static_cast<int>(keep), text);
     }
-    display->DrawTextBox(overlay, line, x + 6, b - h + 17, width - 12, h - 22, kAlignLeft, 1);
+    display->SetTextColour(1, colours::kYellow);
+    const int h = stripHeight;
+    display->DrawTextBox(overlay, line, x + 6, bottom - h + 17, width - 12, h - 22, kAlignLeft, 1);
 }
 
 void NoteReadout::Show(int8_t note, float cents, float hz, bool tapped, bool frame) {

@@ -47,12 +47,11 @@ struct NoteReadout {
     void ShowName(const char* name, int octave, float cents, float hz, bool tapped, bool frame);
 
     // Host addition: a notice in place of the readings, such as "No sound
-    // from <device>", in yellow with the default font: on the lower line
-    // when it is short, else its first `split` bytes above and the rest
-    // below (cut with "..." to what the strip holds). On show until the
-    // next Clear (every reading clears first), which then clears the whole
-    // strip; `notice` says whether it is on show.
-    void ShowNotice(const char* text, size_t split);
+    // from <device>": one line in yellow with the default font where the
+    // cents and Hz stand (cut with "..." to the 40 characters the strip
+    // holds). On show until the next Clear (every reading clears first);
+    // `notice` says whether it is on show.
+    void ShowNotice(const char* text);
     bool notice = false;
 
 private:

@@ -1,6 +1,5 @@
 // The tuner view's notice in place of the readout: a microphone that is silent.
 #include <cstdio>
-#include <cstring>
 
 #include "tuner/tuner_view.h"
 
@@ -14,7 +13,7 @@ void TunerView::ShowNoSound(const char* device) {
     char text[192];
     std::snprintf(text, sizeof text, "%s %s", kNoSoundFrom,
                   device != nullptr && device[0] != '\0' ? device : "the microphone");
-    readout.ShowNotice(text, std::strlen(kNoSoundFrom));
+    readout.ShowNotice(text);
 }
 
 void TunerView::ClearNoSound() {

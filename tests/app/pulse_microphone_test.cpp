@@ -38,21 +38,28 @@ int RunningSinkInputs(const PulseServer& server) {
     return running;
 }
 
-TEST(PulseMicrophone, ASlowSourceIsHeardAndASilentTunerPlaysNothing) {
-    if (!OnPath("pulseaudio") || !OnPath("pactl")) {
-        GTEST_SKIP() << "pulseaudio and pactl are not installed (scripts/install-deps installs them)";
-    }
-    ScratchDir dir;
-    PulseServer server(dir);
-    std::string why;
-    ASSERT_TRUE(server.Start(&why)) << why;
-
+// The tuner on the server, headless, with --stats, its output in `log`.
+bool StartTuner(Child& tuner, const PulseServer& server, const ScratchDir& dir) {
     std::vector<std::string> env = server.Env();
     env.insert(env.end(), {"SDL_AUDIODRIVER=pulseaudio", "SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software",
                            "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.File("run")});
     mkdir(dir.File("run").c_str(), 0700);
+    return tuner.Start({QX_BINARY, "--stats"}, env, dir.File("tuner.log"));
+}
+
+#define SKIP_WITHOUT_PULSEAUDIO()                                                                      \
+    if (!OnPath("pulseaudio") || !OnPath("pactl")) {                                                   \
+        GTEST_SKIP() << "pulseaudio and pactl are not installed (scripts/install-deps installs them)"; \
+    }
+
+TEST(PulseMicrophone, ASlowSourceIsHeardAndASilentTunerPlaysNothing) {
+    SKIP_WITHOUT_PULSEAUDIO();
+    ScratchDir dir;
+    PulseServer server(dir);
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
     Child tuner;
-    ASSERT_TRUE(tuner.Start({QX_BINARY, "--stats"}, env, dir.File("tuner.log")));
+    ASSERT_TRUE(StartTuner(tuner, server, dir));
     // The source's first samples come 0.9 to 1.8 s after the open; the old
     // rule reset it after half a second, every time.
     std::this_thread::sleep_for(std::chrono::seconds(4));
@@ -64,6 +71,29 @@ TEST(PulseMicrophone, ASlowSourceIsHeardAndASilentTunerPlaysNothing) {
     EXPECT_GT(Stat(stats, "frames analysed"), 20) << stats;
     EXPECT_EQ(Stat(stats, "capture restarts"), 0) << stats;
     EXPECT_EQ(idleStreams, 0) << "a tuner that sounds no tone keeps a playback stream running";
+}
+
+// A source that delivers nothing at all (suspended): the tuner keeps
+// waiting and restarting it at its back-off's pace, and still ends at once
+// when asked (closing such a stream used to wait for ever).
+TEST(PulseMicrophone, ASuspendedSourceIsRestartedAndTheTunerStillEnds) {
+    SKIP_WITHOUT_PULSEAUDIO();
+    ScratchDir dir;
+    PulseServer server(dir);
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
+    ASSERT_EQ(server.Pactl({"suspend-source", "usbmic", "1"}), 0);
+    Child tuner;
+    ASSERT_TRUE(StartTuner(tuner, server, dir));
+    // Restarts at 3 s and, after 1 s of back-off and 3 s of patience, at 7 s.
+    std::this_thread::sleep_for(std::chrono::milliseconds(7600));
+    ASSERT_EQ(tuner.Wait(0), -1) << Read(dir.File("tuner.log"));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(tuner.Stop(3000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    const std::string stats = Read(dir.File("tuner.log"));
+    EXPECT_EQ(Stat(stats, "frames analysed"), 0) << stats;
+    EXPECT_EQ(Stat(stats, "capture restarts"), 2) << stats;
 }
 
 }  // namespace
