@@ -45,8 +45,8 @@ constexpr int kDrawingTest = 40015;
 constexpr int kViewSpiral = 41200;  // the spiral and cent meter (the default)
 constexpr int kViewStrobe = 41201;  // the strobe bands
 constexpr int kLockNote = 41202;    // lock to the note on show, or unlock; key L
-constexpr int kHoldTone = 41203;    // a tapped note sounds until tapped again (a check item)
-constexpr int kStopTone = 41204;    // ends the reference tone; Esc
+constexpr int kHoldTone = 41204;    // a tapped note sounds until tapped again (a check item)
+constexpr int kStopTone = 41205;    // ends the reference tone; Esc
 
 // The window's own: F11.
 constexpr int kFullScreen = 41203;  // the window fills the screen, or stops filling it
