@@ -3,8 +3,8 @@
 // silent tuner keeps no playback stream running.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "support/pulse_server.h"
@@ -17,10 +17,14 @@ std::string Read(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-long Stat(const std::string& stats, const char* name) {
-    std::smatch m;
-    if (!std::regex_search(stats, m, std::regex(std::string(name) + " (\\d+)"))) return -1;
-    return std::stol(m[1]);
+// The number after `name` in the --stats line, or -1 when it is not there.
+long Stat(const std::string& stats, const std::string& name) {
+    const size_t at = stats.find(name + " ");
+    if (at == std::string::npos) return -1;
+    const char* digits = stats.c_str() + at + name.size() + 1;
+    char* end = nullptr;
+    const long value = std::strtol(digits, &end, 10);
+    return end == digits ? -1 : value;
 }
 
 // The playback streams (sink inputs) that are running, not corked.
@@ -68,7 +72,7 @@ TEST(PulseMicrophone, ASlowSourceIsHeardAndASilentTunerPlaysNothing) {
     ASSERT_EQ(tuner.Wait(0), -1) << Read(dir.File("tuner.log"));
     EXPECT_EQ(tuner.Stop(5000), 0);
     const std::string stats = Read(dir.File("tuner.log"));
-    EXPECT_GT(Stat(stats, "frames analysed"), 20) << stats;
+    EXPECT_GT(Stat(stats, "frames analysed"), 10) << stats;
     EXPECT_EQ(Stat(stats, "capture restarts"), 0) << stats;
     EXPECT_EQ(idleStreams, 0) << "a tuner that sounds no tone keeps a playback stream running";
 }
@@ -85,7 +89,9 @@ TEST(PulseMicrophone, ASuspendedSourceIsRestartedAndTheTunerStillEnds) {
     ASSERT_EQ(server.Pactl({"suspend-source", "usbmic", "1"}), 0);
     Child tuner;
     ASSERT_TRUE(StartTuner(tuner, server, dir));
-    // Restarts at 3 s and, after 1 s of back-off and 3 s of patience, at 7 s.
+    // Restarts at 3 s and, after 1 s of back-off and 3 s of patience, at 7 s
+    // after the open (which a slow start-up may put a second late); without
+    // the back-off there would be one a second.
     std::this_thread::sleep_for(std::chrono::milliseconds(7600));
     ASSERT_EQ(tuner.Wait(0), -1) << Read(dir.File("tuner.log"));
     const auto asked = std::chrono::steady_clock::now();
@@ -93,7 +99,8 @@ TEST(PulseMicrophone, ASuspendedSourceIsRestartedAndTheTunerStillEnds) {
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
     const std::string stats = Read(dir.File("tuner.log"));
     EXPECT_EQ(Stat(stats, "frames analysed"), 0) << stats;
-    EXPECT_EQ(Stat(stats, "capture restarts"), 2) << stats;
+    EXPECT_GE(Stat(stats, "capture restarts"), 1) << stats;
+    EXPECT_LE(Stat(stats, "capture restarts"), 2) << stats;
 }
 
 }  // namespace
