@@ -70,7 +70,7 @@ TEST(PulseMicrophone, ASlowSourceIsHeardAndASilentTunerPlaysNothing) {
     const int idleStreams = RunningSinkInputs(server);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_EQ(tuner.Wait(0), -1) << Read(dir.File("tuner.log"));
-    EXPECT_EQ(tuner.Stop(5000), 0);
+    EXPECT_EQ(tuner.Stop(5000), 0) << Read(dir.File("tuner.log"));
     const std::string stats = Read(dir.File("tuner.log"));
     EXPECT_GT(Stat(stats, "frames analysed"), 10) << stats;
     EXPECT_EQ(Stat(stats, "capture restarts"), 0) << stats;
@@ -95,7 +95,7 @@ TEST(PulseMicrophone, ASuspendedSourceIsRestartedAndTheTunerStillEnds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(7600));
     ASSERT_EQ(tuner.Wait(0), -1) << Read(dir.File("tuner.log"));
     const auto asked = std::chrono::steady_clock::now();
-    EXPECT_EQ(tuner.Stop(3000), 0);
+    EXPECT_EQ(tuner.Stop(3000), 0) << Read(dir.File("tuner.log"));
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
     const std::string stats = Read(dir.File("tuner.log"));
     EXPECT_EQ(Stat(stats, "frames analysed"), 0) << stats;
