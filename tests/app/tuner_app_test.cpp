@@ -852,9 +852,9 @@ TEST_F(AppTest, ASlowMicrophoneIsGivenTimeForItsFirstSamples) {
 // capture is closed, and opened again after a second's back-off.
 TEST_F(AppTest, OnceSamplesFlowedAStallRestartsAfterHalfASecond) {
     Feed(Tone(440.0, kFrameLen));
+    const Clock::time_point last = Clock::now();  // the frame is read after this
     IdleTick(*app_);
     ASSERT_EQ(app_->totalFrames, 1);
-    const Clock::time_point last = Clock::now();
     ASSERT_TRUE(TickUntil(*app_, [&] { return app_->nSndinRestart == 1; }, 3000));
     EXPECT_GE(MsSince(last), 500);
     EXPECT_LT(MsSince(last), 900);
