@@ -862,7 +862,7 @@ TEST_F(AppTest, OnceSamplesFlowedAStallRestartsAfterHalfASecond) {
     EXPECT_EQ(app_->nBlit, 1);  // the stalled ticks presented nothing
     const Clock::time_point restarted = Clock::now();
     ASSERT_TRUE(TickUntil(*app_, [&] { return mic_.opens == 2; }, 3000));
-    EXPECT_GE(MsSince(restarted), 950);
+    EXPECT_GE(MsSince(restarted), 900);  // 1 s from the restart, which came a little before
     EXPECT_EQ(app_->nSndinRestart, 1);
 }
 
