@@ -834,6 +834,7 @@ long MsSince(Clock::time_point t) {
 // headset, a sound-server route) is listened to, not reset before it speaks.
 TEST_F(AppTest, ASlowMicrophoneIsGivenTimeForItsFirstSamples) {
     const std::vector<int16_t> tone = Tone(440.0, 2 * kFrameLen);
+    const int opens = mic_.opens;  // start-up's
     const Clock::time_point opened = Clock::now();
     std::thread late([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -844,13 +845,15 @@ TEST_F(AppTest, ASlowMicrophoneIsGivenTimeForItsFirstSamples) {
     ASSERT_TRUE(heard);
     EXPECT_GE(MsSince(opened), 1500);
     EXPECT_EQ(app_->nSndinRestart, 0);
-    EXPECT_EQ(mic_.opens, 1);
+    EXPECT_EQ(mic_.opens, opens);
     EXPECT_FALSE(app_->tunerView.NoSoundShown());
 }
 
 // Once samples have flowed, half a second without a frame is a stall:
 // capture is closed, and opened again after a second's back-off.
 TEST_F(AppTest, OnceSamplesFlowedAStallRestartsAfterHalfASecond) {
+    const int opens = mic_.opens;
+    const int closes = mic_.closes;
     Feed(Tone(440.0, kFrameLen));
     const Clock::time_point last = Clock::now();  // the frame is read after this
     IdleTick(*app_);
@@ -858,10 +861,10 @@ TEST_F(AppTest, OnceSamplesFlowedAStallRestartsAfterHalfASecond) {
     ASSERT_TRUE(TickUntil(*app_, [&] { return app_->nSndinRestart == 1; }, 3000));
     EXPECT_GE(MsSince(last), 500);
     EXPECT_LT(MsSince(last), 900);
-    EXPECT_EQ(mic_.closes, 1);
+    EXPECT_EQ(mic_.closes, closes + 1);
     EXPECT_EQ(app_->nBlit, 1);  // the stalled ticks presented nothing
     const Clock::time_point restarted = Clock::now();
-    ASSERT_TRUE(TickUntil(*app_, [&] { return mic_.opens == 2; }, 3000));
+    ASSERT_TRUE(TickUntil(*app_, [&] { return mic_.opens == opens + 1; }, 3000));
     EXPECT_GE(MsSince(restarted), 900);  // 1 s from the restart, which came a little before
     EXPECT_EQ(app_->nSndinRestart, 1);
 }
@@ -870,12 +873,13 @@ TEST_F(AppTest, OnceSamplesFlowedAStallRestartsAfterHalfASecond) {
 // is restarted; the first frame after the reopen takes the notice away.
 TEST_F(AppTest, ASilentMicrophoneIsSaidUntilItDelivers) {
     mic_.name = "USB Mic";
+    const int opens = mic_.opens;
     const Clock::time_point opened = Clock::now();
     ASSERT_TRUE(TickUntil(*app_, [&] { return app_->tunerView.NoSoundShown(); }, 5000));
     EXPECT_GE(MsSince(opened), 3000);
     EXPECT_EQ(app_->nSndinRestart, 1);
     EXPECT_STREQ(Sndin::SourceName(), "USB Mic");
-    ASSERT_TRUE(TickUntil(*app_, [&] { return mic_.opens == 2; }, 3000));
+    ASSERT_TRUE(TickUntil(*app_, [&] { return mic_.opens == opens + 1; }, 3000));
     EXPECT_TRUE(app_->tunerView.NoSoundShown());
     Feed(Tone(440.0, kFrameLen));
     ASSERT_TRUE(TickUntil(*app_, [&] { return app_->totalFrames > 0; }, 1000));
