@@ -9,7 +9,7 @@ class MenuBar;
 struct TunerApp;
 
 // Plays `note` at `volume` against `a4` as the tapped note's tone. With
-// "Hold tone" off, the designed tone of kTapToneMs. With it on, the note
+// "Hold tone" off, the tone of kTapToneMs that ends by itself. With it on, the note
 // sounds until the same note is tapped again (which ends it) or Esc;
 // tapping another note moves the held tone to it. Main thread; the next
 // ticks play it (playback mode) for as long as it sounds.
