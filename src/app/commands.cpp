@@ -5,6 +5,7 @@
 #include "app/diagnostics.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/reference_tone.h"
 #include "app/settings_io.h"
 #include "app/tuner_app.h"
 #include "app/view_choice.h"
@@ -83,6 +84,12 @@ uint8_t OnCommand(TunerApp& app, int id) {
             ChooseReading(view, reading);
             return 1;
         }
+        case commands::kHoldTone:
+            ToggleHoldTone(app);
+            return 1;
+        case commands::kStopTone:
+            StopReferenceTone(app);
+            return 1;
         case commands::kInfo: {
             char text[kPresetInfoSize];
             view.PresetInfo(text, sizeof text);
@@ -131,7 +138,7 @@ uint8_t OnTap(TunerApp& app, int16_t x, int16_t y, bool lockModifier) {
         // The quotient is taken as a signed byte before the subtraction.
         const int8_t step = static_cast<int8_t>((note - kLowestNote) / 4);
         const uint8_t volume = static_cast<uint8_t>(kTapVolumeAtC2 - step);
-        app.synth.PlayNote(kTapTimbre, volume, note, kTapToneMs, a4);
+        PlayReferenceTone(app, note, volume, a4);
         view.spiral.selectedNote = -1;
         const float f = FrequencyFromNote(static_cast<float>(note), a4);
         // An eighth of the tone's period at the output rate: the same number

@@ -8,6 +8,7 @@
 #include "app/tuner_app.h"
 #include "audio/sndin.h"
 #include "audio/sndout.h"
+#include "audio/stall_rule.h"
 #include "audio/tick_count.h"
 
 namespace qx {
@@ -61,6 +62,49 @@ void ListenOnlyWhileShown(TunerApp& app) {
     }
 }
 
+// Capture opened by anyone but the stall rule (start-up, the end of a rest,
+// another device): a fresh open, with the first samples' full patience.
+void NoticeOpens(TunerApp& app) {
+    const uint32_t starts = Sndin::Starts();
+    if (starts == app.seenStarts) return;
+    app.seenStarts = starts;
+    app.stall.Opened(TickCount(), true);
+    if (app.tunerView.NoSoundShown()) {
+        app.tunerView.ClearNoSound();
+        app.display->Present(&app.background, &app.overlay);
+    }
+}
+
+// One failed poll for a frame through the stall rule. True when the tick
+// is to end without a frame: after a restart, or after kLongestWaitMs.
+bool WatchStall(TunerApp& app) {
+    const uint32_t now = TickCount();
+    const StallRule::Step step = app.stall.Poll(now, Sndin::Delivered());
+    if (step == StallRule::Step::kRestart) {
+        app.nSndinRestart += 1;
+        Sndin::Suspend();
+    } else if (step == StallRule::Step::kReopen) {
+        Sndin::Reopen();
+        app.stall.Opened(TickCount(), false);
+        app.seenStarts = Sndin::Starts();
+    }
+    if (app.stall.Silent(now) && !app.tunerView.NoSoundShown()) {
+        app.tunerView.ShowNoSound(Sndin::SourceName());
+        app.display->Present(&app.background, &app.overlay);
+        app.presentedMs = now;
+    }
+    if (step != StallRule::Step::kRestart && app.waitMs < kLongestWaitMs) return false;
+    app.waitMs = 0;
+    return true;
+}
+
+// A frame came: samples flow, and a notice of silence goes.
+void HeardFrame(TunerApp& app) {
+    app.waitMs = 0;
+    app.stall.Heard(TickCount());
+    if (app.tunerView.NoSoundShown()) app.tunerView.ClearNoSound();
+}
+
 }  // namespace
 
 uint32_t ElapsedMs(uint32_t& stamp) {
@@ -109,6 +153,8 @@ void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
 
 void IdleTick(TunerApp& app) {
     ListenOnlyWhileShown(app);
+    // No stream stays open on the sound server while nothing sounds.
+    Sndout::RestWhenQuiet();
     if (app.inactive || !app.ready) {
         ElapsedMs(app.tunerStamp);
         if (app.waitForMessage != nullptr) {
@@ -153,6 +199,7 @@ void IdleTick(TunerApp& app) {
         return;
     }
 
+    NoticeOpens(app);
     const bool strobe = app.tunerView.mode == ViewMode::Strobe;
     const int pollMs = strobe ? kStrobePollMs : kPollMs;
     while (!Sndin::ReadFrame(app.frameBuf, app.frameLen)) {
@@ -165,19 +212,12 @@ void IdleTick(TunerApp& app) {
             app.display->MergePaint(&app.background, &app.overlay, 0, top, app.background.width,
                                     b.BandTop(StrobeBands::kBands - 1) + b.BandHeight() - top);
         }
-        if (app.waitMs > kRestartAfterMs) {
-            app.waitMs = 0;
-            app.nSndinRestart += 1;
-            Sndin::Suspend();
-            Sndin::Resume();
-            // A microphone that has gone (unplugged, sound server ended) may
-            // never deliver again: end the tick here, so that the window's
-            // messages are handled between restarts and the tuner can still
-            // be closed (and save its settings). The next tick waits on.
-            return;
-        }
+        // A microphone that is slow to start, silent or gone: the window's
+        // messages are handled between waits, and the stall rule restarts
+        // capture at its own pace. The next tick waits on.
+        if (WatchStall(app)) return;
     }
-    app.waitMs = 0;
+    HeardFrame(app);
     if (!frozen) SndProc(app, app.frameBuf, app.frameLen, false, false);
 
     const int queued = static_cast<int>(Sndin::AvailableSamples());

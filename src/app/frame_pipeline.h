@@ -9,7 +9,7 @@ struct TunerApp;
 
 constexpr int kDropAbovePercent = 70;  // capture fill above which frames are discarded
 constexpr int kPollMs = 11;            // wait between attempts to read a frame
-constexpr int kRestartAfterMs = 500;   // polling without a frame before capture restarts
+constexpr int kLongestWaitMs = 100;    // a tick's longest wait for a frame, then the messages
 constexpr int kIdleSleepMs = 20;       // an idle tick's sleep when it cannot wait for messages
 constexpr int kIdleWaitMs = 250;       // an idle tick's longest wait for a window message
 constexpr int kStalePictureMs = 100;   // no tick presented for this long: input presents itself
@@ -28,9 +28,12 @@ constexpr uint32_t kStrobeFrameMs = 26;  // the strobe is drawn after 26 ms and 
 // can wait for messages, the queued frames are passed over and the tick
 // waits for a message (at most kIdleWaitMs) instead of polling, and
 // presents nothing. In the strobe view the bands move on
-// and are shown while the tick waits too, 30 to 36 times a second. After 500 ms without a frame capture is
-// restarted and the tick ends without a picture, so a capture that never
-// delivers again cannot keep the window's messages waiting for ever.
+// and are shown while the tick waits too, 30 to 36 times a second. A tick
+// waits at most kLongestWaitMs for its frame and then ends without a
+// picture, so the window's messages are handled while capture is slow or
+// silent; the stall rule (StallRule) decides across ticks when capture is
+// restarted and when "No sound from <device>" takes the readout's place
+// (cleared by the next frame).
 // With a window to wait on, capture rests (Sndin::Rest) while the tuner is
 // hidden or its picture frozen, and listens again on the first tick that
 // shows what it hears. Allocates nothing.

@@ -5,6 +5,7 @@
 
 #include "analysis/notes.h"
 #include "render/phase_scope.h"
+#include "audio/stall_rule.h"
 #include "audio/synth.h"
 #include "render/blit_buf.h"
 #include "base/status.h"
@@ -77,6 +78,11 @@ struct TunerApp {
     float reference = 0.0f;              // A4 to set after the view's setup (390..490 Hz); 0: the record's
     int presetChoice = 0;                // preset to select after the view's setup; 0: the record's
     bool presetsKept = false;            // the "presets" file could not be read: kept, never written
+    bool holdTone = false;               // "Hold tone": a tapped note sounds until tapped again
+    int8_t heldNote = -1;                // the note held, or -1
+    uint32_t heldTone = 0;               // its tone handle
+    StallRule stall;                     // when a silent capture is restarted, and said
+    uint32_t seenStarts = 0;             // Sndin::Starts() when the stall rule last heard of an open
 
     explicit TunerApp(Display& display);
     TunerApp(const TunerApp&) = delete;

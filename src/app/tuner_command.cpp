@@ -13,6 +13,7 @@
 #include "app/message_box.h"
 #include "app/preset_control.h"
 #include "app/preset_file.h"
+#include "app/reference_tone.h"
 #include "app/second_start.h"
 #include "app/settings_io.h"
 #include "app/tuner_app.h"
@@ -208,6 +209,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     app.tunerView.SetNearestString(reading.nearestString);
     app.tunerView.SetInTuneBand(static_cast<float>(reading.inTuneCents) / 100.0f);
     AddReadingItems(window.Menu(), reading);
+    AddHoldToneItem(window.Menu(), app.holdTone);
     window.RepaintMenuBar();
 
     // The remembered tuning, with what the command line gives in its place.

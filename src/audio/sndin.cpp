@@ -28,6 +28,8 @@ struct SndinState {
 
     // Written by the capture thread's notify, read by FormatStats.
     std::atomic<int32_t> nSndinOverflow{0};
+    std::atomic<bool> delivered{false};  // a buffer was stored since the last start
+    uint32_t starts = 0;
     int32_t totalSndin = 0;  // samples copied out by ReadFrame
     int32_t Dump = 0;
 };
@@ -39,6 +41,7 @@ SndinState& State() {
 
 void OnNotify(int code) {
     if (code == kSndinDropped) State().nSndinOverflow.fetch_add(1, std::memory_order_relaxed);
+    if (code == kSndinStored) State().delivered.store(true, std::memory_order_relaxed);
 }
 
 // The first failure to start again is said; later ones are not.
@@ -52,6 +55,9 @@ int ConfigureAndStart(SndinState& s) {
     s.device.Configure(OnNotify, SndinDevice::kNormalPriority,
                        static_cast<uint16_t>(s.bufferCount), s.samplesPerBuffer * 2, 1,
                        static_cast<uint32_t>(s.sampleRate), 16);
+    s.starts += 1;
+    // No capture thread runs here, so nothing can store a buffer meanwhile.
+    s.delivered.store(false, std::memory_order_relaxed);
     return s.device.Start();
 }
 
@@ -111,6 +117,25 @@ void Listen() {
 }
 
 bool Resting() { return State().resting; }
+
+void Reopen() {
+    SndinState& s = State();
+    if (!s.initialised) return;
+    s.resting = false;
+    s.device.Stop();
+    s.device.ClearLastError();
+    if (ConfigureAndStart(s)) return;
+    ReportResumeFailure(s);
+}
+
+uint32_t Starts() { return State().starts; }
+
+bool Delivered() { return State().delivered.load(std::memory_order_relaxed); }
+
+const char* SourceName() {
+    const WaveIn* host = State().device.Host();
+    return host != nullptr ? host->SourceName() : "";
+}
 
 void Close() {
     SndinState& s = State();

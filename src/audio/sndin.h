@@ -56,6 +56,18 @@ void Rest();
 void Listen();
 bool Resting();
 
+// After Suspend: opens capture again at once (no pause), reporting a
+// failure as Resume does. For a caller that keeps its own pace between
+// restarts (the stall rule's back-off).
+void Reopen();
+// Starts tried since the program began (Open, Resume, Listen, Reopen and a
+// device choice alike), so a reader can tell that capture was opened anew.
+uint32_t Starts();
+// Capture stored samples since its last start. Set by the capture thread.
+bool Delivered();
+// The printable name of the device capture listens to; "" when unknown.
+const char* SourceName();
+
 // Copies count samples to out: true when copied, or when capture was never
 // opened (out untouched); false when fewer than count samples are buffered
 // or nothing has arrived since the last start.

@@ -51,6 +51,7 @@ public:
 
     // The wave-input device used by Start. Refused (false) while running.
     bool SetHost(WaveIn* host);
+    WaveIn* Host() const { return host_; }
 
     // Accepts the parameters once in the object's life: 1 accepted, 0
     // refused (and nothing changed) when already configured or when a value

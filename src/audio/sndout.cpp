@@ -10,6 +10,7 @@
 #include <new>
 
 #include "audio/auto_reset_event.h"
+#include "audio/tick_count.h"
 
 namespace qx {
 namespace Sndout {
@@ -31,6 +32,9 @@ struct State {
     std::atomic<int32_t> underflows{0};
     std::atomic<int32_t> writes{0};
     std::atomic<bool> open{false};
+    bool resting = false;       // the device is closed until the next Write
+    bool paused = false;        // between Pause and Resume
+    uint32_t lastWriteMs = 0;   // tick count of the last Write
 };
 
 State state;
@@ -58,6 +62,22 @@ void ClearState() {
     state.underflows = 0;
     state.writes = 0;
     state.open = false;
+    state.resting = false;
+    state.paused = false;
+    state.lastWriteMs = 0;
+}
+
+// Opens the resting device again, both buffers at the held level (what
+// they held may be the tail of the last tone). False when it would not open.
+bool Wake() {
+    const int result = state.device->Open(sampleRateOpened, &OnBufferDone, &state);
+    if (result != 0) return false;
+    for (WaveOutBuffer& b : state.buffers) std::fill(b.data, b.data + b.bytes / 2, state.held);
+    state.resting = false;
+    state.next = 0;
+    state.device->Submit(&state.buffers[0]);
+    state.device->Submit(&state.buffers[1]);
+    return true;
 }
 
 }  // namespace
@@ -83,6 +103,7 @@ int Open(WaveOut* device, int sampleRate, int maxBlock) {
         }
     }
     sampleRateOpened = sampleRate;
+    state.lastWriteMs = TickCount();  // rests a moment after, unless a tone plays
     state.open = true;
     state.next = 0;
     // The device plays silence until these arrive; from now on it always
@@ -117,6 +138,8 @@ void OnBufferDone(void* instance, WaveOutBuffer* /*buffer: the order says which*
 int Write(const int16_t* samples, int count) {
     if (!state.open) return 0;
     if (count < 1) return state.maxBlock;
+    state.lastWriteMs = TickCount();
+    if (state.resting && !state.paused && !Wake()) return 0;
     state.source = samples;
     state.pending = std::min(count, state.maxBlock);
     state.dataReady.Set();
@@ -133,11 +156,15 @@ int Write(const int16_t* samples, int count) {
 }
 
 void Pause() {
-    if (state.open) state.device->Pause();
+    if (!state.open) return;
+    state.paused = true;
+    if (!state.resting) state.device->Pause();
 }
 
 void Resume() {
     if (!state.open) return;
+    state.paused = false;
+    if (state.resting) return;  // the next Write opens it
     state.device->Restart();
     // Buffers the device still holds are refused and stay queued as they are.
     state.device->Submit(&state.buffers[0]);
@@ -147,12 +174,29 @@ void Resume() {
 void Close() {
     if (!state.open) return;
     // Reset returns the buffers without completions; after it no handler runs.
-    state.device->Reset();
+    if (!state.resting) state.device->Reset();
     state.open = false;
-    state.device->Close();
+    if (!state.resting) state.device->Close();
     FreeBuffers();
     ClearState();
 }
+
+void Rest() {
+    if (!state.open || state.resting) return;
+    // No Write runs (same thread), so no block is posted: nothing is lost.
+    state.device->Reset();
+    state.device->Close();
+    state.dataReady.Reset();
+    state.dataTaken.Reset();
+    state.resting = true;
+}
+
+void RestWhenQuiet() {
+    if (!state.open || state.resting) return;
+    if (state.paused || TickCount() - state.lastWriteMs >= static_cast<uint32_t>(kQuietMs)) Rest();
+}
+
+bool Resting() { return state.resting; }
 
 void FormatStats(char* text, std::size_t size) {
     if (text == nullptr || size == 0) return;

@@ -47,6 +47,21 @@ void Resume();
 // clears the state; SampleRate and WaitFail survive.
 void Close();
 
+// A silent tuner keeps no stream running: a sound server mixes, and
+// wakes for, every open stream, even one that plays silence or is paused.
+// Rest takes both buffers back and closes the device, keeping the buffers,
+// the held level and the counters; the next Write (unless paused) opens it
+// again with both buffers at the held level and goes on as before, so the
+// first block after a rest is heard after one buffer, as after any quiet
+// spell. A reopen that fails makes that Write return 0 at once, and the
+// next Write tries again. RestWhenQuiet rests once kQuietMs have passed
+// since the last Write (its block and the other buffer have played out),
+// or at once while paused. Owner's thread; no allocation.
+constexpr int kQuietMs = 1000;
+void Rest();
+void RestWhenQuiet();
+bool Resting();
+
 // The statistics text; at most `size` bytes with the terminating zero.
 void FormatStats(char* text, std::size_t size);
 

@@ -42,6 +42,28 @@ uint32_t Synth::StartTone(uint8_t timbre, uint8_t volume, float frequency, int m
     return (static_cast<uint32_t>(chosen) << 16) | count;
 }
 
+uint32_t Synth::HoldNote(uint8_t timbre, uint8_t volume, int8_t note, float a4) {
+    const uint32_t handle = PlayNote(timbre, volume, note, 0, a4);
+    voices[handle >> 16].Hold();
+    return handle;
+}
+
+void Synth::Release(uint32_t handle) {
+    SynthVoice& v = voices[(handle >> 16) & 7];
+    if (v.toneCount == (handle & 0xFFFF)) v.Release();
+}
+
+void Synth::ReleaseAll() {
+    for (SynthVoice& v : voices) v.Release();
+}
+
+bool Synth::Holding() const {
+    for (const SynthVoice& v : voices) {
+        if (v.held && v.sounding) return true;
+    }
+    return false;
+}
+
 void Synth::Render(int16_t* out, int count) {
     bool any = false;
     for (int j = 0; j < count; ++j) {

@@ -24,6 +24,15 @@ struct Synth {
     // Starts a tone on the first silent voice, or replaces the oldest tone.
     // Returns (voice << 16) | the voice's toneCount.
     uint32_t StartTone(uint8_t timbre, uint8_t volume, float frequency, int ms);
+    // Host addition: a tone that sounds until Release (a held reference
+    // tone); the same note and level as PlayNote. Returns its handle.
+    uint32_t HoldNote(uint8_t timbre, uint8_t volume, int8_t note, float a4);
+    // Ends the tone of `handle` (nothing when that tone has gone), or every
+    // tone, held or not; each dies away at its release rate.
+    void Release(uint32_t handle);
+    void ReleaseAll();
+    // A held tone is sounding.
+    bool Holding() const;
     // count samples into out; count <= 0 writes nothing and sets idle.
     void Render(int16_t* out, int count);
     // A 4 ms note of timbre 26, rendered and thrown away until idle.

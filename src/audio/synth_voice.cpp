@@ -3,6 +3,7 @@
 #include "audio/synth_voice.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "fixed/fixed_point.h"
@@ -78,6 +79,7 @@ uint16_t SynthVoice::Start(int8_t timbre, int8_t volume, float frequency, int ms
     counter = 0;
     phase = 0;
     sounding = 1;
+    held = 0;
 
     const int v = volume;
     amplitude = static_cast<int16_t>(((v & 15) | 16) << (((v >> 4) & 7) + 3));
@@ -107,6 +109,23 @@ uint16_t SynthVoice::Start(int8_t timbre, int8_t volume, float frequency, int ms
     return ++toneCount;
 }
 
+void SynthVoice::Hold() {
+    if (!sounding) return;
+    held = 1;
+    durationSamples = INT32_MAX;  // no end; the held branch never decays meanwhile
+}
+
+void SynthVoice::Release() {
+    if (!sounding) return;
+    held = 0;
+    // Past the attack, or cut short inside it, as at the end of a duration.
+    // A long-held counter goes back to the attack's end, so that it counts
+    // on (the decay steps every fourth sample) without ever wrapping.
+    if (counter > attackSamples) counter = attackSamples;
+    durationSamples = counter;
+    decayRate = releaseRate;
+}
+
 int SynthVoice::Partials() {
     int sum = 0;  // weights (sum <= 32767) times Q15 sines: < 2^30
     for (uint32_t k = 1; k <= 5; ++k) {
@@ -119,7 +138,9 @@ int SynthVoice::Partials() {
 
 int16_t SynthVoice::NextSample() {
     if (!sounding && !fading) return 0;
-    const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
+    // A held tone may sound for days: the counter stops at its largest
+    // value rather than wrap into a new attack (no other tone gets there).
+    const int32_t n = counter < INT32_MAX ? counter + 1 : counter;
     counter = n;
     int out = 0;
     if (fading) {
@@ -132,6 +153,8 @@ int16_t SynthVoice::NextSample() {
         if (n < attackSamples && n < durationSamples) {
             // Quarter sine from 0 to amplitude; Q16 sine (0 .. 65535).
             envelope = amplitude * (SinTable[((attackStep * n) >> 20) & (kTableSize - 1)] >> 15);
+        } else if (held) {
+            // Sustained at the level the attack reached.
         } else if (n % 4 == 0) {
             envelope -= static_cast<int32_t>(static_cast<int64_t>(decayRate) * (envelope >> 16));
             if (envelope < 65536) sounding = 0;  // this sample is still produced

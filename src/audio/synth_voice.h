@@ -46,10 +46,18 @@ struct SynthVoice {
     int16_t fadeValue = 0;
     uint32_t phase = 0;         // 30-bit: 0 .. 2^30 - 1
     uint16_t toneCount = 0;     // tones started here (wraps)
+    // Host addition: a held tone keeps its level after the attack until
+    // Release, however long (the counter stops at INT32_MAX, never wraps).
+    uint8_t held = 0;
 
     // Starts a tone (a sounding tone leaves a fade tail). Returns the new
     // toneCount. volume: 4-bit mantissa, 3-bit exponent (120 -> 24576).
     uint16_t Start(int8_t timbre, int8_t volume, float frequency, int ms, int rate);
+    // Makes the sounding tone a held one: no decay after the attack, no end.
+    void Hold();
+    // Ends the tone now, held or not: from the next sample it decays at the
+    // release rate, as a tone does after its duration.
+    void Release();
     // Next output sample, saturated to 16 bits; 0 when silent.
     int16_t NextSample();
     // Weighted sum of the five partials at the current phase (about +-32767),

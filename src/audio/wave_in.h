@@ -83,6 +83,11 @@ public:
     // Closes the stream; refused (kWaveInStillRecording) while buffers are
     // queued. After it returns the device posts nothing more.
     virtual int Close() = 0;
+
+    // The printable name of what the last successful Open opened (a
+    // device's own description), for the user's eyes; "" when it has none.
+    // Owner's thread; valid until the next Open.
+    virtual const char* SourceName() const { return ""; }
 };
 
 }  // namespace qx

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/thread_nudge.h"
 #include "os/printable_name.h"
 
 namespace qx {
@@ -31,7 +32,7 @@ SdlWaveIn::~SdlWaveIn() {
 }
 
 int SdlWaveIn::CallbackSamples(uint32_t rate) {
-    return 256 * static_cast<int>(std::max<uint32_t>(1, rate / 11025));
+    return kCallbackSamplesAt11025 * static_cast<int>(std::max<uint32_t>(1, rate / 11025));
 }
 
 int SdlWaveIn::Fail(int code, const char* reason) {
@@ -107,7 +108,22 @@ int SdlWaveIn::OpenSource(unsigned device, const PcmFormat& format) {
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 1, &want, &have, 0);
     if (id == 0) return Fail(kWaveInNoDevice, SDL_GetError());
     device_ = id;
+    NameSource(name);
     return 0;
+}
+
+void SdlWaveIn::NameSource(const char* name) {
+    std::string shown;
+    if (name != nullptr) {
+        shown = PrintableName(name);
+    } else {
+        char* server = nullptr;
+        SDL_AudioSpec spec{};
+        if (SDL_GetDefaultAudioInfo(&server, &spec, 1) == 0 && server != nullptr) shown = PrintableName(server);
+        SDL_free(server);
+    }
+    if (shown.empty()) shown = "Default";
+    std::snprintf(sourceName_, sizeof sourceName_, "%s", shown.c_str());
 }
 
 void SdlWaveIn::StartSource() {
@@ -121,7 +137,16 @@ void SdlWaveIn::StopSource() {
 
 void SdlWaveIn::CloseSource() {
     if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);  // waits for SDL's audio thread to end
+    // Waits for SDL's audio thread to end. That thread notices the close
+    // only between waits for data, and with PulseAudio a stream that
+    // delivers nothing (a suspended source) waits for ever: the nudge ends
+    // its wait meanwhile. SDL names the thread after the device.
+    char name[32];
+    std::snprintf(name, sizeof name, "SDLAudioC%u", static_cast<unsigned>(device_.load()));
+    {
+        const ThreadNudge nudge(FindThread(name));
+        SDL_CloseAudioDevice(device_);
+    }
     device_ = 0;
     AudioDown();
 }

@@ -64,7 +64,17 @@ public:
     // them); none when there is no audio driver.
     static std::vector<std::string> CaptureDeviceNames();
 
-    // Samples per SDL callback at `rate`: about 23 ms.
+    // The device the last open opened: its name as --list-devices prints
+    // it, or for the default the sound server's name for it ("Default"
+    // when it gives none).
+    const char* SourceName() const override { return sourceName_; }
+
+    // Samples per SDL callback at `rate`: about 93 ms, one analysis frame
+    // at the capture rate. The sound server wakes and converts once per
+    // fragment, so a fragment of a frame costs it about half of what four
+    // quarter frames did, and the analysis gets its frames at the same pace
+    // (each about 35 ms later on average).
+    static constexpr int kCallbackSamplesAt11025 = 1024;
     static int CallbackSamples(uint32_t rate);
 
 protected:
@@ -78,6 +88,7 @@ private:
     bool AudioUp();
     void AudioDown();
     int Fail(int code, const char* reason);  // keeps the failure; returns `code`
+    void NameSource(const char* name);       // null: the default device
 
     bool audioUp_ = false;              // we hold one reference to SDL's audio subsystem
     std::atomic<uint32_t> device_{0};   // SDL_AudioDeviceID; 0 when closed
@@ -88,6 +99,7 @@ private:
     bool usedDefault_ = false;  // the preferred device was missing at the last open
     int errorCode_ = 0;  // the last failed open's code, 0 if none
     char error_[160] = {};
+    char sourceName_[160] = {};
 };
 
 }  // namespace qx

@@ -79,13 +79,34 @@ void NoteReadout::ShowWords(const char* text, uint16_t colour) {
 void NoteReadout::Clear() {
     if (shownWords_[0] == '\0') {
         overlay->fillRect(x, bottom - 22, width, 20, colours::kBlack);
-        return;
+    } else {
+        // The words' last rows (descenders, shadow) reach into this band: it
+        // is cleared around them, left of them and below them, where the
+        // texts go.
+        const int wordsEnd = bottom - stripHeight + kWordsRow + kWordsHeight + 1;
+        overlay->fillRect(x, bottom - 22, kWordsLeft, 20, colours::kBlack);
+        overlay->fillRect(x + kWordsLeft, wordsEnd, width - kWordsLeft, bottom - 2 - wordsEnd, colours::kBlack);
     }
-    // The words' last rows (descenders, shadow) reach into this band: it is
-    // cleared around them, left of them and below them, where the texts go.
-    const int wordsEnd = bottom - stripHeight + kWordsRow + kWordsHeight + 1;
-    overlay->fillRect(x, bottom - 22, kWordsLeft, 20, colours::kBlack);
-    overlay->fillRect(x + kWordsLeft, wordsEnd, width - kWordsLeft, bottom - 2 - wordsEnd, colours::kBlack);
+    notice = false;
+}
+
+void NoteReadout::ShowNotice(const char* text) {
+    // What one line of the default font holds across the strip.
+    constexpr size_t kLineChars = 40;
+    Clear();
+    notice = true;
+    char line[kLineChars + 1];
+    if (std::strlen(text) <= kLineChars) {
+        std::snprintf(line, sizeof line, "%s", text);
+    } else {
+        // Cut on a character's first byte, so UTF-8 stays whole.
+        size_t keep = kLineChars - 3;
+        while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+        std::snprintf(line, sizeof line, "%.*s...", static_cast<int>(keep), text);
+    }
+    display->SetTextColour(1, colours::kYellow);
+    const int h = stripHeight;
+    display->DrawTextBox(overlay, line, x + 6, bottom - h + 17, width - 12, h - 22, kAlignLeft, 1);
 }
 
 void NoteReadout::Show(int8_t note, float cents, float hz, bool tapped, bool frame) {

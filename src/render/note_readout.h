@@ -66,6 +66,14 @@ struct NoteReadout {
     void ShowWords(const char* text, uint16_t colour);
     void ForgetWords() { shownWords_[0] = '\0'; shownColour_ = 0; }
 
+    // A notice in place of the readings, such as "No sound
+    // from <device>": one line in yellow with the default font where the
+    // cents and Hz stand (cut with "..." to the 40 characters the strip
+    // holds). On show until the next Clear (every reading clears first);
+    // `notice` says whether it is on show.
+    void ShowNotice(const char* text);
+    bool notice = false;
+
 private:
     char shownWords_[kReadoutWordsChars + 1] = {};
     uint16_t shownColour_ = 0;

@@ -49,6 +49,8 @@ constexpr int kReadNearestString = 41220;  // measure from the preset's nearest 
 constexpr int kReadChromatic = 41221;      // measure from the nearest note
 constexpr int kInTune = 41222;             // + 0..2: the needle white within 1, 2, 5 cents
 constexpr int kInTuneLast = 41224;
+constexpr int kHoldTone = 41204;    // a tapped note sounds until tapped again (a check item)
+constexpr int kStopTone = 41205;    // ends the reference tone; Esc
 
 // The window's own: F11.
 constexpr int kFullScreen = 41203;  // the window fills the screen, or stops filling it
@@ -155,6 +157,8 @@ constexpr CommandEntry kCommandTable[] = {
     SingleCommand(commands::kReadNearestString, "Nearest string"),
     SingleCommand(commands::kReadChromatic, "Chromatic"),
     {commands::kInTune, commands::kInTuneLast, "In tune within", CommandHandler::kWindow},
+    SingleCommand(commands::kHoldTone, "Hold tone"),
+    SingleCommand(commands::kStopTone, "Stop tone"),
     {commands::kInputDevice, commands::kInputDeviceLast, "Input device", CommandHandler::kInput},
     {commands::kInputGain, commands::kInputGainLast, "Input gain", CommandHandler::kInput},
     SingleCommand(commands::kShowTemperaments, "Show temperaments", CommandHandler::kTuning),
@@ -237,6 +241,7 @@ constexpr Accelerator kAccelerators[] = {
     {AcceleratorKey::kDown, AcceleratorModifiers::kPlain, commands::kReferenceStep + 4},
     {AcceleratorKey::kUp, AcceleratorModifiers::kShift, commands::kReferenceStep + 2},
     {AcceleratorKey::kDown, AcceleratorModifiers::kShift, commands::kReferenceStep + 1},
+    {AcceleratorKey::kEscape, AcceleratorModifiers::kAny, commands::kStopTone},
 };
 
 // The command of a key press with Ctrl and Shift as given, or 0.

@@ -96,6 +96,7 @@ void TunerView::RepaintAll() {
     wordsShown_ = false;
     markedString_ = -1;
     readout.ForgetWords();
+    readout.notice = false;
     if (mode == ViewMode::Strobe) {
         DrawHeader();
         bands.DrawFrame();

@@ -205,6 +205,13 @@ public:
     // offsets and draws them into the background.
     void AnimateStrobe(float seconds);
 
+    // Host addition: "No sound from <device>" in place of the readout,
+    // while capture delivers nothing; cleared by the next reading, a
+    // repaint or ClearNoSound. NoSoundShown: it is on show.
+    void ShowNoSound(const char* device);
+    void ClearNoSound();
+    bool NoSoundShown() const { return readout.notice; }
+
 private:
     void ShowStrobeReading(float hz);
     bool lockShown_ = false;  // the header shows a lock that may need clearing

@@ -818,33 +818,124 @@ TEST_F(AppTest, ModifiedTapLocksInsteadOfPlaying) {
     EXPECT_EQ(app_->tunerView.lockedNote, kNoLock);
 }
 
-// A capture that delivers nothing is stopped and resumed after 46 polls,
-// and that tick ends without a picture, so the window's messages are
-// handled; the next tick waits on until a frame arrives.
-TEST_F(AppTest, StalledCaptureIsRestartedAfterHalfASecond) {
-    const std::vector<int16_t> tone = Tone(440.0, kFrameLen + 400);
-    // The tone arrives while the second tick waits: 100 ms after the first
-    // tick (with its restart) has ended, whatever that took.
-    std::atomic<bool> firstEnded{false};
+// "Hold tone": a tapped note sounds for as long as it is held (20 s of
+// playback ticks here), until the same note is tapped again or Esc; another
+// note takes its place. Without it the tone ends by itself after about
+// five seconds.
+TEST_F(AppTest, AHeldReferenceToneSoundsUntilTappedAgainOrEsc) {
+    const auto tap = [&](int slot) {
+        const auto p = app_->tunerView.spiral.notePositions[slot];
+        OnTap(*app_, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+    };
+    // Playback ticks (200 ms of tone each) until the synthesizer is idle.
+    const auto ticksUntilIdle = [&](int most) {
+        int n = 0;
+        for (; app_->synth.idle == 0 && n < most; ++n) IdleTick(*app_);
+        return n;
+    };
+    tap(9);
+    const int plain = ticksUntilIdle(100);
+    EXPECT_GT(plain, 25);
+    EXPECT_LT(plain, 35);
+
+    ASSERT_EQ(OnCommand(*app_, commands::kHoldTone), 1);
+    EXPECT_TRUE(app_->holdTone);
+    tap(9);
+    EXPECT_EQ(ticksUntilIdle(100), 100);
+    tap(4);  // another note: held in its place
+    EXPECT_EQ(ticksUntilIdle(10), 10);
+    EXPECT_TRUE(app_->synth.Holding());
+    EXPECT_EQ(app_->heldNote, app_->tunerView.spiral.startNote + 4);
+    tap(4);  // the same note again: it ends
+    EXPECT_LT(ticksUntilIdle(100), 5);
+
+    tap(9);
+    EXPECT_EQ(ticksUntilIdle(10), 10);
+    ASSERT_EQ(OnCommand(*app_, commands::kStopTone), 1);  // Esc
+    EXPECT_LT(ticksUntilIdle(100), 5);
+    EXPECT_EQ(AcceleratorCommand(AcceleratorKey::kEscape, false, false), commands::kStopTone);
+
+    tap(9);
+    ASSERT_EQ(OnCommand(*app_, commands::kHoldTone), 1);  // off: the held tone ends too
+    EXPECT_FALSE(app_->holdTone);
+    EXPECT_LT(ticksUntilIdle(100), 5);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Ticks until `done` holds or `limitMs` passed; false on the limit. No tick
+// may hold the window's messages back for long, however capture behaves.
+template <typename Done>
+bool TickUntil(TunerApp& app, Done done, int limitMs) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        const Clock::time_point start = Clock::now();
+        IdleTick(app);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
+    }
+    return true;
+}
+
+long MsSince(Clock::time_point t) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+// A microphone whose first samples come 1.5 s after the open (a Bluetooth
+// headset, a sound-server route) is listened to, not reset before it speaks.
+TEST_F(AppTest, ASlowMicrophoneIsGivenTimeForItsFirstSamples) {
+    const std::vector<int16_t> tone = Tone(440.0, 2 * kFrameLen);
+    const int opens = mic_.opens;  // start-up's
+    const Clock::time_point opened = Clock::now();
     std::thread late([&] {
-        while (!firstEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         mic_.Feed(tone.data(), tone.size());
     });
-    const auto start = std::chrono::steady_clock::now();
-    IdleTick(*app_);
-    const auto first = std::chrono::steady_clock::now() - start;
-    firstEnded = true;
-    EXPECT_EQ(app_->nSndinRestart, 1);
-    EXPECT_EQ(app_->waitMs, 0);
-    EXPECT_EQ(app_->totalFrames, 0);
-    EXPECT_EQ(app_->nBlit, 0);
-    EXPECT_GE(first, std::chrono::milliseconds(506 + 500));  // 46 polls, then the resume's pause
-    IdleTick(*app_);
+    const bool heard = TickUntil(*app_, [&] { return app_->totalFrames > 0; }, 6000);
     late.join();
+    ASSERT_TRUE(heard);
+    EXPECT_GE(MsSince(opened), 1500);
+    EXPECT_EQ(app_->nSndinRestart, 0);
+    EXPECT_EQ(mic_.opens, opens);
+    EXPECT_FALSE(app_->tunerView.NoSoundShown());
+}
+
+// Once samples have flowed, half a second without a frame is a stall:
+// capture is closed, and opened again after a second's back-off.
+TEST_F(AppTest, OnceSamplesFlowedAStallRestartsAfterHalfASecond) {
+    const int opens = mic_.opens;
+    const int closes = mic_.closes;
+    Feed(Tone(440.0, kFrameLen));
+    const Clock::time_point last = Clock::now();  // the frame is read after this
+    IdleTick(*app_);
+    ASSERT_EQ(app_->totalFrames, 1);
+    ASSERT_TRUE(TickUntil(*app_, [&] { return app_->nSndinRestart == 1; }, 3000));
+    EXPECT_GE(MsSince(last), 500);
+    EXPECT_LT(MsSince(last), 900);
+    EXPECT_EQ(mic_.closes, closes + 1);
+    EXPECT_EQ(app_->nBlit, 1);  // the stalled ticks presented nothing
+    const Clock::time_point restarted = Clock::now();
+    ASSERT_TRUE(TickUntil(*app_, [&] { return mic_.opens == opens + 1; }, 3000));
+    EXPECT_GE(MsSince(restarted), 900);  // 1 s from the restart, which came a little before
     EXPECT_EQ(app_->nSndinRestart, 1);
-    EXPECT_EQ(app_->totalFrames, 1);
-    EXPECT_EQ(app_->nBlit, 1);
+}
+
+// Nothing for 3 s: the readout says so with the device's name and capture
+// is restarted; the first frame after the reopen takes the notice away.
+TEST_F(AppTest, ASilentMicrophoneIsSaidUntilItDelivers) {
+    mic_.name = "USB Mic";
+    const int opens = mic_.opens;
+    const Clock::time_point opened = Clock::now();
+    ASSERT_TRUE(TickUntil(*app_, [&] { return app_->tunerView.NoSoundShown(); }, 5000));
+    EXPECT_GE(MsSince(opened), 3000);
+    EXPECT_EQ(app_->nSndinRestart, 1);
+    EXPECT_STREQ(Sndin::SourceName(), "USB Mic");
+    ASSERT_TRUE(TickUntil(*app_, [&] { return mic_.opens == opens + 1; }, 3000));
+    EXPECT_TRUE(app_->tunerView.NoSoundShown());
+    Feed(Tone(440.0, kFrameLen));
+    ASSERT_TRUE(TickUntil(*app_, [&] { return app_->totalFrames > 0; }, 1000));
+    EXPECT_FALSE(app_->tunerView.NoSoundShown());
+    EXPECT_EQ(app_->nSndinRestart, 1);
 }
 
 }  // namespace

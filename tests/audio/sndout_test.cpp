@@ -31,6 +31,7 @@ public:
         if (openResult != 0) return openResult;
         done_ = done;
         instance_ = instance;
+        ++opens_;
         return 0;
     }
     int Submit(WaveOutBuffer* b) override {
@@ -58,6 +59,7 @@ public:
     size_t PlayedCount() { std::lock_guard<std::recursive_mutex> lock(mutex_); return played_.size(); }
     size_t Queued() { std::lock_guard<std::recursive_mutex> lock(mutex_); return queue_.size(); }
     int Closes() { std::lock_guard<std::recursive_mutex> lock(mutex_); return closes_; }
+    int Opens() { std::lock_guard<std::recursive_mutex> lock(mutex_); return opens_; }
 
 private:
     std::recursive_mutex mutex_;
@@ -67,6 +69,7 @@ private:
     std::vector<Block> played_;
     bool paused_ = false;
     int closes_ = 0;
+    int opens_ = 0;
 };
 
 // Plays one buffer every `period` on its own thread until destroyed.
@@ -253,6 +256,52 @@ TEST_F(ThreadedSndout, CloseTakesTheBuffersBackAndStopsCompletions) {
     EXPECT_EQ(Sndout::Write(block.data(), 8), 0);
     EXPECT_EQ(Sndout::MaxBlock(), 0);
     EXPECT_EQ(Sndout::SampleRate(), 22050);  // kept after closing
+}
+
+// A rested output holds no device and plays nothing; the next write opens
+// it again with both buffers at the held level (not the tail of the last
+// tone) and plays its block. While paused a write opens nothing. A quiet
+// spell of kQuietMs rests it by itself.
+TEST_F(ThreadedSndout, RestClosesTheDeviceUntilTheNextWrite) {
+    ASSERT_EQ(Sndout::Open(&device, 22050, 8), 0);
+    AudioThread audio(device, std::chrono::microseconds(100));
+    const Block tone = Ramp(100, 8);
+    EXPECT_EQ(Sndout::Write(tone.data(), 8), 8);
+    ASSERT_TRUE(WaitPlayed(device, device.PlayedCount() + 3));
+    Sndout::RestWhenQuiet();  // just written: not yet
+    EXPECT_FALSE(Sndout::Resting());
+    Sndout::Rest();
+    EXPECT_TRUE(Sndout::Resting());
+    EXPECT_EQ(device.Closes(), 1);
+    EXPECT_EQ(device.Queued(), 0u);
+    size_t mark = device.PlayedCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(device.PlayedCount(), mark);
+
+    const Block next = Ramp(500, 8);
+    Sndout::Pause();
+    const int32_t fails = Sndout::WaitFail();
+    EXPECT_EQ(Sndout::Write(next.data(), 8), 8);
+    EXPECT_EQ(Sndout::WaitFail(), fails + 1);
+    EXPECT_EQ(device.Opens(), 1);
+    Sndout::Resume();
+    EXPECT_TRUE(Sndout::Resting());  // Resume alone opens nothing
+
+    const int32_t writes = Sndout::nSndoutWrite();
+    mark = device.PlayedCount();
+    EXPECT_EQ(Sndout::Write(next.data(), 8), 8);
+    EXPECT_EQ(device.Opens(), 2);
+    EXPECT_EQ(Sndout::nSndoutWrite(), writes + 1);
+    ASSERT_TRUE(WaitPlayed(device, mark + 3));
+    const std::vector<Block> played = device.Played();
+    EXPECT_EQ(played[mark], Block(8, 107));  // the level where the tone ended
+    EXPECT_EQ(played[mark + 1], Block(8, 107));
+    EXPECT_EQ(played[mark + 2], next);  // after the other buffer, as after any quiet spell
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(Sndout::kQuietMs + 20));
+    Sndout::RestWhenQuiet();
+    EXPECT_TRUE(Sndout::Resting());
+    EXPECT_EQ(device.Closes(), 2);
 }
 
 }  // namespace

@@ -259,5 +259,49 @@ TEST_F(SynthTest, PlayNoteUsesTheEqualTemperedFrequency) {
     EXPECT_EQ(synth.voices[1].phaseStep, 10713070);
 }
 
+// A held tone keeps its level after the attack for as long as it is held
+// (a minute here; its counter stops instead of wrapping, so days too), and
+// dies away at the release rate once released. A stale handle releases
+// nothing; ReleaseAll ends the other tones too.
+TEST_F(SynthTest, AHeldToneSoundsUntilReleased) {
+    const uint32_t handle = synth.HoldNote(27, 120, 69, 440.0f);
+    EXPECT_TRUE(synth.Holding());
+    SynthVoice& v = synth.voices[handle >> 16];
+    Render(v.attackSamples + 10);
+    const int32_t level = v.envelope;
+    EXPECT_GT(level >> 16, 24000);
+    for (int second = 0; second < 60; ++second) Render(kRate);
+    EXPECT_EQ(v.envelope, level);
+    EXPECT_EQ(synth.idle, 0);
+
+    v.counter = INT32_MAX - 3;
+    Render(100);
+    EXPECT_EQ(v.counter, INT32_MAX);
+    EXPECT_EQ(v.envelope, level);
+
+    synth.Release(handle + 1);  // another tone's handle: nothing
+    EXPECT_TRUE(synth.Holding());
+    const uint32_t plain = synth.PlayNote(27, 120, 57, 5000, 440.0f);
+    EXPECT_EQ(synth.voices[plain >> 16].decayRate, 4);
+    synth.ReleaseAll();
+    EXPECT_FALSE(synth.Holding());
+    EXPECT_EQ(synth.voices[plain >> 16].decayRate, 243);
+    Render(kRate);  // release 250: a time constant of about 49 ms
+    EXPECT_EQ(v.sounding, 0);
+    EXPECT_EQ(synth.voices[plain >> 16].sounding, 0);
+}
+
+// Released inside its attack, a held tone decays from where the attack was.
+TEST_F(SynthTest, AHeldToneReleasedInItsAttackDecaysFromThere) {
+    const uint32_t handle = synth.HoldNote(27, 120, 69, 440.0f);
+    SynthVoice& v = synth.voices[handle >> 16];
+    Render(v.attackSamples / 2);
+    const int32_t reached = v.envelope;
+    synth.Release(handle);
+    Render(4);
+    EXPECT_LT(v.envelope, reached);
+    EXPECT_EQ(v.decayRate, v.releaseRate);
+}
+
 }  // namespace
 }  // namespace qx

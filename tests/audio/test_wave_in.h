@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,9 @@ public:
     std::vector<int> openResults{0};  // result of Open for device 0, 1, ...
     std::atomic<int> opens{0}, starts{0}, stops{0}, closes{0};
     std::atomic<bool> running{false};
+    std::string name;  // what SourceName gives
+
+    const char* SourceName() const override { return name.c_str(); }
 
     unsigned DeviceCount() override { return static_cast<unsigned>(openResults.size()); }
 
