@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Timing check: how soon a reading is right, and how still it then stands.
+
+Times are as a player meets them: from the note's first sample to the moment
+a reading is available, the end of the window it was computed from (for
+Quillorax the reading's window centre plus half of its 1024 samples, for
+Praat the frame's centre plus half of its three-period window at the 25 Hz
+floor). Three chains on the same notes: the default analysis, --classic and
+Praat's autocorrelation (To Pitch (ac), the settings of the rendered set).
+
+- first10 median / p90 (ms): until the first reading within 10 cents of the
+  note's truth; a copy without one counts as never (the count is printed);
+- settle1 median / p90 (ms), clean tones: until every later reading lies
+  within 1 cent of the note's final value (the median of its readings over
+  the last half second);
+- spread (cents), clean tones: the median over files of the standard
+  deviation of the readings from 0.5 s after the onset to the end;
+- for the sampled notes the per-family gross and octave shares and the share
+  of sounding time read per level come from tools/instrument_check.py.
+
+The clean tones: sines, harmonic tones, plucked strings and harmonic tones
+without their fundamental, every third semitone from C2 to B5, each detuned
+by a fixed pseudo-random offset of up to +-40 cents, after 0.5 s of silence,
+at -6 dBFS peak with a -90 dBFS noise floor.
+
+Usage: tools/timing_check.py [build/quillorax] [--instruments DIR] [--jobs N]
+Only the Python standard library is used (and praat for its column).
+"""
+import argparse
+import math
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from accuracy_check import harmonic, pluck, sine, write_wav  # noqa: E402
+from instrument_check import load, pct, praat  # noqa: E402
+from render_instruments import praat_tracks  # noqa: E402
+from tone_classes import readings as analyse  # noqa: E402
+
+RATE = 22050
+LEAD = 0.5                  # s of silence before each clean tone
+HOLD = 2.0                  # s the clean tone sounds
+QX_HALF = 512 / 11025.0     # s from a Quillorax reading's window centre to its end
+PRAAT_HALF = 1.5 / 25.0     # s likewise for Praat (three periods of the floor)
+CHAINS = [("default", []), ("classic", ["--classic"]), ("praat", None)]
+
+
+def missing(f0, rate, n, rng):
+    """A harmonic tone without its fundamental: partials 2 to 8 at 1/h."""
+    parts = [(h, 1.0 / h, rng.uniform(0, 2 * math.pi)) for h in range(2, 9) if h * f0 < rate / 2]
+    scale = 0.5 / sum(a for _, a, _ in parts)
+    w = 2 * math.pi * f0 / rate
+    return [scale * sum(a * math.sin(h * w * i + p) for h, a, p in parts) for i in range(n)]
+
+
+KINDS = [("sine", sine), ("harmonic", harmonic), ("pluck", pluck), ("missing", missing)]
+
+
+def clean_tones(workdir):
+    """Writes the clean tones; returns rows as tools/instrument_check.load gives them."""
+    rows = []
+    rng = random.Random(29)
+    for kind, make in KINDS:
+        for midi in range(36, 84, 3):
+            truth = 440.0 * 2 ** ((midi - 69) / 12) * 2 ** (rng.uniform(-40, 40) / 1200)
+            tone = make(truth, RATE, int(HOLD * RATE), rng)
+            peak = max(abs(s) for s in tone) or 1.0
+            noise = random.Random(midi)
+            body = [0.5 * s / peak for s in tone]
+            samples = [noise.gauss(0, 10 ** (-90 / 20)) for _ in range(int(LEAD * RATE))] + body
+            path = os.path.join(workdir, f"{kind}-{midi}.wav")
+            write_wav(path, RATE, samples)
+            rows.append({"path": path, "family": kind, "truth": truth, "onset": LEAD, "end": LEAD + HOLD})
+    return rows
+
+
+def times(row, readings, half):
+    """first10, settle1 (s after the onset, None when never) and the held spread in cents."""
+    onset, end, truth = row["onset"], row["end"], row["truth"]
+    held = [(t + half, 1200 * math.log2(f / truth)) for t, f in readings if onset - half <= t <= end]
+    first = next((a - onset for a, c in held if abs(c) <= 10), None)
+    tail = [c for a, c in held if a >= end - 0.5]
+    settle = None
+    if tail:
+        final = statistics.median(tail)
+        settle = 0.0
+        for a, c in held:
+            if abs(c - final) > 1:
+                settle = None
+            elif settle is None:
+                settle = a - onset
+    steady = [c for a, c in held if a - half >= onset + 0.5]
+    spread = statistics.pstdev(steady) if len(steady) > 1 else None
+    return first, settle, spread
+
+
+def run(binary, rows, tracks, jobs):
+    def one(row):
+        out = {}
+        for label, options in CHAINS:
+            if options is None:
+                out[label] = times(row, tracks(row), PRAAT_HALF)
+            else:
+                out[label] = times(row, analyse(binary, row["path"], options), QX_HALF)
+        return out
+
+    with ThreadPoolExecutor(jobs) as pool:
+        return list(pool.map(one, rows))
+
+
+def ms(xs, p):
+    return f"{1000 * pct(xs, p):.0f}" if xs else "nan"
+
+
+def report(title, results, clean):
+    print(f"\n{title}")
+    head = f"{'':10s} {'files':>5s} {'first10 med/p90':>16s} {'never':>5s}"
+    if clean:
+        head += f" {'settle1 med/p90':>16s} {'spread¢':>8s}"
+    print(head)
+    for label, _ in CHAINS:
+        firsts = [r[label][0] for r in results if r[label][0] is not None]
+        line = f"{label:10s} {len(results):5d} {ms(firsts, 0.5) + ' / ' + ms(firsts, 0.9):>16s} " \
+               f"{len(results) - len(firsts):5d}"
+        if clean:
+            settles = [r[label][1] for r in results if r[label][1] is not None]
+            spreads = [r[label][2] for r in results if r[label][2] is not None]
+            spread = statistics.median(spreads) if spreads else float("nan")
+            line += f" {ms(settles, 0.5) + ' / ' + ms(settles, 0.9):>16s} {spread:8.3f}"
+        print(line)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("binary", nargs="?", default="build/quillorax")
+    ap.add_argument("--instruments", metavar="DIR", help="also the sampled notes rendered into DIR")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    args = ap.parse_args()
+
+    workdir = tempfile.mkdtemp(prefix="qx_timing_")
+    try:
+        rows = clean_tones(workdir)
+        items = [(r["path"], r["path"][:-4] + ".txt") for r in rows]
+        have_praat = shutil.which("praat") is not None
+        if have_praat:
+            chunks = [items[i::args.jobs] for i in range(args.jobs)]
+            with ThreadPoolExecutor(args.jobs) as pool:
+                list(pool.map(praat_tracks, [c for c in chunks if c]))
+
+        def own_track(row):
+            txt = row["path"][:-4] + ".txt"
+            if not os.path.exists(txt):
+                return []
+            with open(txt) as f:
+                return [tuple(map(float, line.split("\t"))) for line in f if line.strip()]
+
+        results = run(args.binary, rows, own_track, args.jobs)
+        report("clean tones (sine, harmonic, pluck, missing fundamental)", results, True)
+        for kind, _ in KINDS:
+            report(f"  {kind}", [r for r, row in zip(results, rows) if row["family"] == kind], True)
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+    if args.instruments:
+        notes = load(args.instruments)
+        results = run(args.binary, notes, lambda row: praat(args.instruments, row["path"]), args.jobs)
+        report("sampled notes, every copy", results, False)
+        for fam in sorted({r["family"] for r in notes}):
+            report(f"  {fam}", [r for r, row in zip(results, notes) if row["family"] == fam], False)
+
+
+if __name__ == "__main__":
+    main()
