@@ -55,10 +55,15 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             ChainInput in{estimator_.Propose(pass.spectrum, kFrameLen, binWidth), pass.spectrum, kHalfFrame, binWidth,
                           &estimator_.Picker(), pass.samples, &estimator_.State(), singing};
             const ChainOutput out = chain_.Review(in);
+            const SettleStep settled =
+                out.afresh || !settleOn_ ? SettleStep::kNone : settle_.Review(out.pick.frequency, out.pick.energy, singing, estimator_);
             r = PitchResult{estimator_.Decide(out.pick.frequency, out.pick.energy, singing, out.afresh),
                             estimator_.State().outputFreq};
             chain_.Reported(r.found, r.frequency);
             reportRule_ = chain_.Rule();
+            if (reportRule_ == OctaveRule::kDesigned && settled != SettleStep::kNone) {
+                reportRule_ = settled == SettleStep::kRestart ? OctaveRule::kSettleRestart : OctaveRule::kSettleScoop;
+            }
             if (listener && WithholdsReading(reportRule_)) listener->OnWithheld(pass.slot, reportRule_);
         } else {
             r = estimator_.DetectPitch(pass.spectrum, kFrameLen, binWidth, singing);

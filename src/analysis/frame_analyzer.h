@@ -6,6 +6,7 @@
 
 #include "analysis/octave_chain.h"
 #include "analysis/pitch_estimator.h"
+#include "analysis/settling_average.h"
 
 namespace qx {
 
@@ -48,14 +49,19 @@ public:
                            int sampleRate = kSampleRate);
 
     // With the check on, every candidate goes through the OctaveChain
-    // between the picker and the estimator (its rules: octave_chain.h and
-    // docs/octave-rules.md). Off (the default), the classic chain runs
+    // and then the Settling between the picker and the estimator (their
+    // rules: octave_chain.h, settling_average.h, docs/octave-rules.md). Off (the default), the classic chain runs
     // exactly.
     void EnableHarmonicCheck(bool on) { checkOn_ = on; }
     bool HarmonicCheckEnabled() const { return checkOn_; }
+    // The settling is on by default with the check; off, the estimator
+    // averages the reviewed candidates as designed (to see the octave
+    // rules alone).
+    void EnableSettling(bool on) { settleOn_ = on; }
     const OctaveChain& Chain() const { return chain_; }
 
-    // The rule that set the octave of the report being delivered, from its
+    // The rule that set the octave of the report being delivered (or,
+    // where none did, how the settling moved its average), from its
     // OnPitch on (kDesigned with the check off).
     OctaveRule ReportRule() const { return reportRule_; }
 
@@ -70,7 +76,9 @@ private:
     PitchEstimator& estimator_;
     int sampleRate_;
     bool checkOn_ = false;
+    bool settleOn_ = true;
     OctaveChain chain_;
+    Settling settle_;  // lets the estimator's average go of a note's first candidates
     OctaveRule reportRule_ = OctaveRule::kDesigned;
     std::unique_ptr<int16_t[]> halfBuf_;   // companion frame, Q15, zero at start
     std::unique_ptr<int32_t[]> powerA_;    // power of the current frame

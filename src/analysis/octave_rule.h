@@ -32,8 +32,11 @@ enum class OctaveRule : uint8_t {
     kSettledFraction,   // a settled note read at a half, third or quarter: the note
     kNearOctave,        // beyond the fold's reach, near its octave, own period not shown: halved
     kFoldRelease,       // within the fold's reach, own period shown plainly: not folded
+    // The average after the octave is set (Settling), named where no rule above acted.
+    kSettleRestart,     // early in a note, agreeing candidates all to one side: restarted on them
+    kSettleScoop,       // candidates running away to one side: averaged faster
 };
-constexpr int kOctaveRuleCount = static_cast<int>(OctaveRule::kFoldRelease) + 1;
+constexpr int kOctaveRuleCount = static_cast<int>(OctaveRule::kSettleScoop) + 1;
 
 // Whether the rule leaves its spectrum without a reading (withheld or withdrawn).
 constexpr bool WithholdsReading(OctaveRule rule) {

@@ -37,6 +37,11 @@ bool FoldReaches(const PitchEstimatorState& s, float f, bool singing) {
            f > (p.ratioLow + 1.0f) * s.trackedFreq;
 }
 
+bool StrongEnough(const PitchEstimatorState& s, float e, bool singing) {
+    const Params& p = singing ? kSinging : kInstrument;
+    return p.strengthFactor * e > s.peakEnergy;
+}
+
 bool PitchEstimator::Decide(float f, float e, bool singing, bool afresh) {
     bool found = false;
     if (afresh) s_.state = S::Idle;

@@ -47,6 +47,15 @@ public:
     // is judged as a new note's. The classic chain never passes it.
     bool Decide(float f, float e, bool singing, bool afresh = false);
 
+    // The tracked pitch restarts at `freq` with `weight`, the state and
+    // reading unchanged: for the default chain's settling, which judges
+    // that the average is behind a note still arriving. The classic chain
+    // never calls it.
+    void Resettle(float freq, float weight) {
+        s_.trackedFreq = freq;
+        s_.trackedWeight = weight;
+    }
+
     const PitchEstimatorState& State() const { return s_; }
     const PeakPicker& Picker() const { return picker_; }
 
@@ -61,6 +70,10 @@ bool FoldHolds(const PitchEstimatorState& s, bool singing);
 // Whether Decide takes `f` for the octave above the tracked pitch and
 // halves it: the fold holds and f lies within the tolerance of twice it.
 bool FoldReaches(const PitchEstimatorState& s, float f, bool singing);
+
+// Whether a held note's candidate of energy `e` is strong enough for
+// Decide to blend it into the tracked pitch (a weaker one leaves it as it is).
+bool StrongEnough(const PitchEstimatorState& s, float e, bool singing);
 
 // The process-wide estimator that the live tuner and the analyzer use.
 PitchEstimator& SharedPitchEstimator();

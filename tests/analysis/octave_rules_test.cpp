@@ -37,6 +37,8 @@ const RuleCase kCases[] = {
     {OctaveRule::kSettledFraction, "instruments/nylon-guitar-c4.flac", 5},
     {OctaveRule::kNearOctave, "instruments/choir-as2.flac", 1},
     {OctaveRule::kFoldRelease, "instruments/flute-gs5.flac", 1},
+    {OctaveRule::kSettleRestart, "golden/excerpts/sine-g2-flat.flac", 1},
+    {OctaveRule::kSettleScoop, "instruments/tenor-sax-e4.flac", 3},
 };
 
 // The rule of each line of --explain output: the last field of a reading,
