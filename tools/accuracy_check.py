@@ -111,7 +111,17 @@ def main():
     ap.add_argument("--instruments", nargs="?", const="/tmp/qx_instruments", metavar="DIR",
                     help="instead: the family table on recorded instrument notes rendered into DIR by"
                          " tools/render_instruments.py (tools/instrument_check.py)")
+    ap.add_argument("--timing", action="store_true",
+                    help="instead: first reading within 10 cents, settling and spread for the default chain,"
+                         " --classic and Praat on clean tones (and with --instruments DIR the sampled notes;"
+                         " tools/timing_check.py)")
+    ap.add_argument("--before", metavar="OLD", help="with --timing: the same table first for an older binary")
     args = ap.parse_args()
+    if args.timing:
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import timing_check
+        timing_check.run_timing(args.binary, args.instruments, None, args.before)
+        return
     if args.instruments:
         sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
         import instrument_check

@@ -16,14 +16,18 @@ Praat's autocorrelation (To Pitch (ac), the settings of the rendered set).
 - spread (cents), clean tones: the median over files of the standard
   deviation of the readings from 0.5 s after the onset to the end;
 - for the sampled notes the per-family gross and octave shares and the share
-  of sounding time read per level come from tools/instrument_check.py.
+  of sounding time read per level come from tools/instrument_check.py;
+- first rules: of the default chain's first readings within 10 cents, how
+  many each rule of its --explain column decided (designed: none did).
+With --before OLD the same table is printed first for an older binary
+(before and after, in one run).
 
 The clean tones: sines, harmonic tones, plucked strings and harmonic tones
 without their fundamental, every third semitone from C2 to B5, each detuned
 by a fixed pseudo-random offset of up to +-40 cents, after 0.5 s of silence,
 at -6 dBFS peak with a -90 dBFS noise floor.
 
-Usage: tools/timing_check.py [build/quillorax] [--instruments DIR] [--jobs N]
+Usage: tools/timing_check.py [build/quillorax] [--instruments DIR] [--jobs N] [--before OLD]
 Only the Python standard library is used (and praat for its column).
 """
 import argparse
@@ -39,7 +43,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from accuracy_check import harmonic, pluck, sine, write_wav  # noqa: E402
-from instrument_check import load, pct, praat  # noqa: E402
+from instrument_check import explained, load, pct, praat  # noqa: E402
 from render_instruments import praat_tracks  # noqa: E402
 from tone_classes import readings as analyse  # noqa: E402
 
@@ -81,9 +85,13 @@ def clean_tones(workdir):
 
 
 def times(row, readings, half):
-    """first10, settle1 (s after the onset, None when never) and the held spread in cents."""
+    """first10, settle1 (s after the onset, None when never), the held spread in cents and
+    the rule of the first reading within 10 cents (readings may carry one as a third field)."""
     onset, end, truth = row["onset"], row["end"], row["truth"]
-    held = [(t + half, 1200 * math.log2(f / truth)) for t, f in readings if onset - half <= t <= end]
+    held = [(r[0] + half, 1200 * math.log2(r[1] / truth), r[2] if len(r) > 2 else None)
+            for r in readings if onset - half <= r[0] <= end]
+    first_rule = next((rule for a, c, rule in held if abs(c) <= 10), None)
+    held = [(a, c) for a, c, _ in held]
     first = next((a - onset for a, c in held if abs(c) <= 10), None)
     tail = [c for a, c in held if a >= end - 0.5]
     settle = None
@@ -97,7 +105,7 @@ def times(row, readings, half):
                 settle = a - onset
     steady = [c for a, c in held if a - half >= onset + 0.5]
     spread = statistics.pstdev(steady) if len(steady) > 1 else None
-    return first, settle, spread
+    return first, settle, spread, first_rule
 
 
 def run(binary, rows, tracks, jobs):
@@ -106,6 +114,8 @@ def run(binary, rows, tracks, jobs):
         for label, options in CHAINS:
             if options is None:
                 out[label] = times(row, tracks(row), PRAAT_HALF)
+            elif label == "default":
+                out[label] = times(row, explained(binary, row["path"], ["--explain"])[0], QX_HALF)
             else:
                 out[label] = times(row, analyse(binary, row["path"], options), QX_HALF)
         return out
@@ -136,21 +146,42 @@ def report(title, results, clean):
         print(line)
 
 
+def first_rules(title, results):
+    counts = {}
+    for r in results:
+        rule = r["default"][3]
+        if rule is not None:
+            counts[rule] = counts.get(rule, 0) + 1
+    print(f"\n{title}: rules of the default chain's first readings within 10 cents")
+    print("  " + ", ".join(f"{rule} {n}" for rule, n in sorted(counts.items(), key=lambda kv: -kv[1])))
+
+
+def run_timing(binary, instruments=None, jobs=None, before=None):
+    """The whole table (for tools/accuracy_check.py --timing); with `before`, first for it."""
+    for label, b in ([("before: " + before, before)] if before else []) + [("after: " + binary if before else binary, binary)]:
+        print(f"\n=== {label}")
+        table(b, instruments, jobs or os.cpu_count() or 2)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("binary", nargs="?", default="build/quillorax")
     ap.add_argument("--instruments", metavar="DIR", help="also the sampled notes rendered into DIR")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--before", metavar="OLD", help="an older binary: its table first")
     args = ap.parse_args()
+    run_timing(args.binary, args.instruments, args.jobs, args.before)
 
+
+def table(binary, instruments, jobs):
     workdir = tempfile.mkdtemp(prefix="qx_timing_")
     try:
         rows = clean_tones(workdir)
         items = [(r["path"], r["path"][:-4] + ".txt") for r in rows]
         have_praat = shutil.which("praat") is not None
         if have_praat:
-            chunks = [items[i::args.jobs] for i in range(args.jobs)]
-            with ThreadPoolExecutor(args.jobs) as pool:
+            chunks = [items[i::jobs] for i in range(jobs)]
+            with ThreadPoolExecutor(jobs) as pool:
                 list(pool.map(praat_tracks, [c for c in chunks if c]))
 
         def own_track(row):
@@ -160,19 +191,21 @@ def main():
             with open(txt) as f:
                 return [tuple(map(float, line.split("\t"))) for line in f if line.strip()]
 
-        results = run(args.binary, rows, own_track, args.jobs)
+        results = run(binary, rows, own_track, jobs)
         report("clean tones (sine, harmonic, pluck, missing fundamental)", results, True)
         for kind, _ in KINDS:
             report(f"  {kind}", [r for r, row in zip(results, rows) if row["family"] == kind], True)
+        first_rules("clean tones", results)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
-    if args.instruments:
-        notes = load(args.instruments)
-        results = run(args.binary, notes, lambda row: praat(args.instruments, row["path"]), args.jobs)
+    if instruments:
+        notes = load(instruments)
+        results = run(binary, notes, lambda row: praat(instruments, row["path"]), jobs)
         report("sampled notes, every copy", results, False)
         for fam in sorted({r["family"] for r in notes}):
             report(f"  {fam}", [r for r, row in zip(results, notes) if row["family"] == fam], False)
+        first_rules("sampled notes", results)
 
 
 if __name__ == "__main__":
