@@ -39,7 +39,7 @@ class Settling {
 public:
     static constexpr int kAgreeCount = 3;
     static constexpr float kAgreeFactor = 6.0f;
-    static constexpr float kAgreeMargin = 0.25f;  // cents
+    static constexpr float kAgreeMargin = 0.05f;  // cents
     static constexpr int kYoung = 8;              // candidates of a note in which it may restart
     static constexpr int kScoopRun = 4;
     static constexpr float kScoopHistory = 0.5f;
