@@ -23,6 +23,7 @@
 #include "os/printable_name.h"
 #include "os/terminal.h"
 #include "tuning/transposition.h"
+#include "app/note_lines.h"
 #include "resources/command_table.h"
 
 namespace qx {
@@ -56,8 +57,15 @@ public:
         std::fprintf(out_, "# %.6f\t%s\n", static_cast<double>(Centre(slot)) / kSampleRate, OctaveRuleName(rule));
     }
 
+    // --notes: the readings go to `notes` (which prints each note) instead.
+    void SendNotesTo(NoteLines* notes) { notes_ = notes; }
+
     void OnPitch(float frequency, SpectrumSlot slot) override {
         const int64_t centre = Centre(slot);
+        if (notes_ != nullptr) {
+            notes_->OnReading(static_cast<double>(centre) / kSampleRate, frequency);
+            return;
+        }
         Update(tracker_, frequency);
         const Target target = MeasuredTarget(tuning_, tracker_, lockedNote_, strings_);
         // The octave as a number, not a digit: two low series a fourth apart
@@ -92,6 +100,7 @@ private:
     StringNotes strings_;  // the preset's strings, or none
     StrobeTracker* strobe_;
     const FrameAnalyzer* explained_;  // --explain: the rule column from its reports
+    NoteLines* notes_ = nullptr;
     PitchTracker tracker_{};
     Tuning tuning_;
     int64_t frameStart_ = 0;
@@ -178,6 +187,8 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
             options.chromatic = true;
         } else if (arg == "--strobe") {
             options.strobe = true;
+        } else if (arg == "--notes") {
+            options.notes = true;
         } else if (arg == "--singing") {
             options.singing = true;
         } else if (arg == "--classic") {
@@ -206,6 +217,11 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
     }
     if (haveGain && options.classic) {
         error = "--gain contradicts --classic, which has no gain stage";
+        return kExitUsage;
+    }
+    if (options.notes && (options.strobe || options.explain)) {
+        error = std::string(options.strobe ? "--strobe" : "--explain") +
+                " adds a column to the readings, which --notes replaces by notes";
         return kExitUsage;
     }
     if (haveView && options.screenshot.empty()) {
@@ -254,6 +270,11 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     const StringNotes strings = preset != nullptr ? StringNotes{preset->notes, preset->noteCount} : StringNotes{};
     TsvWriter writer(out, options.a4, options.tuning.choice, locked, strings, strobe.get(),
                      options.explain ? &analyzer : nullptr);
+    std::unique_ptr<NoteLines> notes;
+    if (options.notes) {
+        notes = std::make_unique<NoteLines>(out, options.a4, options.tuning.choice, locked);
+        writer.SendNotesTo(notes.get());
+    }
     std::unique_ptr<Screenshot> shot;
     if (shooting) {
         shot = std::make_unique<Screenshot>(options.presetCommand, options.a4, options.tuning.choice,
@@ -267,8 +288,12 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     const bool drawBar = IsTerminal(err) && !IsTerminal(out) && expected >= kLongFile;
     ProgressBar progress(err, drawBar ? expected : 0);
 
-    std::fprintf(out, "time\tfrequency\tnote\tcents%s%s\n", options.strobe ? "\tstrobe" : "",
-                 options.explain ? "\trule" : "");
+    if (options.notes) {
+        std::fputs(kNotesHeader, out);
+    } else {
+        std::fprintf(out, "time\tfrequency\tnote\tcents%s%s\n", options.strobe ? "\tstrobe" : "",
+                     options.explain ? "\trule" : "");
+    }
     std::vector<int16_t> frame(kFrameLen);
     for (int64_t start = 0;; start += kFrameLen) {
         const int got = reader.Read(frame.data(), kFrameLen);
@@ -285,6 +310,7 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
         if (got < kFrameLen) break;
     }
     progress.Clear();
+    if (notes) notes->Finish();
 
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "quillorax: cannot write the results: %s\n", std::strerror(errno));

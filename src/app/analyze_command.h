@@ -19,6 +19,8 @@
 
 namespace qx {
 
+constexpr char kNotesHeader[] = "start\tend\tnote\tmean_cents\tspread_cents\tsettle_ms\tvibrato_hz\tvibrato_cents\n";
+
 struct AnalyzeOptions {
     std::string path;
     float a4 = kA4Default;  // reference for note names and cents, 390..490 Hz
@@ -35,6 +37,7 @@ struct AnalyzeOptions {
     bool explain = false;                   // --explain: a last column with the rule that set the octave
     bool presetGiven = false;               // --preset named (or --singing)
     bool chromatic = false;                 // --chromatic: never from the preset's strings
+    bool notes = false;                     // --notes: one line per note instead of per reading
 };
 
 // Parses the whole command line (argv[0] is the program). Returns kExitOk,
@@ -54,7 +57,9 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeOptions& options, std::string
 // octave ("designed" where none changed it, and always with --classic).
 // Consecutive 1024-sample frames from the start; a final
 // partial frame is completed with silence, as a microphone would hear after
-// the recording ends. Errors go to `err` as one line. Returns an exit code.
+// the recording ends. With --notes, one line per note instead (kNotesHeader:
+// its start and end, the note, and its figures; "nan" where it has none).
+// Errors go to `err` as one line. Returns an exit code.
 int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err);
 
 }  // namespace qx
