@@ -99,7 +99,7 @@ bool Near(const SineFit& fit, double limit, const double* t, const float* y, int
 
 }  // namespace
 
-NoteFigures MeasureNote(const double* times, const float* cents, int count) {
+NoteFigures MeasureNote(const double* times, const float* cents, int count, double averaging) {
     NoteFigures f;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     f.readings = count;
@@ -196,7 +196,10 @@ NoteFigures MeasureNote(const double* times, const float* cents, int count) {
         if (vibrato) {
             const double x = 2.0 * kPi * best.hz * kReadingSpreadSeconds;
             f.vibratoHz = static_cast<float>(best.hz);
-            f.vibratoCents = static_cast<float>(amplitude / std::exp(-0.5 * x * x));
+            const double theta = 2.0 * kPi * best.hz * kReportSeconds;
+            const double pole = std::sqrt(1.0 - 2.0 * averaging * std::cos(theta) + averaging * averaging);
+            const double blended = (1.0 - averaging) / pole;
+            f.vibratoCents = static_cast<float>(amplitude / (std::exp(-0.5 * x * x) * blended));
         }
     }
 

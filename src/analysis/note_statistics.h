@@ -38,9 +38,21 @@ struct NoteFigures {
     bool HasVibrato() const { return vibratoHz == vibratoHz; }
 };
 
+// The readings come every kReportSeconds (two spectra a frame).
+constexpr double kReportSeconds = 512.0 / 11025.0;
+
 // The figures of `count` readings (count >= 1; times increasing). Pure:
 // touches nothing but its arguments and the stack; the vibrato search costs
-// about 300 x count sines and cosines.
-NoteFigures MeasureNote(const double* times, const float* cents, int count);
+// about 400 x count sines and cosines.
+//
+// `averaging`: the weight the estimator gives its history when it blends
+// every reading with the ones before, as with the Singing preset's wide
+// tolerance (0.5): each reading is then half the new candidate and half
+// the last reading, which reads a vibrato at rate f as
+// (1 - a) / |1 - a exp(-2 pi i f T)| of its extent (0.44 at 5.5 Hz), and
+// the extent is corrected by that too. 0: readings are not blended that
+// way (the instruments' estimator blends only candidates within 1.5 % of
+// the tracked pitch; the vibrato's fit leaves those readings out).
+NoteFigures MeasureNote(const double* times, const float* cents, int count, double averaging = 0.0);
 
 }  // namespace qx

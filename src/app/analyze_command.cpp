@@ -272,7 +272,7 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
                      options.explain ? &analyzer : nullptr);
     std::unique_ptr<NoteLines> notes;
     if (options.notes) {
-        notes = std::make_unique<NoteLines>(out, options.a4, options.tuning.choice, locked);
+        notes = std::make_unique<NoteLines>(out, options.a4, options.tuning.choice, locked, options.singing);
         writer.SendNotesTo(notes.get());
     }
     std::unique_ptr<Screenshot> shot;
@@ -320,6 +320,7 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
     // up to the fault stand above, the reason and the place follow.
     if (reader.Failed()) return Say(reader.Error(), err);
     if (shot) {
+        shot->Finish();
         const Status written = shot->Write(options.screenshot.c_str());
         if (!written.IsOk()) return Say(written, err);
     }

@@ -5,6 +5,7 @@
 #include "app/diagnostics.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/note_table.h"
 #include "app/reference_tone.h"
 #include "app/settings_io.h"
 #include "app/tuner_app.h"
@@ -73,6 +74,12 @@ uint8_t OnCommand(TunerApp& app, int id) {
             return 1;
         case commands::kViewStrobe:
             ChooseView(view, ViewMode::Strobe);
+            return 1;
+        case commands::kViewTrace:
+            ChooseView(view, ViewMode::Trace);
+            return 1;
+        case commands::kNoteTable:
+            ShowNoteTable(view.notes);
             return 1;
         case commands::kLockNote:
             view.ToggleLock();

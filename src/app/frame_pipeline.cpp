@@ -31,8 +31,11 @@ int64_t Nanoseconds(Clock::time_point from, Clock::time_point to) {
 class PitchToView final : public PitchListener {
 public:
     explicit PitchToView(TunerApp& app) : app_(app) {}
-    void OnPitch(float f, SpectrumSlot) override {
+    void OnPitch(float f, SpectrumSlot slot) override {
         const Clock::time_point start = Clock::now();
+        // The end of the reading's window: the view's clock stands at the frame's start.
+        TunerView& view = app_.tunerView;
+        view.readingSeconds = view.clock + (slot == SpectrumSlot::A ? kFrameLen : kHalfFrame) / double{kSampleRate};
         if (app_.resetIdleTimer != nullptr) app_.resetIdleTimer();
         const float rate = static_cast<float>(Sndin::SampleRate());
         app_.phaseScope.SetDelay(static_cast<double>(rate / f * 0.25f));
@@ -171,6 +174,7 @@ void IdleTick(TunerApp& app) {
     while (Sndin::FillPercent() > kDropAbovePercent) {
         if (!Sndin::ReadFrame(app.frameBuf, app.frameLen)) break;
         app.nSndinDrop += 1;
+        app.tunerView.clock += static_cast<double>(app.frameLen) / kSampleRate;  // heard, not analysed
     }
 
     if (playing) {
@@ -228,6 +232,7 @@ void IdleTick(TunerApp& app) {
         }
     }
     AnimateStrobe(app);
+    if (!app.tunerView.frozen) app.tunerView.AnimateTrace();
     app.display->Present(&app.background, &app.overlay);
     app.presentedMs = TickCount();
     app.nBlit += 1;

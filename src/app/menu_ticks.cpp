@@ -30,6 +30,7 @@ MenuTick CommandTick(const TunerApp& app, int command) {
     switch (command) {
         case commands::kViewSpiral: return On(view.mode == ViewMode::Spiral);
         case commands::kViewStrobe: return On(view.mode == ViewMode::Strobe);
+        case commands::kViewTrace: return On(view.mode == ViewMode::Trace);
         case commands::kLockNote: return On(view.lockedNote != kNoLock);
         case commands::kReadNearestString: return On(view.nearestString);
         case commands::kReadChromatic: return On(!view.nearestString);

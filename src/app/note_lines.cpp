@@ -32,8 +32,8 @@ void FormatNoteLine(char* out, size_t size, const NoteRecord& note) {
                   settle, hz, extent);
 }
 
-NoteLines::NoteLines(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote)
-    : out_(out), context_{&tuning_, a4, lockedNote} {
+NoteLines::NoteLines(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote, bool singing)
+    : out_(out), context_{&tuning_, a4, lockedNote, singing} {
     tuning_.Set(tuning);
     history_.listener = this;
 }

@@ -21,7 +21,7 @@ void FormatNoteLine(char* out, size_t size, const NoteRecord& note);
 // NoteLines: readings in, one line per note on `out` as each ends.
 class NoteLines final : public NoteListener {
 public:
-    NoteLines(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote);
+    NoteLines(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote, bool singing);
     void OnReading(double t, float hz);
     void Finish();
     void OnNote(const NoteRecord& note) override;

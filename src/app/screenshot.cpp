@@ -52,19 +52,33 @@ void Screenshot::BeginFrame(const int16_t* frame) {
     if (view_.mode == ViewMode::Spiral) scope_.Draw(frame, kFrameLen);
 }
 
-void Screenshot::OnPitch(float frequency, SpectrumSlot) {
+void Screenshot::OnPitch(float frequency, SpectrumSlot slot) {
     reported_ = true;
+    // The end of the reading's window: B's ends half a frame into the frame, A's with it.
+    view_.readingSeconds = static_cast<double>(frameStart_ + (slot == SpectrumSlot::A ? kFrameLen : kHalfFrame)) /
+                           kSampleRate;
     // A quarter period of the pitch, in capture samples.
     scope_.SetDelay(static_cast<double>(static_cast<float>(kSampleRate) / frequency * 0.25f));
     view_.OnFrequency(frequency);
 }
 
 void Screenshot::EndFrame() {
-    if (view_.mode == ViewMode::Strobe) {
-        view_.OnSamples(frame_, kFrameLen);
-        view_.AnimateStrobe(static_cast<float>(kFrameLen) / kSampleRate);
+    view_.OnSamples(frame_, kFrameLen);
+    frameStart_ += kFrameLen;
+    if (view_.mode == ViewMode::Strobe) view_.AnimateStrobe(static_cast<float>(kFrameLen) / kSampleRate);
+    // The trace scrolls on through silence as the live tuner's does.
+    if (view_.mode == ViewMode::Trace) {
+        view_.AnimateTrace();
+        reported_ = true;
     }
     if (reported_) display_.Present(&background_, &overlay_);
+}
+
+void Screenshot::Finish() {
+    view_.notes.Finish(view_.Practice());
+    if (view_.mode != ViewMode::Trace) return;
+    view_.AnimateTrace();
+    display_.Present(&background_, &overlay_);
 }
 
 Status Screenshot::Write(const char* path) {

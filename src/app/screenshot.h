@@ -32,7 +32,9 @@ public:
     // slider at its end outside 430..450); the tuning the view measures by;
     // the view and the locked note (kNoLock: none) as the tuner would have
     // them. In the strobe view the frames feed the strobe, whose bands move
-    // on by a frame's duration per frame in place of the scope.
+    // on by a frame's duration per frame in place of the scope. In the
+    // trace view every frame is a picture: the trace scrolls through
+    // silence too, so the picture stands as it was after the last frame.
     // presetCommand may name a row of kPresetRows or one of `named`;
     // nearestString: measure from the preset's strings (the view's choice).
     Screenshot(int presetCommand, float a4, const TuningChoice& tuning = TuningChoice{},
@@ -47,6 +49,9 @@ public:
     void OnPitch(float frequency, SpectrumSlot slot) override;
     // After the frame's analysis: merges the layers when something was reported.
     void EndFrame();
+    // After the last frame: ends the note in progress, so the trace view
+    // shows its figures, and merges the layers once more in that view.
+    void Finish();
     // Writes the merged picture as a PNG, whole or not at all (WritePngFile).
     Status Write(const char* path);
 
@@ -66,6 +71,7 @@ private:
     PhaseScope scope_;
     bool reported_ = false;
     const int16_t* frame_ = nullptr;
+    int64_t frameStart_ = 0;  // samples before the current frame
 };
 
 // Passes each report to two listeners in turn.

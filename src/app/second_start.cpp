@@ -90,7 +90,11 @@ std::string ApplyHandOver(const std::vector<std::string>& words, TunerApp& app, 
         if (MainWindow() != nullptr) MainWindow()->Post(m);
     };
     if (presetCommand != 0) choose(presetCommand);
-    if (options.viewGiven) choose(options.view == ViewMode::Strobe ? commands::kViewStrobe : commands::kViewSpiral);
+    if (options.viewGiven) {
+        choose(options.view == ViewMode::Strobe  ? commands::kViewStrobe
+               : options.view == ViewMode::Trace ? commands::kViewTrace
+                                                 : commands::kViewSpiral);
+    }
     TunerView& view = app.tunerView;
     if (options.lockedNote != kNoLock) {
         view.LockTo(SoundingLock(options.lockedNote, view.tuning.Choice().transpose));

@@ -49,11 +49,14 @@ bool ParseViewName(const char* text, ViewMode* mode) {
     if (text == nullptr) return false;
     if (EqualNoCase(text, "spiral")) *mode = ViewMode::Spiral;
     else if (EqualNoCase(text, "strobe")) *mode = ViewMode::Strobe;
+    else if (EqualNoCase(text, "trace")) *mode = ViewMode::Trace;
     else return false;
     return true;
 }
 
-const char* ViewName(ViewMode mode) { return mode == ViewMode::Strobe ? "strobe" : "spiral"; }
+const char* ViewName(ViewMode mode) {
+    return mode == ViewMode::Strobe ? "strobe" : mode == ViewMode::Trace ? "trace" : "spiral";
+}
 
 ViewMode LoadViewChoice(Status* failure) {
     std::string text;
@@ -111,8 +114,10 @@ void AddViewItems(MenuBar& menu, ViewMode mode, bool locked) {
     items.push_back(MenuItem{});
     items.push_back(MenuItem{"Spiral view", commands::kViewSpiral, mode == ViewMode::Spiral});
     items.push_back(MenuItem{"Strobe view", commands::kViewStrobe, mode == ViewMode::Strobe});
+    items.push_back(MenuItem{"Trace view", commands::kViewTrace, mode == ViewMode::Trace});
     items.push_back(MenuItem{});
     items.push_back(MenuItem{"Lock note", commands::kLockNote, locked});
+    items.push_back(MenuItem{"Note table", commands::kNoteTable, false});
     menu.SetItems(0, std::move(items));
 }
 
@@ -124,7 +129,7 @@ int ParseViewLockOption(int argc, char** argv, int& i, ViewMode& view, bool& vie
     const std::string given = have ? std::string(", not '") + PrintableName(argv[i + 1]) + "'" : "";
     if (arg == "--view") {
         if (!have || !ParseViewName(argv[i + 1], &view)) {
-            error = "--view must be spiral or strobe" + given;
+            error = "--view must be spiral, strobe or trace" + given;
             return 2;
         }
         viewGiven = true;

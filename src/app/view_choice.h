@@ -10,7 +10,7 @@ namespace qx {
 
 class MenuBar;
 
-// "spiral" or "strobe" (either case) to a mode; false for anything else.
+// "spiral", "strobe" or "trace" (either case) to a mode; false for anything else.
 bool ParseViewName(const char* text, ViewMode* mode);
 
 // The --view and --lock options of both command lines, at argv[i]: 0 when
@@ -25,7 +25,7 @@ int SoundingLock(int writtenNote, int transpose);
 const char* ViewName(ViewMode mode);
 
 // The view remembered in the per-user store beside the settings record, as
-// a small readable value of its own ("spiral" or "strobe"), so the 104-byte
+// a small readable value of its own ("spiral", "strobe" or "trace"), so the 104-byte
 // record stays as it was. A missing or damaged value is the spiral, and so
 // is one that cannot be read: `failure`, when given, then says why
 // (LoadChoiceText); the caller tells the user.
@@ -48,8 +48,9 @@ ReadingChoice LoadReadingChoice();
 Status SaveReadingChoice(const ReadingChoice& reading);
 
 // Appends the view items and the lock to the menu's first drop-up (the
-// Instrument menu): a separator, "Spiral view", "Strobe view", a separator
-// and "Lock note", with the ticks of `mode` and `locked`.
+// Instrument menu): a separator, "Spiral view", "Strobe view", "Trace
+// view", a separator, "Lock note" and "Note table", with the ticks of
+// `mode` and `locked`.
 void AddViewItems(MenuBar& menu, ViewMode mode, bool locked);
 // Appends the reading items to the same drop-up: a separator, "Nearest
 // string", "Chromatic", a separator and "In tune within 1 cent", "... 2

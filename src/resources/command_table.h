@@ -51,6 +51,8 @@ constexpr int kInTune = 41222;             // + 0..2: the needle white within 1,
 constexpr int kInTuneLast = 41224;
 constexpr int kHoldTone = 41204;    // a tapped note sounds until tapped again (a check item)
 constexpr int kStopTone = 41205;    // ends the reference tone; Esc
+constexpr int kViewTrace = 41210;   // the trace of the readings and the note's figures; key R
+constexpr int kNoteTable = 41211;   // the box with the last notes' figures; key N
 
 // The window's own: F11.
 constexpr int kFullScreen = 41203;  // the window fills the screen, or stops filling it
@@ -159,6 +161,8 @@ constexpr CommandEntry kCommandTable[] = {
     {commands::kInTune, commands::kInTuneLast, "In tune within", CommandHandler::kWindow},
     SingleCommand(commands::kHoldTone, "Hold tone"),
     SingleCommand(commands::kStopTone, "Stop tone"),
+    SingleCommand(commands::kViewTrace, "Trace view"),
+    SingleCommand(commands::kNoteTable, "Note table"),
     {commands::kInputDevice, commands::kInputDeviceLast, "Input device", CommandHandler::kInput},
     {commands::kInputGain, commands::kInputGainLast, "Input gain", CommandHandler::kInput},
     SingleCommand(commands::kShowTemperaments, "Show temperaments", CommandHandler::kTuning),
@@ -242,6 +246,8 @@ constexpr Accelerator kAccelerators[] = {
     {AcceleratorKey::kUp, AcceleratorModifiers::kShift, commands::kReferenceStep + 2},
     {AcceleratorKey::kDown, AcceleratorModifiers::kShift, commands::kReferenceStep + 1},
     {AcceleratorKey::kEscape, AcceleratorModifiers::kAny, commands::kStopTone},
+    {AcceleratorKey::kR, AcceleratorModifiers::kPlain, commands::kViewTrace},
+    {AcceleratorKey::kN, AcceleratorModifiers::kPlain, commands::kNoteTable},
 };
 
 // The command of a key press with Ctrl and Shift as given, or 0.

@@ -64,7 +64,7 @@ void NoteHistory::End(const NoteContext& context) {
     record.end = lastTime_;
     FormatTargetName(record.name, kNoteNameSize, target);
     record.targetHz = static_cast<float>(targetHz);
-    record.figures = MeasureNote(times_, cents_, count_);
+    record.figures = MeasureNote(times_, cents_, count_, context.singing ? kSingingAveraging : 0.0);
     ++ended_;
     count_ = 0;
     if (listener != nullptr) listener->OnNote(record);

@@ -30,7 +30,11 @@ struct NoteContext {
     const Tuning* tuning;
     float a4;
     int lockedNote;
+    bool singing = false;  // the Singing preset's estimator: every reading averaged, by half
 };
+
+// The history weight of the Singing preset's estimator.
+constexpr double kSingingAveraging = 0.5;
 
 class NoteListener {
 public:

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "analysis/a4_reference.h"
+#include "analysis/frame_analyzer.h"
 #include "analysis/notes.h"
 #include "render/blit_buf.h"
 #include "render/display.h"
@@ -33,6 +34,8 @@ constexpr int kLockTextWidth = 77;     // "Lock Sol#8" in the small font
 constexpr int kBandsTop = 36;          // the strobe bands, below the header
 constexpr int kBandsBottom = 226;      // and above the readout strip
 constexpr int kBandsInset = 4;         // free columns at the right edge
+constexpr int kTraceTop = 34;          // the trace's plot, below the header
+constexpr int kTraceBottom = 212;      // and above the last note's figures
 // The strobe's offset stands for the readout while it agrees with the
 // estimator's pitch; further apart it tracks something else (a partial of
 // another note, noise) and the estimator's cents are shown.
@@ -58,7 +61,8 @@ TunerView::TunerView(BlitBuf& bg, BlitBuf& ov, Display& d, int8_t lowest, int8_t
       meter(&bg),
       readout(&d, &ov, &bg),
       slider(&bg, &ov),
-      bands(&bg, &ov) {
+      bands(&bg, &ov),
+      trace(&bg, &ov) {
     spiral.SetPreset(&current.noteCount, current.notes);
 }
 
@@ -79,6 +83,7 @@ void TunerView::Setup(const Settings& settings, int pictureWidth, int pictureHei
     const int value = static_cast<int>((static_cast<double>(a4) - (440.0 - static_cast<double>(a4Range))) *
                                        static_cast<double>(1.0f / a4Step));
     bands.Init(0, kBandsTop, width - kBandsInset, kBandsBottom - kBandsTop);
+    trace.Init(0, kTraceTop, width - kBandsInset, kTraceBottom - kTraceTop);
     slider.Init(width * 55 / 100, kSliderY, width * 35 / 100, kSliderHeight, maxValue, value,
                 colours::kGold, colours::kGold, colours::kRed, colours::kWhite);
 
@@ -97,6 +102,12 @@ void TunerView::RepaintAll() {
     markedString_ = -1;
     readout.ForgetWords();
     readout.notice = false;
+    if (mode == ViewMode::Trace) {
+        DrawHeader();
+        trace.DrawFrame();
+        DrawNoteFigures();
+        return;
+    }
     if (mode == ViewMode::Strobe) {
         DrawHeader();
         bands.DrawFrame();
@@ -114,6 +125,7 @@ void TunerView::OnFrequency(float hz) {
     if (!(hz > 0.0f) || !std::isfinite(hz)) return;
     Update(tracker, hz);
     reported_ = true;
+    RecordReading(hz, MeasuredTarget());
     const bool spiralShown = mode == ViewMode::Spiral;
     // General and Singing let the three octaves follow a held note; a
     // preset with fixed notes keeps its range.
@@ -124,6 +136,10 @@ void TunerView::OnFrequency(float hz) {
             DrawSpiral();
             DrawHeader();
         }
+    }
+    if (mode == ViewMode::Trace) {
+        ShowTarget(MeasuredTarget(), hz, false, false);
+        return;
     }
     if (!spiralShown) {
         ShowStrobeReading(hz);
@@ -199,6 +215,8 @@ void TunerView::ShowStrobeReading(float hz) {
 
 void TunerView::OnSamples(const int16_t* samples, int count) {
     if (mode == ViewMode::Strobe) strobe.Feed(samples, count);
+    clock += static_cast<double>(count) / kSampleRate;
+    notes.Advance(clock, Practice());
 }
 
 void TunerView::AnimateStrobe(float seconds) {
@@ -345,7 +363,7 @@ void TunerView::DrawSpiral() {
 void TunerView::ApplyTuning(const TuningChoice& choice) {
     tuning.Set(choice);
     if (width == 0) return;  // not set up yet: RepaintAll draws it
-    if (mode == ViewMode::Strobe) {
+    if (mode != ViewMode::Spiral) {
         RepaintAll();  // no spiral picture under the header's rows to redraw them
     } else {
         DrawSpiral();

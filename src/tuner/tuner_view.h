@@ -10,8 +10,10 @@
 #include "render/cent_meter.h"
 #include "render/note_readout.h"
 #include "render/pitch_spiral.h"
+#include "render/pitch_trace.h"
 #include "render/strobe_bands.h"
 #include "tuner/named_presets.h"
+#include "tuner/note_history.h"
 #include "tuner/note_target.h"
 #include "tuner/presets.h"
 #include "tuner/settings.h"
@@ -27,8 +29,9 @@ class Display;
 constexpr int8_t kLowestFollowedNote = 12;
 
 // What fills the picture between the header and the readout: the pitch
-// spiral with the cent meter, or the strobe bands.
-enum class ViewMode { Spiral, Strobe };
+// spiral with the cent meter, the strobe bands, or the trace of the
+// readings over the last seconds with the last note's figures.
+enum class ViewMode { Spiral, Strobe, Trace };
 
 // TunerView owns the pitch tracker, the preset state and the four widgets
 // (spiral, cent meter, readout, A4 slider) and draws them into the owner's
@@ -94,6 +97,15 @@ public:
     int presetRow = -1;
     int namedPreset = -1;
     NamedPresets namedPresets;
+    // Host additions for practice: every reading goes into the note
+    // history (all views) and the trace. `readingSeconds` is the time of
+    // the next OnFrequency's reading (the end of its window, seconds since
+    // the start), the owner's to set; `clock` the sound analysed so far,
+    // advanced by OnSamples (and by the owner for frames it drops).
+    PitchTrace trace;
+    NoteHistory notes;
+    double readingSeconds = 0.0;
+    double clock = 0.0;
 
     TunerView(BlitBuf& background, BlitBuf& overlay, Display& display,
               int8_t lowestNote, int8_t highestNote);
@@ -204,6 +216,11 @@ public:
     // The strobe view: moves the bands by `seconds` at the tracker's
     // offsets and draws them into the background.
     void AnimateStrobe(float seconds);
+    // The Trace view: draws the trace as it stands at `clock` into the
+    // background, and the last note's figures when a note has ended since.
+    void AnimateTrace();
+    // How the notes are measured now: the tuning, the reference, the lock.
+    NoteContext Practice() const { return NoteContext{&tuning, tracker.a4, lockedNote, singing}; }
 
     // Host addition: "No sound from <device>" in place of the readout,
     // while capture delivers nothing; cleared by the next reading, a
@@ -214,6 +231,11 @@ public:
 
 private:
     void ShowStrobeReading(float hz);
+    // The reading into the note history and the trace (tuner_view_trace.cpp).
+    void RecordReading(float hz, const Target& target);
+    void DrawNoteFigures();
+    int traceNote_ = -1;        // the target of the trace's last point
+    int figuresShown_ = 0;      // notes ended when the figures were drawn
     bool lockShown_ = false;  // the header shows a lock that may need clearing
     bool reported_ = false;   // OnFrequency has had a pitch since Setup
     int lockRow_ = 0;         // the row it was drawn at

@@ -13,7 +13,7 @@ using qx::MeasureNote;
 using qx::NoteFigures;
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kReportSeconds = 512.0 / 11025.0;  // the analyzer reports twice a frame
+using qx::kReportSeconds;
 
 // What the analyzer reads of a vibrato: its extent scaled by the window's
 // response at its rate.

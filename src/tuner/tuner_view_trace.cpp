@@ -1,0 +1,66 @@
+// The tuner view's practice part: the note history, the trace and the last note's figures.
+#include <cmath>
+#include <cstdio>
+
+#include "render/blit_buf.h"
+#include "tuner/tuner_view.h"
+
+namespace qx {
+namespace {
+
+constexpr int kFiguresY = 213;      // two rows of the small font under the trace
+constexpr int kFiguresRows = 2;
+constexpr int kSmallRowHeight = 9;
+constexpr int kFiguresChars = 33;   // what fits in the picture's width
+
+}  // namespace
+
+void TunerView::RecordReading(float hz, const Target& target) {
+    const bool inNote = notes.InNote();
+    const double previousStart = inNote ? notes.NoteStart() : -1.0;
+    notes.OnReading(readingSeconds, hz, Practice());
+    // A new note for the trace: one the history begins, or another target.
+    const bool begins = !inNote || notes.NoteStart() != previousStart || target.note != traceNote_;
+    traceNote_ = target.note;
+    char name[kTraceNameSize];
+    FormatTargetName(name, kTraceNameSize, target);
+    trace.Add(readingSeconds, target.cents, begins ? name : nullptr);
+}
+
+void TunerView::AnimateTrace() {
+    if (mode != ViewMode::Trace) return;
+    trace.Draw(clock);
+    if (notes.Ended() != figuresShown_) DrawNoteFigures();
+}
+
+void TunerView::DrawNoteFigures() {
+    overlay.fillRect(0, kFiguresY, width, kFiguresRows * kSmallRowHeight, 0);
+    figuresShown_ = notes.Ended();
+    if (figuresShown_ == 0) return;
+    const NoteRecord& n = notes.Recent(0);
+    const NoteFigures& f = n.figures;
+    char text[96];  // cut to kFiguresChars below
+    char settle[16];
+    if (std::isfinite(f.settleMs)) {
+        std::snprintf(settle, sizeof settle, "%.0fms", static_cast<double>(f.settleMs));
+    } else {
+        std::snprintf(settle, sizeof settle, "never");
+    }
+    // In words: the small font has no sign glyphs.
+    const double mean = static_cast<double>(f.meanCents);
+    const char* side = mean >= 0.05 ? " sharp" : mean <= -0.05 ? " flat" : "";
+    std::snprintf(text, sizeof text, "%s %.1fc%s sd %.1f settle %s", n.name, std::fabs(mean), side,
+                  static_cast<double>(f.spreadCents), settle);
+    text[kFiguresChars] = '\0';
+    overlay.drawText(text, 0, kFiguresY, colours::kYellow, 0);
+    if (f.HasVibrato()) {
+        std::snprintf(text, sizeof text, "vibrato %.1fHz %.0fc %s", static_cast<double>(f.vibratoHz),
+                      static_cast<double>(f.vibratoCents), f.vibratoCentred ? "centred" : "off centre");
+    } else {
+        std::snprintf(text, sizeof text, "no vibrato");
+    }
+    text[kFiguresChars] = '\0';
+    overlay.drawText(text, 0, kFiguresY + kSmallRowHeight, colours::kYellow, 0);
+}
+
+}  // namespace qx
