@@ -36,8 +36,10 @@ void PitchTrace::Add(double t, float cents, const char* newNote) {
 
 int PitchTrace::RowOf(float cents) const {
     const float c = cents > kTraceCents ? kTraceCents : cents < -kTraceCents ? -kTraceCents : cents;
-    const float half = static_cast<float>(height_ - 1) * 0.5f;
-    return top_ + static_cast<int>(std::lround(half - c / kTraceCents * half));
+    // Symmetric about the centre row, so that readings a hair either side
+    // of the target land on it.
+    const int half = (height_ - 1) / 2;
+    return top_ + half - static_cast<int>(std::lround(c / kTraceCents * static_cast<float>(half)));
 }
 
 int PitchTrace::ColumnOf(double t, double now) const {

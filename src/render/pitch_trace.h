@@ -17,7 +17,7 @@ constexpr int kTraceNameSize = 12;
 // The line keeps its colour for kTraceFreshSeconds, then fades one step
 // (the layers' fade step) per kTraceFadeSeconds of age.
 constexpr double kTraceFreshSeconds = 2.0;
-constexpr double kTraceFadeSeconds = 1.6;
+constexpr double kTraceFadeSeconds = 2.5;
 
 // PitchTrace: a ring of the last kTracePoints readings (time, cents from
 // the target the readout showed, whether a new note began) drawn as a

@@ -112,9 +112,9 @@ TEST(TunerCommandLine, RejectedWithAReason) {
         {{"--scale", "2\x1b[2J"}, "--scale must be a whole number from 1 to 16, not '2\\x1b[2J'"},
         {{"--gain", "a\nb"}, "--gain must be auto or a gain from -24 to 48 dB, not 'a\\nb'"},
         {{"--x\xc2\x9b" "2J"}, "unknown option '--x\\xc2\\x9b2J'"},
-        {{"--view"}, "--view must be spiral or strobe"},
-        {{"--view", "dial"}, "--view must be spiral or strobe, not 'dial'"},
-        {{"--view", "s\x1b[2J"}, "--view must be spiral or strobe, not 's\\x1b[2J'"},
+        {{"--view"}, "--view must be spiral, strobe or trace"},
+        {{"--view", "dial"}, "--view must be spiral, strobe or trace, not 'dial'"},
+        {{"--view", "s\x1b[2J"}, "--view must be spiral, strobe or trace, not 's\\x1b[2J'"},
         {{"--lock", "A\n4"}, "--lock needs a note from A0 to C8, such as A4 or C#3, not 'A\\n4'"},
         {{"--lock"}, "--lock needs a note from A0 to C8, such as A4 or C#3"},
         {{"--preset"}, "--preset needs guitar|drop-d|dadgad|open-g|open-d|ukulele|baritone-ukulele|mandolin|banjo|"

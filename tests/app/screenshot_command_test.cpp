@@ -315,7 +315,7 @@ TEST_F(ScreenshotCommand, BadCommandLinesAreUsageErrors) {
          "mandolin|banjo|bass|bass5|double-bass|violin|viola|cello|general|singing or a custom preset's name, not 'x\\x1b[2J'"},
         {in + " --gain 'x\ty'", "quillorax: --gain must be auto or a gain from -24 to 48 dB, not 'x\\ty'"},
         {in + " --view strobe", "quillorax: --view chooses the picture of --screenshot, which is missing"},
-        {in + " --screenshot " + Quoted(Path("x.png")) + " --view dial", "quillorax: --view must be spiral or strobe, not 'dial'"},
+        {in + " --screenshot " + Quoted(Path("x.png")) + " --view dial", "quillorax: --view must be spiral, strobe or trace, not 'dial'"},
         {in + " --lock X9", "quillorax: --lock needs a note from A0 to C8, such as A4 or C#3, not 'X9'"},
     };
     for (const Case& c : cases) {

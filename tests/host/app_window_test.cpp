@@ -351,6 +351,14 @@ TEST_F(AppWindowTest, AcceleratorsAndSpaceWorkThePauseButtonLikeAClick) {
     PushKey(SDLK_l);
     PushKey(SDLK_l, KMOD_LCTRL);
     EXPECT_EQ(Commands(Drain()), std::vector<int>{commands::kLockNote});
+
+    // R shows the trace and N the note table, alone: with Shift, Ctrl or
+    // both they are the diagnostics' (or nothing).
+    PushKey(SDLK_r);
+    PushKey(SDLK_n);
+    PushKey(SDLK_r, KMOD_LSHIFT);
+    PushKey(SDLK_n, KMOD_LCTRL);
+    EXPECT_EQ(Commands(Drain()), (std::vector<int>{commands::kViewTrace, commands::kNoteTable}));
 }
 
 // The menu bar's keys reach it before any accelerator: F10 and Alt with a
