@@ -15,7 +15,7 @@ HOST_LAYER = {"host", "media", "os"}
 SYSTEM_HEADER = re.compile(
     r'#\s*include\s*<(SDL|sndfile|soxr|mpg123|FLAC/|png|fontconfig|alsa/|'
     r'unistd\.h|fcntl\.h|pwd\.h|signal\.h|spawn\.h|dlfcn\.h|poll\.h|sys/|'
-    r'pthread\.h|termios\.h|dirent\.h)')
+    r'pthread\.h|termios\.h|dirent\.h|netdb\.h|lo/)')
 LOCAL_INCLUDE = re.compile(r'#\s*include\s*"([a-z_]+)/')
 
 

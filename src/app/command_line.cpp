@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "os/osc_sender.h"
 #include "os/printable_name.h"
 
 namespace qx {
@@ -58,6 +59,18 @@ int ParseTunerArgs(int argc, char** argv, TunerOptions& options, std::string& er
             options.preset = argv[++i];
         } else if (arg == "--stats") {
             options.stats = true;
+        } else if (arg == "--feed") {
+            options.feed = true;
+        } else if (arg == "--osc" || arg == "--log") {
+            const bool osc = arg == "--osc";
+            std::string host, port;
+            if (i + 1 >= argc || (osc && !SplitHostPort(argv[i + 1], host, port)) || argv[i + 1][0] == '\0') {
+                error = osc ? "--osc needs HOST:PORT with a port from 1 to 65535, such as 127.0.0.1:9000"
+                            : "--log needs a FILE";
+                if (i + 1 < argc) error += std::string(", not '") + PrintableName(argv[i + 1]) + "'";
+                return 2;
+            }
+            (osc ? options.osc : options.log) = argv[++i];
         } else if (arg == "--classic") {
             options.classic = true;
         } else if (arg == "--chromatic") {

@@ -31,6 +31,9 @@ struct TunerOptions {
     // hands to the running tuner, which parses them again here.
     std::vector<std::string> words;
     TuningOptions tuning;      // given ones replace the remembered choices for this run
+    bool feed = false;         // --feed: a JSON line per reading and per note on stdout
+    std::string osc;           // --osc HOST:PORT: the same as OSC messages; empty: none
+    std::string log;           // --log FILE: the session's notes appended; empty: none
 };
 
 constexpr int kMaxScale = 16;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "analysis/frame_analyzer.h"
+#include "app/live_feed.h"
 #include "app/tuner_app.h"
 #include "audio/sndin.h"
 #include "audio/sndout.h"
@@ -30,7 +31,7 @@ int64_t Nanoseconds(Clock::time_point from, Clock::time_point to) {
 // from the drawing it causes.
 class PitchToView final : public PitchListener {
 public:
-    explicit PitchToView(TunerApp& app) : app_(app) {}
+    PitchToView(TunerApp& app, const int16_t* frame) : app_(app), frame_(frame) {}
     void OnPitch(float f, SpectrumSlot slot) override {
         const Clock::time_point start = Clock::now();
         // The end of the reading's window: the view's clock stands at the frame's start.
@@ -40,12 +41,14 @@ public:
         const float rate = static_cast<float>(Sndin::SampleRate());
         app_.phaseScope.SetDelay(static_cast<double>(rate / f * 0.25f));
         app_.tunerView.OnFrequency(f);
+        if (app_.feed != nullptr) app_.feed->OnReading(view, f, frame_, app_.frameLen);
         viewNs += Nanoseconds(start, Clock::now());
     }
     int64_t viewNs = 0;
 
 private:
     TunerApp& app_;
+    const int16_t* frame_;
 };
 
 // With a window to wait on, a tuner that shows nothing of what it hears
@@ -144,7 +147,7 @@ void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
     if (displayOnly) return;
     (void)count;  // the analysis path always takes one whole frame
     const Clock::time_point start = Clock::now();
-    PitchToView report(app);
+    PitchToView report(app, samples);
     app.analyzer->Analyze(samples, app.tunerView.singing, &report);
     const int64_t total = Nanoseconds(start, Clock::now());
     app.tunerView.OnSamples(samples, app.frameLen);  // the strobe: not the analysis's time

@@ -16,6 +16,7 @@
 namespace qx {
 
 class FrameAnalyzer;
+class LiveFeed;
 class WaveOut;
 
 // TunerApp: the one application record. Static construction only wires the
@@ -83,6 +84,7 @@ struct TunerApp {
     uint32_t heldTone = 0;               // its tone handle
     StallRule stall;                     // when a silent capture is restarted, and said
     uint32_t seenStarts = 0;             // Sndin::Starts() when the stall rule last heard of an open
+    LiveFeed* feed = nullptr;            // not owned; null: no --feed or --osc
 
     explicit TunerApp(Display& display);
     TunerApp(const TunerApp&) = delete;

@@ -7,6 +7,8 @@
 
 #include "app/diagnostics.h"
 #include "app/input_control.h"
+#include "app/live_feed.h"
+#include "app/session_log.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
 #include "app/menu_ticks.h"
@@ -102,6 +104,17 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
         microphone = std::make_unique<SdlWaveIn>();
         input = microphone.get();
         gain = &microphone->Gain();
+    }
+    // The feed's --osc host is resolved now: one it cannot reach is a
+    // command-line error too. Its writer thread starts here.
+    LiveFeed feed;
+    if (options.feed || !options.osc.empty()) {
+        const Status opened = feed.Open(options.feed, options.osc);
+        if (!opened.IsOk()) {
+            std::fprintf(stderr, "quillorax: --osc %s: %s\n", PrintableName(options.osc).c_str(),
+                         opened.Message().c_str());
+            return kExitUsage;
+        }
     }
     // Every ending that can run code goes through the shut-down and saves.
     InstallExitSignals();
@@ -229,6 +242,12 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     }
     app.tunerView.tuning.Set(tuning);
     app.tunerView.lockedNote = SoundingLock(options.lockedNote, tuning.transpose);
+    // The practice outputs: the feed's readings and notes, the session log.
+    SessionLog log;
+    if (!options.log.empty()) log.Open(options.log, &app.tunerView.clock, stderr);
+    NoteTee notes(feed.IsOpen() ? &feed : nullptr, options.log.empty() ? nullptr : &log);
+    app.tunerView.notes.listener = &notes;
+    app.feed = feed.IsOpen() ? &feed : nullptr;
     app.reference = given.a4;  // 0: the remembered one
     TuningControl tuningControl(window, app);
     PresetControl presetControl(window, app);
@@ -263,9 +282,18 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     const int code = RunMainLoop(app, window, &inputControl, &tuningControl, &presetControl);
     gLoopRunning = false;
     instance.SetWordsHandler(nullptr);
+    // The note still sounding at the end is a note too.
+    app.tunerView.notes.Finish(app.tunerView.Practice());
+    app.tunerView.notes.listener = nullptr;
+    app.feed = nullptr;
+    feed.Close();
     if (options.stats) {
         std::fprintf(stderr, "quillorax: renderer %s\n", window.RendererName());
         PrintExitStats(app, stderr);
+    }
+    if (options.stats && (options.feed || !options.osc.empty())) {
+        std::fprintf(stderr, "quillorax: feed lines sent %llu, lost %llu\n",
+                     static_cast<unsigned long long>(feed.Written()), static_cast<unsigned long long>(feed.Lost()));
     }
     // Settings that could not be saved (said in their line) are a failure.
     return code == kExitOk && app.settingsNotSaved ? kExitFile : code;

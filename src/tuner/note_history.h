@@ -42,6 +42,20 @@ public:
     virtual void OnNote(const NoteRecord& note) = 0;
 };
 
+// Passes each note to two listeners (either may be null).
+class NoteTee final : public NoteListener {
+public:
+    NoteTee(NoteListener* first, NoteListener* second) : first_(first), second_(second) {}
+    void OnNote(const NoteRecord& note) override {
+        if (first_ != nullptr) first_->OnNote(note);
+        if (second_ != nullptr) second_->OnNote(note);
+    }
+
+private:
+    NoteListener* first_;
+    NoteListener* second_;
+};
+
 // NoteHistory: fed every reading with its time, it splits them into notes
 // and measures each one when it ends: against the target of the median
 // pitch of its later half, so that a glide into a note is measured from
