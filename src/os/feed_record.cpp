@@ -55,7 +55,9 @@ struct Out {
                 const char e[3] = {'\\', static_cast<char>(c), '\0'};
                 Text(e);
             } else if (c < 0x20) {
-                Add("\\u%04x", c);
+                char e[8];
+                std::snprintf(e, sizeof e, "\\u%04x", static_cast<unsigned>(c));
+                Text(e);
             } else {
                 const char e[2] = {static_cast<char>(c), '\0'};
                 Text(e);

@@ -13,7 +13,7 @@
 
 namespace qx {
 
-constexpr int kFeedRingRecords = 512;  // about 12 s of readings
+constexpr int kFeedRingRecords = 256;  // about 12 s of readings (21.5 a second)
 constexpr int kStandardOutputFd = 1;   // the descriptor --feed writes to
 
 // FeedWriter: a bounded ring of records between one producer (the tuner's

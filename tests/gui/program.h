@@ -114,6 +114,10 @@ public:
         env_.push_back(assignment);
     }
 
+    // The program's stdout: this descriptor (kept open by the caller)
+    // instead of /dev/null.
+    void SetStdoutFd(int fd) { stdoutFd_ = fd; }
+
     // A command that runs the program, e.g. {"setpriv", "--reuid=65534", ...}.
     void SetLauncher(std::vector<std::string> launcher) { launcher_ = std::move(launcher); }
 
@@ -135,7 +139,11 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (stdoutFd_ >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, stdoutFd_, 1);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        }
         const int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) pid_ = -1;
@@ -255,6 +263,7 @@ private:
     std::string errPath_;
     std::string wid_;
     pid_t pid_ = -1;
+    int stdoutFd_ = -1;
 };
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
