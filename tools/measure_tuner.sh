@@ -15,7 +15,7 @@
 # window size WIDTHxHEIGHT (e.g. 600x735, between scales 2 and 3), which
 # opens at scale 2 and is then resized to it (as a window manager would). With
 # LOG_EVERY (seconds), the resident memory is also logged at that interval,
-# for long runs (0: not logged). VIEW (spiral or strobe) is passed as
+# for long runs (0: not logged). VIEW (spiral, strobe or trace) is passed as
 # --view; without it the remembered view of the scratch settings, the
 # spiral, is shown. Audio output goes to SDL's disk driver; settings and the
 # single-instance lock to a scratch directory, so a running tuner of the

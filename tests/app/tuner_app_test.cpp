@@ -27,6 +27,7 @@
 #include "app/diagnostics.h"
 #include "app/frame_pipeline.h"
 #include "app/input_choice.h"
+#include "app/live_feed.h"
 #include "app/main_window.h"
 #include "app/settings_io.h"
 #include "app/view_choice.h"
@@ -805,6 +806,44 @@ TEST_F(AppTest, ReadingChoicesAreRememberedBesideTheView) {
     EXPECT_TRUE(LoadReadingChoice().nearestString);
     EXPECT_EQ(LoadReadingChoice().inTuneCents, 5);
     EXPECT_EQ(LoadViewChoice(), ViewMode::Strobe);
+}
+
+// The trace view: chosen from the menu and remembered, it plots the held
+// tone, measures each note as it ends (in any view) and shows its figures;
+// its ticks allocate nothing, nor does the feed they fill.
+TEST_F(AppTest, TraceViewMeasuresNotesAndAllocatesNothing) {
+    TunerView& view = app_->tunerView;
+    LiveFeed feed;
+    ASSERT_TRUE(feed.Open(false, "").IsOk());  // records made and passed on, written nowhere
+    app_->feed = &feed;
+    view.notes.listener = &feed;
+    ASSERT_EQ(OnCommand(*app_, commands::kViewTrace), 1);
+    EXPECT_EQ(view.mode, ViewMode::Trace);
+    EXPECT_EQ(LoadViewChoice(), ViewMode::Trace);
+    const std::vector<int16_t> tone = Tone(441.0, 2 * kFrameLen);
+    const std::vector<int16_t> silence(3 * kFrameLen, 0);
+    long allocations = 0;
+    for (int tick = 0; tick < 24; ++tick) {
+        const bool quiet = tick % 12 >= 9;  // two notes with a gap
+        Feed(quiet ? silence : tone, quiet ? silence.size() : 2 * kFrameLen);
+        gAllocations = 0;
+        gCounting = tick >= 3;
+        IdleTick(*app_);
+        gCounting = false;
+        allocations += gAllocations;
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GE(view.notes.Ended(), 2);
+    // The tone repeats with a seam every two frames, which the readings feel.
+    EXPECT_NEAR(view.notes.Recent(0).figures.meanCents, 1200.0 * std::log2(441.0 / 440.0), 1.5);
+    EXPECT_GT(CountPixels(app_->background, colours::kTraceBand), 1000);
+    EXPECT_EQ(CountPixels(app_->background, 0xF0FF), 0);  // no scope
+    EXPECT_EQ(OnCommand(*app_, commands::kNoteTable), 1);  // its box goes to stderr here
+    app_->feed = nullptr;
+    view.notes.listener = nullptr;
+    feed.Close();
+    EXPECT_GT(feed.Lost(), 20u);  // nowhere to go
+    OnCommand(*app_, commands::kViewSpiral);
 }
 
 // Shift or Ctrl with a tap on a spiral note locks it and plays nothing;
