@@ -8,7 +8,8 @@ formants) that arrives 15 cents flat and settles into a 5.5 Hz vibrato of
 with the Guitar preset after a low E string plucked 70 cents flat and tuned
 up while it rings, then plucked again. note-table.png: the Note table box
 of the real window under Xvfb (xvfb-run, xdotool, ImageMagick's import)
-after a short phrase played into SDL's disk "microphone". Nothing is drawn
+after a short phrase played into SDL's disk "microphone", the box drawn
+over the window's dimmed picture. Nothing is drawn
 by hand.
 
 Usage (from the repo root): tools/make_practice_pictures.py [BINARY]
@@ -82,7 +83,8 @@ def shot(binary, wav, name, preset):
 
 
 # The window at scale 2 while the phrase plays into the "microphone"; once
-# it has been heard, N opens the Note table, which is photographed.
+# it has been heard, N opens the Note table, which is photographed (the
+# window with the table drawn over the dimmed picture).
 TABLE_SCRIPT = r"""
 "$QX_BINARY" --scale 2 --view trace >/dev/null 2>&1 &
 pid=$!
@@ -98,15 +100,12 @@ sleep "$QX_SECONDS"
 xdotool windowfocus "$w"
 sleep 0.3
 xdotool key n
-for i in $(seq 50); do
-    # The box has no class, which xdotool's search wants: xwininfo finds it.
-    b=$(xwininfo -root -tree | awk '/"Notes":/ {print $1; exit}')
-    [ -n "$b" ] && break
-    sleep 0.2
-done
-sleep 0.5
+sleep 1
+# A table that fits is drawn in the tuner's own window; a longer one gets a
+# box of its own, which has no class for xdotool's search: xwininfo finds it.
+b=$(xwininfo -root -tree | awk '/"Notes":/ {print $1; exit}')
 status=1
-if [ -n "$b" ]; then import -window "$b" "$QX_OUT/note-table.png" && status=0; fi
+import -window "${b:-$w}" "$QX_OUT/note-table.png" && status=0
 kill -KILL $pid
 wait $pid 2>/dev/null
 exit $status

@@ -20,23 +20,24 @@ void FormatNoteTable(char* out, size_t size, const NoteHistory& notes) {
         const int n = std::snprintf(out + used, size - used, "%s\n", line);
         if (n > 0) used = used + static_cast<size_t>(n) < size ? used + static_cast<size_t>(n) : size - 1;
     };
-    add("time  note  mean  spread  settle  vibrato");
+    // Short enough for the box drawn in the picture (about 32 characters).
+    add("s  note  cents  sd  settle  vibrato");
     for (int i = notes.Kept() - 1; i >= 0; --i) {
         const NoteRecord& r = notes.Recent(i);
         const NoteFigures& f = r.figures;
         char settle[16], vibrato[48], line[112];
         if (std::isfinite(f.settleMs)) {
-            std::snprintf(settle, sizeof settle, "%.0f ms", static_cast<double>(f.settleMs));
+            std::snprintf(settle, sizeof settle, "%.0fms", static_cast<double>(f.settleMs));
         } else {
             std::snprintf(settle, sizeof settle, "never");
         }
         if (f.HasVibrato()) {
-            std::snprintf(vibrato, sizeof vibrato, "%.1f Hz +/-%.0f c%s", static_cast<double>(f.vibratoHz),
-                          static_cast<double>(f.vibratoCents), f.vibratoCentred ? " centred" : " off centre");
+            std::snprintf(vibrato, sizeof vibrato, "%.1fHz %.0fc%s", static_cast<double>(f.vibratoHz),
+                          static_cast<double>(f.vibratoCents), f.vibratoCentred ? "" : " off");
         } else {
-            std::snprintf(vibrato, sizeof vibrato, "none");
+            std::snprintf(vibrato, sizeof vibrato, "-");
         }
-        std::snprintf(line, sizeof line, "%.1f s  %s  %+.1f c  %.1f c  %s  %s", r.start, r.name,
+        std::snprintf(line, sizeof line, "%.1f  %s  %+.1f  %.1f  %s  %s", r.start, r.name,
                       static_cast<double>(f.meanCents), static_cast<double>(f.spreadCents), settle, vibrato);
         add(line);
     }

@@ -11,8 +11,10 @@ constexpr char kNoteTableCaption[] = "Notes";
 constexpr size_t kNoteTableTextSize = 96 * (kNoteTableSize + 2);
 
 // The kept notes, oldest first, one line each: the time the note began
-// (seconds since the start), its name, mean offset, spread, settling time
-// and vibrato; "No notes yet." when none has ended. Cut to fit `size`.
+// (seconds since the start), its name, mean offset and spread in cents,
+// settling time ("never") and vibrato (rate and extent either way, "off"
+// when not centred; "-" for none); "No notes yet." when none has ended.
+// Cut to fit `size`.
 void FormatNoteTable(char* out, size_t size, const NoteHistory& notes);
 
 // FormatNoteTable shown in a box (on stderr without a display).
