@@ -33,6 +33,10 @@ std::string FirstStartOnlyOptions(const TunerOptions& options) {
     if (options.scale != 0) given.push_back("--scale");
     if (options.stats) given.push_back("--stats");
     if (options.classic) given.push_back("--classic");
+    // The feed writes to the first start's own output; the log is opened once.
+    if (options.feed) given.push_back("--feed");
+    if (!options.osc.empty()) given.push_back("--osc");
+    if (!options.log.empty()) given.push_back("--log");
     std::string text;
     for (size_t i = 0; i < given.size(); ++i) {
         if (i > 0) text += i + 1 == given.size() ? " and " : ", ";

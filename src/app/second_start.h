@@ -14,7 +14,8 @@ struct TunerApp;
 
 // The options among `options` that only a first start can take (the
 // recording, the window's scale, the statistics at exit, the classic
-// chain), as they are written, e.g. "--input and --scale"; "" when none.
+// chain, the feed and the log), as they are written, e.g. "--input and
+// --scale"; "" when none.
 std::string FirstStartOnlyOptions(const TunerOptions& options);
 
 // The words a later start hands over: its command line as given, with the

@@ -33,6 +33,12 @@ TEST(SecondStart, TheOptionsOnlyAFirstStartTakesAreNamed) {
     EXPECT_EQ(FirstStartOnlyOptions(options), "--input and --scale");
     options.stats = options.classic = true;
     EXPECT_EQ(FirstStartOnlyOptions(options), "--input, --scale, --stats and --classic");
+    // The feed and the log belong to the start that writes them.
+    TunerOptions practice;
+    practice.feed = true;
+    practice.osc = "127.0.0.1:9000";
+    practice.log = "notes.tsv";
+    EXPECT_EQ(FirstStartOnlyOptions(practice), "--feed, --osc and --log");
 }
 
 }  // namespace
