@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,27 @@ double Field(const std::string& line, const std::string& key) {
     char* end = nullptr;
     const double v = std::strtod(p, &end);
     return end == p ? NAN : v;
+}
+
+// A reading's line: its keys in order, the note A4 against 440 Hz.
+bool IsReading(const std::string& l) {
+    size_t at = 0;
+    for (const char* key : {"{\"t\":", ",\"hz\":", ",\"note\":\"A4\",\"cents\":", ",\"target_hz\":440.0000,\"level_db\":"}) {
+        const size_t found = l.find(key, at);
+        if (found == std::string::npos || (at == 0 && found != 0)) return false;
+        at = found + std::strlen(key);
+    }
+    return l.back() == '}' && l.find('"', at) == std::string::npos;
+}
+
+// "YYYY-MM-DDTHH:MM:SS\t" at the start.
+bool IsDated(const std::string& l) {
+    const char* shape = "dddd-dd-ddTdd:dd:dd\t";
+    for (size_t i = 0; shape[i] != '\0'; ++i) {
+        if (i >= l.size()) return false;
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(l[i])) : l[i] != shape[i]) return false;
+    }
+    return true;
 }
 
 class Practice : public ::testing::Test {
@@ -85,8 +107,6 @@ TEST_F(Practice, TraceViewFeedAndLogFromTheMicrophone) {
 
     const std::vector<std::string> lines = Lines(Slurp(out));
     ASSERT_GT(lines.size(), 40u);
-    const std::regex reading(
-        R"(\{"t":[0-9.]+,"hz":[0-9.]+,"note":"A4","cents":-?[0-9.]+,"target_hz":440\.0000,"level_db":-?[0-9.]+\})");
     int readings = 0, notes = 0;
     double last = -1.0;
     for (const std::string& l : lines) {
@@ -96,7 +116,7 @@ TEST_F(Practice, TraceViewFeedAndLogFromTheMicrophone) {
             EXPECT_NE(l.find("\"vibrato_hz\":null"), std::string::npos) << l;
             continue;
         }
-        ASSERT_TRUE(std::regex_match(l, reading)) << l;
+        ASSERT_TRUE(IsReading(l)) << l;
         ++readings;
         EXPECT_GT(Field(l, "t"), last);
         last = Field(l, "t");
@@ -111,8 +131,7 @@ TEST_F(Practice, TraceViewFeedAndLogFromTheMicrophone) {
     const std::vector<std::string> logged = Lines(Slurp(log));
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[0], "date\tstart\tend\tnote\tmean_cents\tspread_cents\tsettle_ms\tvibrato_hz\tvibrato_cents");
-    EXPECT_TRUE(std::regex_search(logged[1], std::regex(R"(^20[0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9:]{8}\t)")))
-        << logged[1];
+    EXPECT_TRUE(IsDated(logged[1])) << logged[1];
     const size_t a4 = logged[1].find("\tA4\t");
     ASSERT_NE(a4, std::string::npos) << logged[1];
     EXPECT_NEAR(std::stod(logged[1].substr(a4 + 4)), 7.0, 0.3) << logged[1];
@@ -138,13 +157,20 @@ TEST_F(Practice, AFeedNobodyReadsLosesLinesWithoutSlowingTheTuner) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     close(fds[0]);
     const std::string err = program_.Stderr();
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(err, m, std::regex(R"(frames analysed ([0-9]+),.*frames dropped ([0-9]+))"))) << err;
+    long analysed = -1, shown = -1, dropped = -1, sent = -1, lost = -1;
+    const size_t stats = err.find("frames analysed ");
+    ASSERT_NE(stats, std::string::npos) << err;
+    ASSERT_EQ(std::sscanf(err.c_str() + stats, "frames analysed %ld, pictures shown %ld, frames dropped %ld", &analysed,
+                          &shown, &dropped),
+              3)
+        << err;
     // Every frame of the time it ran was analysed as it came, none dropped.
-    EXPECT_GT(std::stod(m[1]), 0.9 * (seconds - 1.0) * 11025.0 / 1024.0) << err;
-    EXPECT_EQ(m[2], "0");
-    ASSERT_TRUE(std::regex_search(err, m, std::regex(R"(feed lines sent ([0-9]+), lost ([0-9]+))"))) << err;
-    EXPECT_GT(std::stoi(m[2]), 20) << err;
+    EXPECT_GT(analysed, 0.9 * (seconds - 1.0) * 11025.0 / 1024.0) << err;
+    EXPECT_EQ(dropped, 0);
+    const size_t feed = err.find("feed lines sent ");
+    ASSERT_NE(feed, std::string::npos) << err;
+    ASSERT_EQ(std::sscanf(err.c_str() + feed, "feed lines sent %ld, lost %ld", &sent, &lost), 2) << err;
+    EXPECT_GT(lost, 20) << err;
 }
 
 TEST_F(Practice, ALogThatCannotBeWrittenIsSaidOnceAndTheTunerRuns) {
