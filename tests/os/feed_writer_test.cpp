@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -168,14 +170,24 @@ struct Received {
     std::vector<float> lastFloat;
 };
 
+// liblo's arguments point into the message, at 4-byte alignment only: they
+// are copied out, not read through the union.
+template <typename T>
+T Arg(const lo_arg* a) {
+    T v;
+    std::memcpy(&v, reinterpret_cast<const char*>(a), sizeof v);
+    return v;
+}
+
 int Keep(const char* path, const char* types, lo_arg** argv, int argc, lo_message, void* data) {
     Received& r = *static_cast<Received*>(data);
     std::lock_guard<std::mutex> lock(r.mutex);
     r.paths.emplace_back(path);
     r.types.emplace_back(types);
-    r.first.push_back(types[0] == 'd' ? argv[0]->d : NAN);
-    r.notes.emplace_back(argc > 2 && types[2] == 's' ? &argv[2]->s : "");
-    r.lastFloat.push_back(types[argc - 1] == 'f' ? argv[argc - 1]->f : static_cast<float>(argv[argc - 1]->i));
+    r.first.push_back(types[0] == 'd' ? Arg<double>(argv[0]) : NAN);
+    r.notes.emplace_back(argc > 2 && types[2] == 's' ? reinterpret_cast<const char*>(argv[2]) : "");
+    r.lastFloat.push_back(types[argc - 1] == 'f' ? Arg<float>(argv[argc - 1])
+                                                 : static_cast<float>(Arg<int32_t>(argv[argc - 1])));
     return 0;
 }
 
