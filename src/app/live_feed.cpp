@@ -49,7 +49,7 @@ void LiveFeed::OnReading(const TunerView& view, float hz, const int16_t* samples
     writer_.Push(r);
 }
 
-void LiveFeed::OnNote(const NoteRecord& note) {
+void LiveFeed::OnNote(const MeasuredNote& note) {
     if (!open_) return;
     FeedRecord r;
     r.kind = FeedRecord::Kind::kNote;

@@ -25,7 +25,7 @@ public:
     // The view's latest reading, `hz`, at view.readingSeconds, with the
     // level of the frame it came from (`samples`, `count`).
     void OnReading(const TunerView& view, float hz, const int16_t* samples, int count);
-    void OnNote(const NoteRecord& note) override;
+    void OnNote(const MeasuredNote& note) override;
     // Lets the writer finish (at most half a second), then ends it.
     void Close();
     uint64_t Lost() const { return writer_.Lost(); }

@@ -20,7 +20,7 @@ void Figure(char* out, size_t size, float value, int decimals) {
 
 }  // namespace
 
-void FormatNoteLine(char* out, size_t size, const NoteRecord& note) {
+void FormatNoteLine(char* out, size_t size, const MeasuredNote& note) {
     const NoteFigures& f = note.figures;
     char mean[24], spread[24], settle[24], hz[24], extent[24];
     Figure(mean, sizeof mean, f.meanCents, 2);
@@ -42,7 +42,7 @@ void NoteLines::OnReading(double t, float hz) { history_.OnReading(t, hz, contex
 
 void NoteLines::Finish() { history_.Finish(context_); }
 
-void NoteLines::OnNote(const NoteRecord& note) {
+void NoteLines::OnNote(const MeasuredNote& note) {
     char line[kNoteLineSize];
     FormatNoteLine(line, sizeof line, note);
     std::fprintf(out_, "%s\n", line);

@@ -16,7 +16,7 @@ constexpr size_t kNoteLineSize = 160;
 // cents to two decimals, the settling time in whole milliseconds, the
 // vibrato's rate to two decimals and extent to one; "nan" for what the
 // note does not have.
-void FormatNoteLine(char* out, size_t size, const NoteRecord& note);
+void FormatNoteLine(char* out, size_t size, const MeasuredNote& note);
 
 // NoteLines: readings in, one line per note on `out` as each ends.
 class NoteLines final : public NoteListener {
@@ -24,7 +24,7 @@ public:
     NoteLines(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote, bool singing);
     void OnReading(double t, float hz);
     void Finish();
-    void OnNote(const NoteRecord& note) override;
+    void OnNote(const MeasuredNote& note) override;
 
 private:
     std::FILE* out_;

@@ -23,7 +23,7 @@ void FormatNoteTable(char* out, size_t size, const NoteHistory& notes) {
     // Short enough for the box drawn in the picture (about 32 characters).
     add("s  note  cents  sd  settle  vibrato");
     for (int i = notes.Kept() - 1; i >= 0; --i) {
-        const NoteRecord& r = notes.Recent(i);
+        const MeasuredNote& r = notes.Recent(i);
         const NoteFigures& f = r.figures;
         char settle[16], vibrato[48], line[112];
         if (std::isfinite(f.settleMs)) {

@@ -29,7 +29,7 @@ void SessionLog::Open(const std::string& path, const double* clock, std::FILE* e
     }
 }
 
-void SessionLog::OnNote(const NoteRecord& note) {
+void SessionLog::OnNote(const MeasuredNote& note) {
     if (file_ == nullptr || failed_) return;
     // The wall clock when the note began: now, less the sound heard since.
     const double ago = clock_ != nullptr ? *clock_ - note.start : 0.0;

@@ -26,7 +26,7 @@ public:
     // `clock`: the seconds of sound the notes' times count from, now (the
     // view's clock), to date a note by.
     void Open(const std::string& path, const double* clock, std::FILE* err);
-    void OnNote(const NoteRecord& note) override;
+    void OnNote(const MeasuredNote& note) override;
     bool Failed() const { return failed_; }
 
 private:

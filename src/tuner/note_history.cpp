@@ -41,7 +41,7 @@ void NoteHistory::Clear() {
     ended_ = 0;
 }
 
-const NoteRecord& NoteHistory::Recent(int index) const {
+const MeasuredNote& NoteHistory::Recent(int index) const {
     return table_[(ended_ - 1 - index + kNoteTableSize * 2) % kNoteTableSize];
 }
 
@@ -59,7 +59,7 @@ void NoteHistory::End(const NoteContext& context) {
     for (int i = 0; i < count_; ++i) {
         cents_[i] = static_cast<float>(1200.0 * std::log2(static_cast<double>(hz_[i]) / targetHz));
     }
-    NoteRecord& record = table_[ended_ % kNoteTableSize];
+    MeasuredNote& record = table_[ended_ % kNoteTableSize];
     record.start = times_[0];
     record.end = lastTime_;
     FormatTargetName(record.name, kNoteNameSize, target);

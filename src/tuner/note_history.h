@@ -16,7 +16,7 @@ constexpr float kContinuousHigh = 1.04f;
 constexpr float kContinuousLow = 0.96f;
 constexpr int kNoteNameSize = 16;
 
-struct NoteRecord {
+struct MeasuredNote {
     double start = 0.0;  // s, the first reading
     double end = 0.0;    // s, the last reading
     char name[kNoteNameSize] = {};  // as the readout names it: "A4", "Sol#4", "3/4" (degree/octave)
@@ -39,14 +39,14 @@ constexpr double kSingingAveraging = 0.5;
 class NoteListener {
 public:
     virtual ~NoteListener() = default;
-    virtual void OnNote(const NoteRecord& note) = 0;
+    virtual void OnNote(const MeasuredNote& note) = 0;
 };
 
 // Passes each note to two listeners (either may be null).
 class NoteTee final : public NoteListener {
 public:
     NoteTee(NoteListener* first, NoteListener* second) : first_(first), second_(second) {}
-    void OnNote(const NoteRecord& note) override {
+    void OnNote(const MeasuredNote& note) override {
         if (first_ != nullptr) first_->OnNote(note);
         if (second_ != nullptr) second_->OnNote(note);
     }
@@ -79,7 +79,7 @@ public:
     // Notes ended so far (all of them), and the kept ones, 0 the latest.
     int Ended() const { return ended_; }
     int Kept() const { return ended_ < kNoteTableSize ? ended_ : kNoteTableSize; }
-    const NoteRecord& Recent(int index) const;
+    const MeasuredNote& Recent(int index) const;
 
 private:
     void End(const NoteContext& context);
@@ -91,7 +91,7 @@ private:
     int count_ = 0;
     double lastTime_ = 0.0;
     float lastHz_ = 0.0f;
-    NoteRecord table_[kNoteTableSize];
+    MeasuredNote table_[kNoteTableSize];
     int ended_ = 0;
 };
 

@@ -37,7 +37,7 @@ void TunerView::DrawNoteFigures() {
     overlay.fillRect(0, kFiguresY, width, kFiguresRows * kSmallRowHeight, 0);
     figuresShown_ = notes.Ended();
     if (figuresShown_ == 0) return;
-    const NoteRecord& n = notes.Recent(0);
+    const MeasuredNote& n = notes.Recent(0);
     const NoteFigures& f = n.figures;
     char text[96];  // cut to kFiguresChars below
     char settle[16];

@@ -13,13 +13,13 @@ namespace {
 
 using qx::NoteContext;
 using qx::NoteHistory;
-using qx::NoteRecord;
+using qx::MeasuredNote;
 
 constexpr double kStep = 512.0 / 11025.0;
 
 struct Collect final : qx::NoteListener {
-    std::vector<NoteRecord> notes;
-    void OnNote(const NoteRecord& n) override { notes.push_back(n); }
+    std::vector<MeasuredNote> notes;
+    void OnNote(const MeasuredNote& n) override { notes.push_back(n); }
 };
 
 class NoteHistoryTest : public ::testing::Test {
