@@ -79,7 +79,7 @@ uint8_t OnCommand(TunerApp& app, int id) {
             ChooseView(view, ViewMode::Trace);
             return 1;
         case commands::kNoteTable:
-            ShowNoteTable(view.notes);
+            ShowNoteTable(view.history);
             return 1;
         case commands::kLockNote:
             view.ToggleLock();

@@ -75,7 +75,7 @@ void Screenshot::EndFrame() {
 }
 
 void Screenshot::Finish() {
-    view_.notes.Finish(view_.Practice());
+    view_.history.Finish(view_.Practice());
     if (view_.mode != ViewMode::Trace) return;
     view_.AnimateTrace();
     display_.Present(&background_, &overlay_);

@@ -246,7 +246,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     SessionLog log;
     if (!options.log.empty()) log.Open(options.log, &app.tunerView.clock, stderr);
     NoteTee notes(feed.IsOpen() ? &feed : nullptr, options.log.empty() ? nullptr : &log);
-    app.tunerView.notes.listener = &notes;
+    app.tunerView.history.listener = &notes;
     app.feed = feed.IsOpen() ? &feed : nullptr;
     app.reference = given.a4;  // 0: the remembered one
     TuningControl tuningControl(window, app);
@@ -283,8 +283,8 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     gLoopRunning = false;
     instance.SetWordsHandler(nullptr);
     // The note still sounding at the end is a note too.
-    app.tunerView.notes.Finish(app.tunerView.Practice());
-    app.tunerView.notes.listener = nullptr;
+    app.tunerView.history.Finish(app.tunerView.Practice());
+    app.tunerView.history.listener = nullptr;
     app.feed = nullptr;
     feed.Close();
     if (options.stats) {

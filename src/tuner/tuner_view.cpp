@@ -216,7 +216,7 @@ void TunerView::ShowStrobeReading(float hz) {
 void TunerView::OnSamples(const int16_t* samples, int count) {
     if (mode == ViewMode::Strobe) strobe.Feed(samples, count);
     clock += static_cast<double>(count) / kSampleRate;
-    notes.Advance(clock, Practice());
+    history.Advance(clock, Practice());
 }
 
 void TunerView::AnimateStrobe(float seconds) {

@@ -103,7 +103,7 @@ public:
     // the start), the owner's to set; `clock` the sound analysed so far,
     // advanced by OnSamples (and by the owner for frames it drops).
     PitchTrace trace;
-    NoteHistory notes;
+    NoteHistory history;
     double readingSeconds = 0.0;
     double clock = 0.0;
 

@@ -16,11 +16,11 @@ constexpr int kFiguresChars = 33;   // what fits in the picture's width
 }  // namespace
 
 void TunerView::RecordReading(float hz, const Target& target) {
-    const bool inNote = notes.InNote();
-    const double previousStart = inNote ? notes.NoteStart() : -1.0;
-    notes.OnReading(readingSeconds, hz, Practice());
+    const bool inNote = history.InNote();
+    const double previousStart = inNote ? history.NoteStart() : -1.0;
+    history.OnReading(readingSeconds, hz, Practice());
     // A new note for the trace: one the history begins, or another target.
-    const bool begins = !inNote || notes.NoteStart() != previousStart || target.note != traceNote_;
+    const bool begins = !inNote || history.NoteStart() != previousStart || target.note != traceNote_;
     traceNote_ = target.note;
     char name[kTraceNameSize];
     FormatTargetName(name, kTraceNameSize, target);
@@ -30,14 +30,14 @@ void TunerView::RecordReading(float hz, const Target& target) {
 void TunerView::AnimateTrace() {
     if (mode != ViewMode::Trace) return;
     trace.Draw(clock);
-    if (notes.Ended() != figuresShown_) DrawNoteFigures();
+    if (history.Ended() != figuresShown_) DrawNoteFigures();
 }
 
 void TunerView::DrawNoteFigures() {
     overlay.fillRect(0, kFiguresY, width, kFiguresRows * kSmallRowHeight, 0);
-    figuresShown_ = notes.Ended();
+    figuresShown_ = history.Ended();
     if (figuresShown_ == 0) return;
-    const MeasuredNote& n = notes.Recent(0);
+    const MeasuredNote& n = history.Recent(0);
     const NoteFigures& f = n.figures;
     char text[96];  // cut to kFiguresChars below
     char settle[16];

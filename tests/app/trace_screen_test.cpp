@@ -76,8 +76,8 @@ TEST_F(TraceScreen, ASteadySharpNoteThenSilence) {
     EXPECT_EQ(At(shot, quiet, trace.RowOf(0.0f)), colours::kTraceGrid);
     // Its name at its start, and its figures under the plot.
     EXPECT_GT(Count(shot, colours::kCyan, trace.ColumnOf(0.1, now) - 2, trace.Top(), 20, trace.Height()), 5);
-    EXPECT_EQ(view.notes.Ended(), 1);
-    EXPECT_NEAR(view.notes.Recent(0).figures.meanCents, 12.0, 0.2);
+    EXPECT_EQ(view.history.Ended(), 1);
+    EXPECT_NEAR(view.history.Recent(0).figures.meanCents, 12.0, 0.2);
     EXPECT_GT(Count(shot, colours::kYellow, 0, 213, 240, 18), 60);
     // The readout below, as in the other views.
     EXPECT_GT(Count(shot, colours::kYellow, 0, 232, 240, 36), 40);

@@ -816,7 +816,7 @@ TEST_F(AppTest, TraceViewMeasuresNotesAndAllocatesNothing) {
     LiveFeed feed;
     ASSERT_TRUE(feed.Open(false, "").IsOk());  // records made and passed on, written nowhere
     app_->feed = &feed;
-    view.notes.listener = &feed;
+    view.history.listener = &feed;
     ASSERT_EQ(OnCommand(*app_, commands::kViewTrace), 1);
     EXPECT_EQ(view.mode, ViewMode::Trace);
     EXPECT_EQ(LoadViewChoice(), ViewMode::Trace);
@@ -833,14 +833,14 @@ TEST_F(AppTest, TraceViewMeasuresNotesAndAllocatesNothing) {
         allocations += gAllocations;
     }
     EXPECT_EQ(allocations, 0);
-    EXPECT_GE(view.notes.Ended(), 2);
+    EXPECT_GE(view.history.Ended(), 2);
     // The tone repeats with a seam every two frames, which the readings feel.
-    EXPECT_NEAR(view.notes.Recent(0).figures.meanCents, 1200.0 * std::log2(441.0 / 440.0), 1.5);
+    EXPECT_NEAR(view.history.Recent(0).figures.meanCents, 1200.0 * std::log2(441.0 / 440.0), 1.5);
     EXPECT_GT(CountPixels(app_->background, colours::kTraceBand), 1000);
     EXPECT_EQ(CountPixels(app_->background, 0xF0FF), 0);  // no scope
     EXPECT_EQ(OnCommand(*app_, commands::kNoteTable), 1);  // its box goes to stderr here
     app_->feed = nullptr;
-    view.notes.listener = nullptr;
+    view.history.listener = nullptr;
     feed.Close();
     EXPECT_GT(feed.Lost(), 20u);  // nowhere to go
     OnCommand(*app_, commands::kViewSpiral);
