@@ -72,8 +72,8 @@ void PitchTrace::Draw(double now) const {
     // columns per picture would smear it. What fades is the line itself,
     // with its age.
     b.fillRect(left_, top_, width_, height_, 0);
-    const int bandTop = RowOf(kTraceBandCents);
-    const int bandBottom = RowOf(-kTraceBandCents);
+    const int bandTop = RowOf(bandCents);
+    const int bandBottom = RowOf(-bandCents);
     b.fillRect(plotLeft_, bandTop, plotWidth_, bandBottom - bandTop + 1, colours::kTraceBand);
     b.hLine(plotLeft_, RowOf(0.0f), plotWidth_, colours::kTraceGrid);
     const int right = plotLeft_ + plotWidth_ - 1;
@@ -87,7 +87,7 @@ void PitchTrace::Draw(double now) const {
             continue;
         }
         const int y = RowOf(p.cents);
-        uint16_t c = std::fabs(p.cents) <= kTraceBandCents ? colours::kLightGreen : colours::kTraceOff;
+        uint16_t c = std::fabs(p.cents) <= bandCents ? colours::kLightGreen : colours::kTraceOff;
         for (double age = now - p.t - kTraceFreshSeconds; age > 0.0; age -= kTraceFadeSeconds) c = FadeStep(c);
         const bool gap = i > 0 && p.t - At(i - 1).t > kTraceGapSeconds;
         if (joined && !p.newNote && !gap) {

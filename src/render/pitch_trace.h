@@ -10,7 +10,7 @@ namespace qx {
 constexpr int kTracePoints = 256;       // more than 10 s of readings (21.5 a second)
 constexpr double kTraceSeconds = 10.0;  // the time the plot spans
 constexpr float kTraceCents = 50.0f;    // either way from the centre line
-constexpr float kTraceBandCents = 5.0f; // the shaded in-tune band
+constexpr float kTraceBandCents = 5.0f; // the shaded in-tune band, unless the owner sets another
 // Readings further apart than this are not joined: nothing was read between.
 constexpr double kTraceGapSeconds = 0.15;
 constexpr int kTraceNameSize = 12;
@@ -30,6 +30,8 @@ constexpr double kTraceFadeSeconds = 2.5;
 class PitchTrace {
 public:
     PitchTrace(BlitBuf* background, BlitBuf* overlay) : background_(background), overlay_(overlay) {}
+
+    float bandCents = kTraceBandCents;  // either way: the in-tune band the view uses
 
     // The plot's rectangle in the picture; the labels take its left 24 columns.
     void Init(int x, int y, int width, int height);

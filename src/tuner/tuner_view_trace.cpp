@@ -29,6 +29,7 @@ void TunerView::RecordReading(float hz, const Target& target) {
 
 void TunerView::AnimateTrace() {
     if (mode != ViewMode::Trace) return;
+    trace.bandCents = inTuneBand * 100.0f;  // the needle's white, as chosen
     trace.Draw(clock);
     if (history.Ended() != figuresShown_) DrawNoteFigures();
 }

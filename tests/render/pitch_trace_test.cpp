@@ -78,6 +78,16 @@ TEST_F(PitchTraceTest, OldReadingsLeaveAndFarOnesStayAtTheEdge) {
     EXPECT_EQ(bg.CountOtherThan(0, 0, 212, 240, 56), 0);
 }
 
+TEST_F(PitchTraceTest, TheBandIsTheOneTheViewUses) {
+    trace.bandCents = 2.0f;  // In tune within 2 cents
+    Hold(0.0, 2.0, 3.0f, "A4");
+    trace.Draw(2.0);
+    const int x = trace.ColumnOf(1.0, 2.0);
+    EXPECT_EQ(bg.At(x - 1, trace.RowOf(1.5f)), colours::kTraceBand);
+    EXPECT_EQ(bg.At(x - 1, trace.RowOf(-4.0f)), 0);
+    EXPECT_EQ(bg.At(x, trace.RowOf(3.0f)), colours::kTraceOff);  // out of a 2-cent band
+}
+
 TEST_F(PitchTraceTest, TheRingKeepsTheNewestReadings) {
     for (int i = 0; i < kTracePoints + 40; ++i) trace.Add(i * kStep, i < 40 ? 40.0f : 0.0f, i == 0 ? "A4" : nullptr);
     const double now = (kTracePoints + 39) * kStep;
