@@ -272,7 +272,7 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
                      options.explain ? &analyzer : nullptr);
     std::unique_ptr<NoteLines> notes;
     if (options.notes) {
-        notes = std::make_unique<NoteLines>(out, options.a4, options.tuning.choice, locked, options.singing);
+        notes = std::make_unique<NoteLines>(out, options.a4, options.tuning.choice, locked, options.singing, strings);
         writer.SendNotesTo(notes.get());
     }
     std::unique_ptr<Screenshot> shot;

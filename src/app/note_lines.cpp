@@ -32,8 +32,9 @@ void FormatNoteLine(char* out, size_t size, const MeasuredNote& note) {
                   settle, hz, extent);
 }
 
-NoteLines::NoteLines(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote, bool singing)
-    : out_(out), context_{&tuning_, a4, lockedNote, singing} {
+NoteLines::NoteLines(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote, bool singing,
+                     StringNotes strings)
+    : out_(out), context_{&tuning_, a4, lockedNote, singing, strings} {
     tuning_.Set(tuning);
     history_.listener = this;
 }

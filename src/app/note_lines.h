@@ -21,7 +21,8 @@ void FormatNoteLine(char* out, size_t size, const MeasuredNote& note);
 // NoteLines: readings in, one line per note on `out` as each ends.
 class NoteLines final : public NoteListener {
 public:
-    NoteLines(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote, bool singing);
+    NoteLines(std::FILE* out, float a4, const TuningChoice& tuning, int lockedNote, bool singing,
+              StringNotes strings = {});
     void OnReading(double t, float hz);
     void Finish();
     void OnNote(const MeasuredNote& note) override;

@@ -54,7 +54,7 @@ void NoteHistory::End(const NoteContext& context) {
     PitchTracker tracker{};
     tracker.a4 = context.a4;
     Update(tracker, scratch_[n / 2]);
-    const Target target = MeasuredTarget(*context.tuning, tracker, context.lockedNote);
+    const Target target = MeasuredTarget(*context.tuning, tracker, context.lockedNote, context.strings);
     const double targetHz = TargetFrequency(target, context.a4);
     for (int i = 0; i < count_; ++i) {
         cents_[i] = static_cast<float>(1200.0 * std::log2(static_cast<double>(hz_[i]) / targetHz));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "analysis/note_statistics.h"
+#include "tuner/note_target.h"
 #include "tuning/tuning.h"
 
 namespace qx {
@@ -24,13 +25,15 @@ struct MeasuredNote {
     NoteFigures figures;
 };
 
-// How the notes are measured: the tuning's targets, the reference and the
-// locked note (kNoLock: none), as the readout has them when the note ends.
+// How the notes are measured: the tuning's targets, the reference, the
+// locked note (kNoLock: none) and the preset's strings (none: chromatic),
+// as the readout has them when the note ends.
 struct NoteContext {
     const Tuning* tuning;
     float a4;
     int lockedNote;
     bool singing = false;  // the Singing preset's estimator: every reading averaged, by half
+    StringNotes strings = {};
 };
 
 // The history weight of the Singing preset's estimator.

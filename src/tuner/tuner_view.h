@@ -220,7 +220,7 @@ public:
     // background, and the last note's figures when a note has ended since.
     void AnimateTrace();
     // How the notes are measured now: the tuning, the reference, the lock.
-    NoteContext Practice() const { return NoteContext{&tuning, tracker.a4, lockedNote, singing}; }
+    NoteContext Practice() const { return NoteContext{&tuning, tracker.a4, lockedNote, singing, Strings()}; }
 
     // Host addition: "No sound from <device>" in place of the readout,
     // while capture delivers nothing; cleared by the next reading, a

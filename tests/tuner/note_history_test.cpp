@@ -92,6 +92,16 @@ TEST_F(NoteHistoryTest, TransposedNamesAndTheLockedNote) {
     EXPECT_NEAR(got.notes[1].figures.meanCents, 100.0, 0.1);
 }
 
+TEST_F(NoteHistoryTest, ThePresetsStringsAreTheTargetsAsInTheReadout) {
+    static const int8_t kGuitar[] = {40, 45, 50, 55, 59, 64};
+    context.strings = qx::StringNotes{kGuitar, 6};
+    Hold(0.0, 0.5, Hz(40, -70.0));  // a low E 70 cents flat: the E2 string, not D#2
+    history.Finish(context);
+    ASSERT_EQ(got.notes.size(), 1u);
+    EXPECT_STREQ(got.notes[0].name, "E2");
+    EXPECT_NEAR(got.notes[0].figures.meanCents, -70.0, 0.1);
+}
+
 TEST_F(NoteHistoryTest, KeepsTheLastFiftyNotes) {
     double t = 0.0;
     for (int i = 0; i < 60; ++i) t = Hold(t, 0.2, Hz(i % 2 ? 60 : 62)) ;
