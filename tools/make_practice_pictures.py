@@ -86,7 +86,7 @@ def shot(binary, wav, name, preset):
 # it has been heard, N opens the Note table, which is photographed (the
 # window with the table drawn over the dimmed picture).
 TABLE_SCRIPT = r"""
-"$QX_BINARY" --scale 2 --view trace >/dev/null 2>&1 &
+"$QX_BINARY" --scale 2 --view trace --preset singing >/dev/null 2>&1 &
 pid=$!
 for i in $(seq 50); do
     w=$(xdotool search --name '^Quillorax$' 2>/dev/null | head -n 1)

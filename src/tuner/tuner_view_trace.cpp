@@ -11,7 +11,7 @@ namespace {
 constexpr int kFiguresY = 213;      // two rows of the small font under the trace
 constexpr int kFiguresRows = 2;
 constexpr int kSmallRowHeight = 9;
-constexpr int kFiguresChars = 33;   // what fits in the picture's width
+constexpr int kFiguresChars = 34;   // what fits in the picture's width
 
 }  // namespace
 
