@@ -125,7 +125,9 @@ void TunerView::OnFrequency(float hz) {
     if (!(hz > 0.0f) || !std::isfinite(hz)) return;
     Update(tracker, hz);
     reported_ = true;
-    RecordReading(hz, MeasuredTarget());
+    TargetSource source = TargetSource::Chromatic;
+    const Target measured = MeasuredTarget(&source);
+    RecordReading(hz, measured);
     const bool spiralShown = mode == ViewMode::Spiral;
     // General and Singing let the three octaves follow a held note; a
     // preset with fixed notes keeps its range.
@@ -138,7 +140,7 @@ void TunerView::OnFrequency(float hz) {
         }
     }
     if (mode == ViewMode::Trace) {
-        ShowTarget(MeasuredTarget(), hz, false, false);
+        ShowTarget(measured, hz, false, false, source);  // the readout, its words too, as in the other views
         return;
     }
     if (!spiralShown) {
