@@ -84,18 +84,16 @@ TEST_F(AnalyzeNotes, VibratoCentred) {
 }
 
 TEST_F(AnalyzeNotes, ArrivingSharpAndSettling) {
-    // 20 cents sharp, easing onto the note over 300 ms, sung: the Singing
-    // preset's estimator follows a voice within about a report.
+    // 20 cents sharp, easing onto the note over 300 ms: sung (the Singing
+    // preset's estimator) and played.
     const auto tone = Tone(2.0, [](double t) { return 10.0 * (1.0 + std::cos(kPi * std::fmin(t, 0.3) / 0.3)); });
-    const auto rows = Notes(tone, "--singing");
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_NEAR(Num(rows[0][5]), 300.0, 50.0);
-    EXPECT_NEAR(Num(rows[0][3]), 0.0, 1.0);
-    // The instruments' estimator averages longer: the readings settle later.
-    const auto instrument = Notes(tone);
-    ASSERT_EQ(instrument.size(), 1u);
-    EXPECT_GE(Num(instrument[0][5]), 250.0);
-    EXPECT_LE(Num(instrument[0][5]), 450.0);
+    for (const char* options : {"--singing", ""}) {
+        SCOPED_TRACE(options);
+        const auto rows = Notes(tone, options);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_NEAR(Num(rows[0][5]), 300.0, 50.0);
+        EXPECT_NEAR(Num(rows[0][3]), 0.0, 1.0);
+    }
 }
 
 TEST_F(AnalyzeNotes, TwoNotesWithAGap) {
