@@ -1,4 +1,4 @@
-// Ending signals recorded in a flag; SIGXFSZ ignored.
+// Ending signals recorded in a flag; SIGPIPE and SIGXFSZ ignored.
 #include "host/exit_signals.h"
 
 #include <SDL.h>
@@ -28,6 +28,10 @@ void InstallExitSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
     IgnoreFileSizeSignal();
 }
 

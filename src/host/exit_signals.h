@@ -10,6 +10,9 @@ namespace qx {
 // loop would otherwise hold the ending back until someone clicks it.
 // SIGXFSZ is ignored: a file-size limit then fails the write with EFBIG,
 // which the writer reports, instead of killing the process mid-save.
+// SIGPIPE is ignored: a peer that closes its end (an X server turning a
+// connection away while it restarts, a second start, a --feed reader)
+// fails that write with EPIPE instead of ending the tuner unsaved.
 // Also keeps SDL from installing handlers of its own. Call once, before
 // SDL is initialised.
 void InstallExitSignals();

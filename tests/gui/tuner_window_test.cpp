@@ -334,6 +334,19 @@ TEST_F(TunerWindow, EveryWayOutSavesTheSettings) {
     }
 }
 
+// A peer that closes its end of a socket or pipe (an X server refusing a
+// connection mid-handshake, a --feed reader that goes) raises SIGPIPE in
+// the writer: the tuner takes it as a failed write and runs on.
+TEST_F(TunerWindow, ABrokenPipeDoesNotEndTheTuner) {
+    Program p(dir_);
+    ASSERT_TRUE(p.StartWithWindow({"--scale", "1"})) << p.Stderr();
+    p.Signal(SIGPIPE);
+    SleepMs(300);
+    EXPECT_TRUE(p.Running());
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+}
+
 // The X server going away (the session ends, the remote display drops):
 // Xlib ends the process from inside; the settings are saved all the same.
 TEST_F(TunerWindow, TheXServerGoingAwaySavesTheSettings) {
@@ -710,7 +723,17 @@ TEST_F(TunerWindow, AnXServerThatRefusesOnceIsTriedAgain) {
     p.SetEnv("SDL_AUDIODRIVER=dummy");
     p.SetLauncher({"env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "-u", "XAUTHORITY"});
     ASSERT_TRUE(p.Start({"--scale", "1"}));
-    SleepMs(2500);
+    // A loaded machine can take seconds to reach the second try: wait for
+    // the window on the real server, not for a fixed time.
+    std::string window;
+    for (int i = 0; i < 150 && window.empty() && p.Running(); ++i) {
+        SleepMs(100);
+        if (refusing.Forwarded() > 0) {
+            window = RunCapture({"env", "DISPLAY=:" + display, "xdotool", "search", "--name", "^Quillorax$"});
+        }
+    }
+    SleepMs(300);
+    EXPECT_FALSE(window.empty()) << p.Stderr();
     EXPECT_TRUE(p.Running()) << p.Stderr();
     EXPECT_EQ(refusing.Refused(), 1);
     EXPECT_GE(refusing.Forwarded(), 1);
