@@ -42,7 +42,7 @@ import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from accuracy_check import harmonic, pluck, sine, write_wav  # noqa: E402
+from tones import harmonic, pluck, sine, write_wav  # noqa: E402
 from instrument_check import explained, load, pct, praat  # noqa: E402
 from render_instruments import praat_tracks  # noqa: E402
 from tone_classes import readings as analyse  # noqa: E402
