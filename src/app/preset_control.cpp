@@ -16,6 +16,27 @@ namespace {
 const char kMorePresets[] = "More presets >";
 const char kCaption[] = "Presets";
 
+// The sub-list an item's command belongs in: kShowViews, kShowReadings, or
+// 0 for the drop-up's own items.
+int SubListOf(int command) {
+    switch (command) {
+        case commands::kViewSpiral:
+        case commands::kViewStrobe:
+        case commands::kViewTrace:
+        case commands::kLockNote:
+        case commands::kNoteTable:
+            return commands::kShowViews;
+        case commands::kReadNearestString:
+        case commands::kReadChromatic:
+            return commands::kShowReadings;
+        default:
+            break;
+    }
+    return command >= commands::kInTune && command <= commands::kInTuneLast ? commands::kShowReadings : 0;
+}
+
+std::vector<MenuItem> SubListHead() { return {MenuItem{"< Back", commands::kPresetsBack, false}, MenuItem{}}; }
+
 }  // namespace
 
 PresetControl::PresetControl(AppWindow& window, TunerApp& app) : window_(window), app_(app) {}
@@ -26,8 +47,8 @@ void PresetControl::Attach(bool presetsKept) {
     if (menu.DropUps().empty()) return;
     // Opened by the user, the drop-up starts at its own items again.
     menu.AddOpenListener([this](int index) {
-        if (index != 0 || !listShown_) return;
-        listShown_ = false;
+        if (index != 0 || listShown_ == 0) return;
+        listShown_ = 0;
         window_.Menu().SetItems(0, mainItems_);
     });
     std::vector<MenuItem> items = menu.DropUps()[0].items;
@@ -36,8 +57,43 @@ void PresetControl::Attach(bool presetsKept) {
         if (items[i].command == commands::kCello) at = i + 1;
     }
     items.insert(items.begin() + static_cast<long>(at), MenuItem{kMorePresets, commands::kShowPresets, false});
+    FoldSubLists(items);
     menu.SetItems(0, std::move(items));
     window_.RepaintMenuBar();
+}
+
+// The moved items keep their order and the separators between them; the
+// drop-up keeps a separator before the first opener (none between two
+// openers) and wherever one stood between two of its own items.
+void PresetControl::FoldSubLists(std::vector<MenuItem>& items) {
+    viewItems_ = SubListHead();
+    readingItems_ = SubListHead();
+    std::vector<MenuItem> own;
+    bool gap = false;  // a separator came since the last item
+    for (const MenuItem& item : items) {
+        if (item.IsSeparator()) {
+            gap = true;
+            continue;
+        }
+        const int opener = SubListOf(item.command);
+        if (opener != 0) {
+            std::vector<MenuItem>& list = opener == commands::kShowViews ? viewItems_ : readingItems_;
+            if (list.size() == SubListHead().size()) {
+                const bool afterOpener = !own.empty() && (own.back().command == commands::kShowViews ||
+                                                          own.back().command == commands::kShowReadings);
+                if (gap && !own.empty() && !afterOpener) own.push_back(MenuItem{});
+                own.push_back(MenuItem{opener == commands::kShowViews ? "View >" : "Reading >", opener, false});
+            } else if (gap) {
+                list.push_back(MenuItem{});
+            }
+            list.push_back(item);
+        } else {
+            if (gap && !own.empty()) own.push_back(MenuItem{});
+            own.push_back(item);
+        }
+        gap = false;
+    }
+    items = std::move(own);
 }
 
 const PresetRow* PresetControl::ActiveRow(const TunerView& view) {
@@ -83,15 +139,17 @@ std::vector<MenuItem> PresetControl::ListItems() const {
     return items;
 }
 
-void PresetControl::ShowList(bool show) {
+void PresetControl::ShowList(int opener) {
     MenuBar& menu = window_.Menu();
-    if (show) {
-        if (!listShown_) mainItems_ = menu.DropUps()[0].items;
-        listShown_ = true;
-        menu.SetItems(0, ListItems());
+    if (opener != 0) {
+        if (listShown_ == 0) mainItems_ = menu.DropUps()[0].items;
+        listShown_ = opener;
+        menu.SetItems(0, opener == commands::kShowViews      ? viewItems_
+                         : opener == commands::kShowReadings ? readingItems_
+                                                             : ListItems());
         menu.Open(0);
-    } else if (listShown_) {
-        listShown_ = false;
+    } else if (listShown_ != 0) {
+        listShown_ = 0;
         menu.SetItems(0, mainItems_);
     }
     window_.RepaintMenuBar();
@@ -109,17 +167,17 @@ void PresetControl::Say(const char* text) {
 bool PresetControl::HandleCommand(int command) {
     if (command < kPresetsSpan.first || command > kPresetsSpan.last) return false;
     TunerView& view = app_.tunerView;
-    if (command == commands::kShowPresets) {
-        ShowList(true);
+    if (command == commands::kShowPresets || command == commands::kShowViews || command == commands::kShowReadings) {
+        ShowList(command);
         return true;
     }
     if (command == commands::kPresetsBack) {
-        ShowList(false);
+        ShowList(0);
         window_.Menu().Open(0);
         window_.RepaintMenuBar();
         return true;
     }
-    ShowList(false);
+    ShowList(0);
     const bool row = command >= commands::kPresetRow && command < commands::kPresetRow + kPresetRowCount;
     const bool named = command >= commands::kNamedPreset && command < commands::kNamedPreset + view.namedPresets.count;
     if (row || named) {

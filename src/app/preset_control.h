@@ -21,7 +21,16 @@ class TunerView;
 // Opened by the user again, the drop-up shows its own items. A preset
 // takes effect at once. "New preset..." opens a PresetEditor over the
 // picture, with text input on; its messages (TakeMessage) go to it until it
-// is done or cancelled. The named presets are saved to the "presets" file
+// is done or cancelled.
+//
+// So that the drop-up fits the picture, Attach also moves the items the
+// drop-up was given for the views, the lock and the note table into a
+// "View >" sub-list, and those for the reading and the in-tune band into a
+// "Reading >" one, each where its first item was. A sub-list shows in the
+// same drop-up under "< Back", as the list of presets does; its items send
+// their own commands, so their keys and ticks are as before.
+//
+// The named presets are saved to the "presets" file
 // at once; a file that could not be read at start (`presetsKept`) is never
 // written: making or deleting then only says why. User-interface thread.
 class PresetControl {
@@ -46,8 +55,11 @@ public:
     bool Editing() const { return editor_.Active(); }
 
 private:
-    void ShowList(bool show);
+    // Shows the list `opener` opens (kShowPresets, kShowViews,
+    // kShowReadings) in place of the drop-up's own items; 0: its own again.
+    void ShowList(int opener);
     std::vector<MenuItem> ListItems() const;
+    void FoldSubLists(std::vector<MenuItem>& items);
     void Finish(PresetEditor::Outcome outcome);
     void Say(const char* text);
     void Present();
@@ -55,9 +67,11 @@ private:
     AppWindow& window_;
     TunerApp& app_;
     PresetEditor editor_;
-    bool listShown_ = false;
+    int listShown_ = 0;  // the opener of the list that shows, 0: none
     bool presetsKept_ = false;
-    std::vector<MenuItem> mainItems_;  // the drop-up's own items while the list shows
+    std::vector<MenuItem> mainItems_;  // the drop-up's own items while a list shows
+    std::vector<MenuItem> viewItems_;     // "View >", under "< Back"
+    std::vector<MenuItem> readingItems_;  // "Reading >", under "< Back"
 };
 
 }  // namespace qx

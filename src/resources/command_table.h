@@ -87,13 +87,15 @@ constexpr int kNames = 41390;  // + NameStyle
 constexpr int kNamesLast = 41399;
 constexpr int kTuningLast = 41399;
 
-// The Instrument drop-up's list of presets: every id from kPresetsFirst to
-// kPresetsLast is its. The designed presets in it send their own ids above.
+// The Instrument drop-up's list of presets and its other sub-lists: every
+// id from kPresetsFirst to kPresetsLast is theirs. The designed presets in it send their own ids above.
 constexpr int kPresetsFirst = 41400;
 constexpr int kShowPresets = 41400;   // "More presets": the list in place of the menu
 constexpr int kPresetsBack = 41401;   // back to the menu
 constexpr int kNewPreset = 41402;     // a named preset made from the current one
 constexpr int kDeletePreset = 41403;  // deletes the named preset in use
+constexpr int kShowViews = 41404;     // "View >": the views, the lock and the note table
+constexpr int kShowReadings = 41405;  // "Reading >": how a pitch is read, the in-tune band
 constexpr int kPresetRow = 41410;     // + row of the preset table
 constexpr int kPresetRowLast = 41439;
 constexpr int kNamedPreset = 41440;  // + index of the named custom presets
@@ -183,6 +185,8 @@ constexpr CommandEntry kCommandTable[] = {
     SingleCommand(commands::kPresetsBack, "Presets back", CommandHandler::kPresets),
     SingleCommand(commands::kNewPreset, "New preset", CommandHandler::kPresets),
     SingleCommand(commands::kDeletePreset, "Delete preset", CommandHandler::kPresets),
+    SingleCommand(commands::kShowViews, "Show views", CommandHandler::kPresets),
+    SingleCommand(commands::kShowReadings, "Show readings", CommandHandler::kPresets),
     {commands::kPresetRow, commands::kPresetRowLast, "Preset", CommandHandler::kPresets},
     {commands::kNamedPreset, commands::kNamedPresetLast, "Named preset", CommandHandler::kPresets},
 };
