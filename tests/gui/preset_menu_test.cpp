@@ -13,6 +13,8 @@
 
 #include "app/preset_control.h"
 #include "app/preset_file.h"
+#include "app/reference_tone.h"
+#include "app/view_choice.h"
 #include "app/tuner_app.h"
 #include "gui/program.h"
 #include "host/app_window.h"
@@ -144,6 +146,96 @@ TEST_F(PresetMenu, RowsNamedPresetsAndDeleting) {
     EXPECT_FALSE(control.Editing());
     EXPECT_FALSE(control.TakeMessage(tap));
     EXPECT_EQ(PresetsText(), "");
+}
+
+int IndexOf(const std::vector<MenuItem>& items, int command) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].command == command) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The drop-up as the tuner builds it fits the picture: the views and the
+// reading live in sub-lists, each command of them reached by the pointer
+// and by the keys, and choosing it sends its own command.
+TEST_F(PresetMenu, SubListsKeepTheDropUpWithinThePicture) {
+    MenuBar& menu = window_.Menu();
+    AddViewItems(menu, ViewMode::Spiral, false);
+    AddReadingItems(menu, ReadingChoice{});
+    AddHoldToneItem(menu, false);
+    PresetControl control(window_, app_);
+    control.Attach(false);
+
+    std::vector<std::string> labels;
+    for (const MenuItem& item : Items()) labels.push_back(item.label);
+    const std::vector<std::string> own = {"Guitar",   "Violin",  "Viola", "Cello", "More presets >",
+                                          "Custom 1", "Custom 2", "General", "", "Singing", "", "Info", "",
+                                          "View >",   "Reading >", "Hold tone"};
+    EXPECT_EQ(labels, own);
+    menu.Open(0);
+    EXPECT_EQ(menu.ScrollUpRect().h, 0) << "the drop-up scrolls";
+    EXPECT_LE(menu.DropUpRect().h, kPictureHeight);
+    menu.Close();
+
+    const struct {
+        int opener;
+        int command;
+    } moved[] = {
+        {commands::kShowViews, commands::kViewSpiral},          {commands::kShowViews, commands::kViewStrobe},
+        {commands::kShowViews, commands::kViewTrace},           {commands::kShowViews, commands::kLockNote},
+        {commands::kShowViews, commands::kNoteTable},           {commands::kShowReadings, commands::kReadNearestString},
+        {commands::kShowReadings, commands::kReadChromatic},    {commands::kShowReadings, commands::kInTune},
+        {commands::kShowReadings, commands::kInTune + 1},       {commands::kShowReadings, commands::kInTune + 2},
+    };
+    for (const auto& m : moved) {
+        SCOPED_TRACE(m.command);
+        // The pointer: the title, the opener, then the item.
+        const MenuRect title = menu.TitleRect(0);
+        menu.Press(title.x + 2, title.y + 2);
+        menu.Release(title.x + 2, title.y + 2);
+        ASSERT_TRUE(menu.IsOpen());
+        int at = IndexOf(Items(), m.opener);
+        ASSERT_GE(at, 0) << "the drop-up starts at its own items";
+        MenuRect row = menu.ItemRect(at);
+        menu.Press(row.x + 2, row.y + 2);
+        const MenuResult opened = menu.Release(row.x + 2, row.y + 2);
+        ASSERT_EQ(opened.command, m.opener);
+        EXPECT_TRUE(control.HandleCommand(opened.command));
+        ASSERT_TRUE(menu.IsOpen());
+        EXPECT_EQ(Items()[0].command, commands::kPresetsBack);
+        EXPECT_EQ(IndexOf(Items(), commands::kShowPresets), -1);
+        EXPECT_EQ(menu.ScrollUpRect().h, 0);
+        at = IndexOf(Items(), m.command);
+        ASSERT_GE(at, 0);
+        row = menu.ItemRect(at);
+        menu.Press(row.x + 2, row.y + 2);
+        EXPECT_EQ(menu.Release(row.x + 2, row.y + 2).command, m.command);
+        EXPECT_FALSE(menu.IsOpen());
+        EXPECT_FALSE(control.HandleCommand(m.command)) << "the window's command, not the list's";
+
+        // The keys: open, down to the opener, choose, down to the item.
+        menu.Key(MenuKey::kToggle);
+        ASSERT_EQ(menu.MarkedItem(), 0);
+        for (int i = 0; i < 20 && Items()[static_cast<size_t>(menu.MarkedItem())].command != m.opener; ++i) {
+            menu.Key(MenuKey::kDown);
+        }
+        const int chosen = menu.Key(MenuKey::kChoose).command;
+        ASSERT_EQ(chosen, m.opener);
+        control.HandleCommand(chosen);
+        ASSERT_TRUE(menu.IsOpen());
+        for (int i = 0; i < 20 && Items()[static_cast<size_t>(menu.MarkedItem())].command != m.command; ++i) {
+            menu.Key(MenuKey::kDown);
+        }
+        EXPECT_EQ(menu.Key(MenuKey::kChoose).command, m.command);
+    }
+
+    // "< Back" shows the drop-up's own items again, under the keys.
+    menu.Key(MenuKey::kToggle);
+    control.HandleCommand(commands::kShowReadings);
+    EXPECT_TRUE(control.HandleCommand(commands::kPresetsBack));
+    EXPECT_TRUE(menu.IsOpen());
+    EXPECT_EQ(Items()[0].command, commands::kGuitar);
+    EXPECT_EQ(Items().size(), own.size());
 }
 
 // A "presets" file that could not be read is kept: making a preset stays
