@@ -98,10 +98,9 @@ PICTURES = [
 
 # The window at scale 2 while a held A4, three cents sharp, plays into the
 # "microphone" (SDL's disk driver reads raw 11025 Hz samples); then with the Instrument menu open (a click at logical 20, 281),
-# with its list of presets (its item "More presets >", at logical 40, 101, the menu filling the
-# picture's height and scrolling),
-# then with the menu open again and scrolled to its end (the wheel, twelve steps down, over it: the
-# reading choices),
+# with its list of presets (its item "More presets >", at logical 40, 92),
+# then with the menu open again and its "View >" sub-list shown (at logical 40, 221), and again
+# with its "Reading >" sub-list (at logical 40, 239),
 # with the Input menu open (closing the first, a click at 104, 281), with the
 # Tuning menu open (a click at 139, 281) and with its list of temperaments
 # (its first item, at logical 150, 185).
@@ -118,14 +117,21 @@ import -window "$w" "$QX_OUT/window.png"
 xdotool mousemove --window "$w" 40 562 click 1
 sleep 0.5
 import -window "$w" "$QX_OUT/instrument-menu.png"
-xdotool mousemove --window "$w" 80 203 click 1
+xdotool mousemove --window "$w" 80 184 click 1
 sleep 0.5
 import -window "$w" "$QX_OUT/presets-list.png"
 xdotool mousemove --window "$w" 40 562 click 1
 sleep 0.3
 xdotool mousemove --window "$w" 40 562 click 1
 sleep 0.5
-xdotool mousemove --window "$w" 100 300 click 5 click 5 click 5 click 5 click 5 click 5 click 5 click 5 click 5 click 5 click 5 click 5
+xdotool mousemove --window "$w" 80 442 click 1
+sleep 0.5
+import -window "$w" "$QX_OUT/view-menu.png"
+xdotool mousemove --window "$w" 40 562 click 1
+sleep 0.3
+xdotool mousemove --window "$w" 40 562 click 1
+sleep 0.5
+xdotool mousemove --window "$w" 80 478 click 1
 sleep 0.5
 import -window "$w" "$QX_OUT/reading-menu.png"
 xdotool mousemove --window "$w" 40 562 click 1
@@ -154,7 +160,7 @@ def window_pictures(binary, tmp):
                SDL_DISKAUDIOFILE="/dev/null", SDL_DISKAUDIOFILEIN=mic)
     subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", WINDOW_SCRIPT],
                    env=env, check=True, timeout=60)
-    for name in ("window.png", "instrument-menu.png", "presets-list.png", "reading-menu.png",
+    for name in ("window.png", "instrument-menu.png", "presets-list.png", "view-menu.png", "reading-menu.png",
                  "input-menu.png", "tuning-menu.png",
                  "tuning-temperaments.png"):
         # Written without the time or the tool's name, so an unchanged window gives the same file.
