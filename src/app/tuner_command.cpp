@@ -229,17 +229,7 @@ int RunTuner(const TunerOptions& options, const ManualLocation& manual) {
     const TuningOptions& given = options.tuning;
     TuningChoice tuning = LoadTuningChoice(&unread);
     SayUnreadChoice(unread);
-    if (given.temperamentGiven) tuning.temperament = given.choice.temperament;
-    if (given.keyGiven) tuning.key = given.choice.key;
-    if (given.transposeGiven) tuning.transpose = given.choice.transpose;
-    if (given.namesGiven) tuning.names = given.choice.names;
-    if (given.choice.hasScale) {
-        tuning.hasScale = true;
-        tuning.scale = given.choice.scale;
-        tuning.scalePath = given.choice.scalePath;
-        tuning.hasMapping = given.choice.hasMapping;
-        tuning.mapping = given.choice.mapping;
-    }
+    LayTuningOptions(given, tuning);
     app.tunerView.tuning.Set(tuning);
     app.tunerView.lockedNote = SoundingLock(options.lockedNote, tuning.transpose);
     // The practice outputs: the feed's readings and notes, the session log.

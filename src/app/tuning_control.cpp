@@ -258,25 +258,7 @@ MenuTick TuningControl::Tick(const TunerApp& app, int command) {
 
 void TuningControl::Apply(const TuningOptions& given) {
     TuningChoice choice = app_.tunerView.tuning.Choice();
-    if (given.temperamentGiven) {
-        choice.temperament = given.choice.temperament;
-        choice.hasScale = choice.hasMapping = false;
-        choice.scalePath.clear();
-    }
-    if (given.keyGiven) choice.key = given.choice.key;
-    if (given.transposeGiven) choice.transpose = given.choice.transpose;
-    if (given.namesGiven) choice.names = given.choice.names;
-    if (given.choice.hasScale) {
-        choice.hasScale = true;
-        choice.scale = given.choice.scale;
-        choice.scalePath = given.choice.scalePath;
-        choice.hasMapping = given.choice.hasMapping;
-        choice.mapping = given.choice.mapping;
-    }
-    if (given.temperamentGiven || given.keyGiven || given.transposeGiven || given.namesGiven ||
-        given.choice.hasScale) {
-        Changed(choice);
-    }
+    if (LayTuningOptions(given, choice)) Changed(choice);
     if (given.a4 != 0.0f) SetReference(given.a4);
     Show(List::Main, false);
 }

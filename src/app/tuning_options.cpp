@@ -159,4 +159,24 @@ int FinishTuningOptions(TuningOptions& options, std::string& error) {
     return 0;
 }
 
+bool LayTuningOptions(const TuningOptions& given, TuningChoice& choice) {
+    if (given.temperamentGiven) {
+        choice.temperament = given.choice.temperament;
+        choice.hasScale = choice.hasMapping = false;
+        choice.scalePath.clear();
+    }
+    if (given.keyGiven) choice.key = given.choice.key;
+    if (given.transposeGiven) choice.transpose = given.choice.transpose;
+    if (given.namesGiven) choice.names = given.choice.names;
+    if (given.choice.hasScale) {
+        choice.hasScale = true;
+        choice.scale = given.choice.scale;
+        choice.scalePath = given.choice.scalePath;
+        choice.hasMapping = given.choice.hasMapping;
+        choice.mapping = given.choice.mapping;
+    }
+    return given.temperamentGiven || given.keyGiven || given.transposeGiven || given.namesGiven ||
+           given.choice.hasScale;
+}
+
 }  // namespace qx

@@ -35,6 +35,12 @@ int ParseTuningOption(int argc, char** argv, int& i, TuningOptions& options, std
 // names the file and line).
 int FinishTuningOptions(TuningOptions& options, std::string& error);
 
+// Lays what the options give over `choice`, the rest staying: a
+// temperament replaces a scale, a scale (with its mapping) a temperament.
+// True when they gave any of the temperament, key, transposition, names
+// or scale; the reference (`a4`) is the caller's.
+bool LayTuningOptions(const TuningOptions& given, TuningChoice& choice);
+
 // A reference frequency from text: 390..490 Hz.
 bool ParseReference(const char* text, float* a4);
 
