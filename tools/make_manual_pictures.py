@@ -23,6 +23,8 @@ import sys
 import tempfile
 import wave
 
+import tuner_window
+
 OUT_DIR = "docs/manual"
 RATE = 44100
 
@@ -105,13 +107,6 @@ PICTURES = [
 # Tuning menu open (a click at 139, 281) and with its list of temperaments
 # (its first item, at logical 150, 185).
 WINDOW_SCRIPT = r"""
-"$QX_BINARY" --scale 2 >/dev/null 2>&1 &
-pid=$!
-for i in $(seq 50); do
-    w=$(xdotool search --name '^Quillorax$' 2>/dev/null | head -n 1)
-    [ -n "$w" ] && break
-    sleep 0.2
-done
 sleep 2.5
 import -window "$w" "$QX_OUT/window.png"
 xdotool mousemove --window "$w" 40 562 click 1
@@ -155,11 +150,7 @@ wait $pid
 def window_pictures(binary, tmp):
     mic = os.path.join(tmp, "held-a4.raw")
     tone(mic, cents(440.0, 3), cents(440.0, 3), 8.0, MELLOW, rate=11025, raw=True)
-    env = dict(os.environ, QX_BINARY=os.path.abspath(binary), QX_OUT=os.path.abspath(OUT_DIR),
-               XDG_CONFIG_HOME=tmp, XDG_RUNTIME_DIR=tmp, SDL_AUDIODRIVER="disk",
-               SDL_DISKAUDIOFILE="/dev/null", SDL_DISKAUDIOFILEIN=mic)
-    subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", WINDOW_SCRIPT],
-                   env=env, check=True, timeout=60)
+    tuner_window.run(binary, ["--scale", "2"], WINDOW_SCRIPT, mic, tmp, OUT_DIR, 60)
     for name in ("window.png", "instrument-menu.png", "presets-list.png", "view-menu.png", "reading-menu.png",
                  "input-menu.png", "tuning-menu.png",
                  "tuning-temperaments.png"):

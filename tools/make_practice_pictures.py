@@ -23,6 +23,8 @@ import sys
 import tempfile
 import wave
 
+import tuner_window
+
 OUT_DIR = "docs/manual"
 RATE = 11025
 
@@ -86,13 +88,6 @@ def shot(binary, wav, name, preset):
 # it has been heard, N opens the Note table, which is photographed (the
 # window with the table drawn over the dimmed picture).
 TABLE_SCRIPT = r"""
-"$QX_BINARY" --scale 2 --view trace --preset singing >/dev/null 2>&1 &
-pid=$!
-for i in $(seq 50); do
-    w=$(xdotool search --name '^Quillorax$' 2>/dev/null | head -n 1)
-    [ -n "$w" ] && break
-    sleep 0.2
-done
 # SDL may make the window again once it knows its renderer: the one that stays.
 sleep 0.5
 w=$(xdotool search --name '^Quillorax$' 2>/dev/null | tail -n 1)
@@ -124,11 +119,8 @@ def table_picture(binary, tmp):
     silence(phrase, 3.0)
     mic = os.path.join(tmp, "phrase.raw")
     write(mic, phrase, raw=True)
-    env = dict(os.environ, QX_BINARY=os.path.abspath(binary), QX_OUT=os.path.abspath(OUT_DIR),
-               QX_SECONDS=str(len(phrase) / RATE - 1.5), XDG_CONFIG_HOME=tmp, XDG_RUNTIME_DIR=tmp,
-               SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE="/dev/null", SDL_DISKAUDIOFILEIN=mic)
-    subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", TABLE_SCRIPT],
-                   env=env, check=True, timeout=90)
+    tuner_window.run(binary, ["--scale", "2", "--view", "trace", "--preset", "singing"], TABLE_SCRIPT, mic, tmp,
+                     OUT_DIR, 90, QX_SECONDS=str(len(phrase) / RATE - 1.5))
     path = os.path.join(OUT_DIR, "note-table.png")
     subprocess.run(["convert", path, "-strip", path], check=True)
     print("make_practice_pictures: wrote", path)
