@@ -347,6 +347,43 @@ TEST_F(TunerWindow, ABrokenPipeDoesNotEndTheTuner) {
     EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
 
+// An Xvfb of the test's own, on a display number it picks itself; it goes
+// with the object (or at Stop), whatever fails.
+class OwnXServer {
+public:
+    OwnXServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char c = 0;
+        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') display_ += c;
+        close(fds[0]);
+    }
+    ~OwnXServer() { Stop(); }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    // The display's number; "" when the server did not start.
+    const std::string& Display() const { return display_; }
+    // Ends the server now; it closes every connection as it goes.
+    void Stop() {
+        if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
 // The X server going away (the session ends, the remote display drops):
 // Xlib ends the process from inside; the settings are saved all the same.
 TEST_F(TunerWindow, TheXServerGoingAwaySavesTheSettings) {
@@ -354,37 +391,13 @@ TEST_F(TunerWindow, TheXServerGoingAwaySavesTheSettings) {
     seed.SetA4(445.0f);
     std::memcpy(seed.bytes + 8, "Not a name!", 11);  // Custom 1's name, rewritten by any save
     WriteSettings(program_, seed);
-    // A server of its own, on a display number it picks itself.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t server = fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    struct Reaper {  // the server goes with the test, whatever fails
-        pid_t pid;
-        ~Reaper() {
-            if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
-        }
-    } reaper{server};
-    std::string display;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-    close(fds[0]);
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    program_.SetEnv("DISPLAY=:" + display);
+    OwnXServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    program_.SetEnv("DISPLAY=:" + server.Display());
     ASSERT_TRUE(program_.Start({"--scale", "1"}));
     SleepMs(1500);
     ASSERT_TRUE(program_.Running()) << program_.Stderr();
-    kill(server, SIGTERM);  // it closes every connection as it goes
-    waitpid(server, nullptr, 0);
-    reaper.pid = -1;
+    server.Stop();  // it closes every connection as it goes
     EXPECT_NE(program_.Wait(10000), -1) << "it ends";
     const Settings stored = StoredSettings(program_);
     EXPECT_FLOAT_EQ(stored.A4(), 445.0f);
@@ -694,28 +707,9 @@ private:
 // An X server that refuses the first connection (it was restarting) gets
 // a second try a moment later: the window opens, and the tuner runs.
 TEST_F(TunerWindow, AnXServerThatRefusesOnceIsTriedAgain) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t server = fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() { kill(pid, SIGTERM), waitpid(pid, nullptr, 0); }
-    } reaper{server};
-    std::string display;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-    close(fds[0]);
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    RefusingDisplay refusing("/tmp/.X11-unix/X" + display);
+    OwnXServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    RefusingDisplay refusing("/tmp/.X11-unix/X" + server.Display());
     ASSERT_FALSE(refusing.Name().empty());
     Program p(dir_);
     p.SetEnv("DISPLAY=" + refusing.Name());
@@ -729,7 +723,7 @@ TEST_F(TunerWindow, AnXServerThatRefusesOnceIsTriedAgain) {
     for (int i = 0; i < 150 && window.empty() && p.Running(); ++i) {
         SleepMs(100);
         if (refusing.Forwarded() > 0) {
-            window = RunCapture({"env", "DISPLAY=:" + display, "xdotool", "search", "--name", "^Quillorax$"});
+            window = RunCapture({"env", "DISPLAY=:" + server.Display(), "xdotool", "search", "--name", "^Quillorax$"});
         }
     }
     SleepMs(300);
