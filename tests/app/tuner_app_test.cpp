@@ -127,6 +127,21 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Sndin::AvailableSamples() >= total; }));
     }
 
+    // Ticks `ticks` times, each after two frames of `tone`: what the ticks
+    // after the first three (the warm-up) allocated.
+    long SteadyTickAllocations(const std::vector<int16_t>& tone, int ticks) {
+        long allocations = 0;
+        for (int tick = 0; tick < ticks; ++tick) {
+            Feed(tone, 2 * kFrameLen);
+            gAllocations = 0;
+            gCounting = tick >= 3;
+            IdleTick(*app_);
+            gCounting = false;
+            allocations += gAllocations;
+        }
+        return allocations;
+    }
+
     int CountPixels(const BlitBuf& layer, uint16_t colour) const {
         int n = 0;
         for (int i = 0; i < layer.count; ++i) n += layer.pixels[i] == colour;
@@ -717,16 +732,7 @@ TEST_F(AppTest, StrobeViewAndLock) {
     EXPECT_EQ(OnCommand(*app_, commands::kLockNote), 1);  // nothing on show yet: no lock
     EXPECT_EQ(view.lockedNote, kNoLock);
     const std::vector<int16_t> tone = Tone(441.0, 2 * kFrameLen);
-    long allocations = 0;
-    for (int tick = 0; tick < 12; ++tick) {
-        Feed(tone, 2 * kFrameLen);
-        gAllocations = 0;
-        gCounting = tick >= 3;
-        IdleTick(*app_);
-        gCounting = false;
-        allocations += gAllocations;
-    }
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(SteadyTickAllocations(tone, 12), 0);
     EXPECT_EQ(CountPixels(app_->background, 0xF0FF), 0);  // no scope
     double cents = 0.0;
     ASSERT_TRUE(view.strobe.Offset(&cents));
@@ -786,16 +792,7 @@ TEST_F(AppTest, ReadingChoicesAreRememberedBesideTheView) {
     EXPECT_EQ(LoadReadingChoice().inTuneCents, 5);
     view.SwitchPreset(commands::kGuitar);
     const std::vector<int16_t> tone = Tone(82.4069 * std::pow(2.0, -70.0 / 1200.0), 2 * kFrameLen);
-    long allocations = 0;
-    for (int tick = 0; tick < 12; ++tick) {
-        Feed(tone, 2 * kFrameLen);
-        gAllocations = 0;
-        gCounting = tick >= 3;
-        IdleTick(*app_);
-        gCounting = false;
-        allocations += gAllocations;
-    }
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(SteadyTickAllocations(tone, 12), 0);
     const Target t = view.MeasuredTarget();
     EXPECT_EQ(t.note, 40);
     EXPECT_NEAR(t.cents, -70.0f, 1.0f);
