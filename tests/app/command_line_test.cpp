@@ -24,6 +24,25 @@ int Parse(std::vector<std::string> args, TunerOptions& options, std::string& err
     return ParseTunerArgs(static_cast<int>(argv.size()), argv.data(), options, error);
 }
 
+// Runs `command` through the shell with its stderr in a file of `dir`
+// (the command sends its stdout where it likes): the exit code (-1 when
+// the shell left none) and what it said.
+struct Said {
+    int code = -1;
+    std::string text;
+};
+Said RunShell(const ScratchDir& dir, const std::string& command) {
+    const std::string cmd = command + " 2>'" + dir.File("err") + "'; echo $? >'" + dir.File("rc") + "'";
+    std::system(cmd.c_str());
+    std::ifstream rcIn(dir.File("rc")), errIn(dir.File("err"));
+    Said said;
+    rcIn >> said.code;
+    std::stringstream text;
+    text << errIn.rdbuf();
+    said.text = text.str();
+    return said;
+}
+
 TEST(TunerCommandLine, AcceptedOptions) {
     TunerOptions o;
     std::string error;
@@ -155,8 +174,6 @@ TEST(TunerCommandLine, RejectedWithAReason) {
 // with one line on stderr, before any window or lock.
 TEST(TunerCommandLine, BinaryRefusesBadInputWithOneLine) {
     ScratchDir dir;
-    const std::string err = dir.File("err");
-    const std::string rc = dir.File("rc");
     std::ofstream(dir.File("notes.txt")) << "not audio at all\n";
     // Nothing but a regular file is opened: a FIFO would block for ever.
     const std::string fifo = dir.File("fifo");
@@ -188,15 +205,10 @@ TEST(TunerCommandLine, BinaryRefusesBadInputWithOneLine) {
         // A refusal comes at once; the time limit only ends a run that hangs.
         const std::string cmd = std::string("XDG_RUNTIME_DIR='") + dir.Path() + "' XDG_CONFIG_HOME='" +
                                 dir.Path() + "' SDL_VIDEODRIVER=offscreen timeout -s KILL 20 '" + QX_BINARY + "' " +
-                                c.args + " >/dev/null 2>'" + err + "'; echo $? >'" + rc + "'";
-        std::system(cmd.c_str());
-        std::ifstream rcIn(rc), errIn(err);
-        int code = -1;
-        rcIn >> code;
-        std::stringstream text;
-        text << errIn.rdbuf();
-        const std::string message = text.str();
-        EXPECT_EQ(code, c.code) << c.args;
+                                c.args + " >/dev/null";
+        const Said said = RunShell(dir, cmd);
+        const std::string& message = said.text;
+        EXPECT_EQ(said.code, c.code) << c.args;
         EXPECT_EQ(message.rfind(c.starts, 0), 0u) << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     }
@@ -207,8 +219,6 @@ TEST(TunerCommandLine, BinaryRefusesBadInputWithOneLine) {
 TEST(TunerCommandLine, OutputThatCannotBeWrittenFailsWithOneLine) {
     if (!std::ifstream("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ScratchDir dir;
-    const std::string err = dir.File("err");
-    const std::string rc = dir.File("rc");
     const struct {
         std::string args;
         const char* line;
@@ -220,16 +230,10 @@ TEST(TunerCommandLine, OutputThatCannotBeWrittenFailsWithOneLine) {
          "quillorax: cannot write the results: "},
     };
     for (const auto& c : cases) {
-        const std::string cmd = "SDL_AUDIODRIVER=dummy '" + std::string(QX_BINARY) + "' " + c.args +
-                                " >/dev/full 2>'" + err + "'; echo $? >'" + rc + "'";
-        std::system(cmd.c_str());
-        std::ifstream rcIn(rc), errIn(err);
-        int code = -1;
-        rcIn >> code;
-        std::stringstream text;
-        text << errIn.rdbuf();
-        const std::string message = text.str();
-        EXPECT_EQ(code, 1) << c.args;
+        const Said said =
+            RunShell(dir, "SDL_AUDIODRIVER=dummy '" + std::string(QX_BINARY) + "' " + c.args + " >/dev/full");
+        const std::string& message = said.text;
+        EXPECT_EQ(said.code, 1) << c.args;
         EXPECT_EQ(message.rfind(c.line, 0), 0u) << c.args << ": " << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     }
@@ -245,18 +249,12 @@ TEST(TunerCommandLine, SettingsThatCannotBeSavedExitOne) {
     const std::string cmd = "XDG_RUNTIME_DIR='" + dir.Path() +
                             "' XDG_CONFIG_HOME=/proc/self SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software "
                             "SDL_AUDIODRIVER=dummy timeout --preserve-status -s TERM 3 '" +
-                            std::string(QX_BINARY) + "' --input '" + wav + "' >/dev/null 2>'" + dir.File("err") +
-                            "'; echo $? >'" + dir.File("rc") + "'";
-    std::system(cmd.c_str());
-    std::ifstream rcIn(dir.File("rc")), errIn(dir.File("err"));
-    int code = -1;
-    rcIn >> code;
-    std::stringstream text;
-    text << errIn.rdbuf();
-    EXPECT_EQ(code, 1) << text.str();
-    EXPECT_NE(text.str().find("quillorax: cannot save the settings to /proc/self/quillorax/settings: "),
+                            std::string(QX_BINARY) + "' --input '" + wav + "' >/dev/null";
+    const Said said = RunShell(dir, cmd);
+    EXPECT_EQ(said.code, 1) << said.text;
+    EXPECT_NE(said.text.find("quillorax: cannot save the settings to /proc/self/quillorax/settings: "),
               std::string::npos)
-        << text.str();
+        << said.text;
 }
 
 // A first tuner that no later start can raise (its socket path is too long
@@ -270,18 +268,13 @@ TEST(TunerCommandLine, AnUnraisableFirstTunerSaysSoAtStart) {
     const std::string cmd = "XDG_RUNTIME_DIR='" + runtime + "' XDG_CONFIG_HOME='" + dir.Path() +
                             "' SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy "
                             "timeout --preserve-status -s TERM 3 '" + std::string(QX_BINARY) + "' --input '" + wav +
-                            "' >/dev/null 2>'" + dir.File("err") + "'; echo $? >'" + dir.File("rc") + "'";
-    std::system(cmd.c_str());
-    std::ifstream rcIn(dir.File("rc")), errIn(dir.File("err"));
-    int code = -1;
-    rcIn >> code;
-    std::stringstream text;
-    text << errIn.rdbuf();
-    EXPECT_EQ(code, 0) << text.str();
-    EXPECT_NE(text.str().find("quillorax: the socket path " + runtime +
-                              "/quillorax.sock is longer than 107 bytes; a second start cannot raise this window\n"),
+                            "' >/dev/null";
+    const Said said = RunShell(dir, cmd);
+    EXPECT_EQ(said.code, 0) << said.text;
+    EXPECT_NE(said.text.find("quillorax: the socket path " + runtime +
+                             "/quillorax.sock is longer than 107 bytes; a second start cannot raise this window\n"),
               std::string::npos)
-        << text.str();
+        << said.text;
 }
 
 // A file-size limit fails the write, not the process: one line, exit 1,
@@ -307,16 +300,10 @@ TEST(TunerCommandLine, AFileSizeLimitFailsTheWriteWithOneLine) {
     };
     for (const auto& c : cases) {
         // Sanitizer builds keep the report of their suppressions off the stderr under test.
-        const std::string cmd = "(LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\"; export LSAN_OPTIONS; " +
-                                c.command + ") 2>'" + dir.File("err") + "'; echo $? >'" + dir.File("rc") + "'";
-        std::system(cmd.c_str());
-        std::ifstream rcIn(dir.File("rc")), errIn(dir.File("err"));
-        int code = -1;
-        rcIn >> code;
-        std::stringstream text;
-        text << errIn.rdbuf();
-        EXPECT_EQ(code, 1) << c.command;
-        EXPECT_EQ(text.str(), c.line) << c.command;
+        const Said said = RunShell(
+            dir, "(LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\"; export LSAN_OPTIONS; " + c.command + ")");
+        EXPECT_EQ(said.code, 1) << c.command;
+        EXPECT_EQ(said.text, c.line) << c.command;
     }
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
         EXPECT_EQ(e.path().filename().string().rfind("s.png", 0), std::string::npos) << e.path();
