@@ -4,15 +4,13 @@
 #include "app/preset_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <fstream>
 #include <string>
 
 #include "resources/command_table.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_files.h"
 
 namespace qx {
@@ -85,15 +83,10 @@ TEST_F(PresetFile, FullDiskKeepsThePreviousFile) {
     NamedPresets more = Two();
     const int notes[] = {40, 45, 50, 55, 59, 64};
     more.Add("Third", notes, 6, nullptr);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(10);
+    ASSERT_TRUE(limit.IsSet());
     const Status status = SaveNamedPresets(more);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    limit.Lift();
     EXPECT_FALSE(status.IsOk());
     EXPECT_EQ(status.Message(), "File too large");
     EXPECT_EQ(Read(kPresetsFile), before);

@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <cmath>
@@ -38,6 +36,7 @@
 #include "os/settings_store.h"
 #include "render/picture_geometry.h"
 #include "resources/command_table.h"
+#include "support/file_size_limit.h"
 #include "support/run_binary.h"
 #include "support/scratch_files.h"
 
@@ -446,12 +445,8 @@ TEST_F(AppTest, AFailedSaveIsSaidAndKeepsTheOldRecord) {
     ASSERT_EQ(old.size(), 104u);
     const A4Slider& slider = app_->tunerView.slider;
     OnTap(*app_, static_cast<int16_t>(slider.x + slider.width / 4), static_cast<int16_t>(slider.y + 7));
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(10);
+    ASSERT_TRUE(limit.IsSet());
     // stderr into a pipe: a captured file would be cut by the limit too.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -467,8 +462,7 @@ TEST_F(AppTest, AFailedSaveIsSaidAndKeepsTheOldRecord) {
     char buffer[512];
     for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
     close(fds[0]);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    limit.Lift();
     EXPECT_EQ(said, "quillorax: cannot save the settings to " + path +
                         ": File too large; the previous file is kept\n");
     std::ifstream again(path, std::ios::binary);

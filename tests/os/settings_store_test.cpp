@@ -4,20 +4,19 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/scratch_files.h"
 
 namespace qx {
@@ -200,16 +199,11 @@ TEST_F(SettingsStoreTest, StaleTemporariesOfOursAreRemoved) {
 TEST_F(SettingsStoreTest, AFailedWriteKeepsTheOldValueAndLeavesNoTemporaryFile) {
     const auto old = Pattern(1);
     ASSERT_EQ(store.Save(kKey, kValue, old.data(), kSize).Code(), 0);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(10);
+    ASSERT_TRUE(limit.IsSet());
     const auto fresh = Pattern(2);
     const int result = store.Save(kKey, kValue, fresh.data(), kSize).Code();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    limit.Lift();
     EXPECT_NE(result, 0);
     EXPECT_EQ(FileBytes(File()), old);
     EXPECT_EQ(DirectoryEntries(Dir()), std::vector<std::string>{"257"});
