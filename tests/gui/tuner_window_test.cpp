@@ -112,43 +112,63 @@ protected:
     Program program_{dir_};
 };
 
-// An X server of the test's own, tall enough for a window at scale 3 (882
-// rows; the suite's screen has 768), made the display of this process
-// and its children while it lives.
-class TallScreen {
+// An Xvfb of the test's own with a screen of `screen` (WxHxDEPTH), on a
+// display number it picks itself; it goes with the object (or at Stop),
+// whatever fails.
+class OwnXServer {
 public:
-    TallScreen() {
+    explicit OwnXServer(const char* screen = "640x480x24") {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
-        char number[16] = {};
-        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        char c = 0;
+        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') display_ += c;
         close(fds[0]);
-        if (got <= 0) return;
+    }
+    ~OwnXServer() { Stop(); }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    // The display's number; "" when the server did not start.
+    const std::string& Display() const { return display_; }
+    // Ends the server now; it closes every connection as it goes.
+    void Stop() {
+        if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// An X server of the test's own, tall enough for a window at scale 3 (882
+// rows; the suite's screen has 768), made the display of this process
+// and its children while it lives.
+class TallScreen {
+public:
+    TallScreen() : server_("1024x1024x24") {
+        if (server_.Display().empty()) return;
         const char* old = std::getenv("DISPLAY");
         saved_ = old != nullptr ? old : "";
-        setenv("DISPLAY", (":" + std::to_string(std::atoi(number))).c_str(), 1);
+        setenv("DISPLAY", (":" + server_.Display()).c_str(), 1);
         ok_ = true;
     }
     ~TallScreen() {
         if (ok_) setenv("DISPLAY", saved_.c_str(), 1);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
     }
     bool Ok() const { return ok_; }
 
 private:
-    pid_t pid_ = -1;
+    OwnXServer server_;
     bool ok_ = false;
     std::string saved_;
 };
@@ -346,43 +366,6 @@ TEST_F(TunerWindow, ABrokenPipeDoesNotEndTheTuner) {
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
-
-// An Xvfb of the test's own, on a display number it picks itself; it goes
-// with the object (or at Stop), whatever fails.
-class OwnXServer {
-public:
-    OwnXServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char c = 0;
-        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') display_ += c;
-        close(fds[0]);
-    }
-    ~OwnXServer() { Stop(); }
-    OwnXServer(const OwnXServer&) = delete;
-    OwnXServer& operator=(const OwnXServer&) = delete;
-
-    // The display's number; "" when the server did not start.
-    const std::string& Display() const { return display_; }
-    // Ends the server now; it closes every connection as it goes.
-    void Stop() {
-        if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // The X server going away (the session ends, the remote display drops):
 // Xlib ends the process from inside; the settings are saved all the same.
