@@ -106,6 +106,16 @@ protected:
         p.Click(kPictureWidth * 55 / 100 + dx, 12);
         EXPECT_TRUE(p.RowsChange(before, 0, kHeaderRows)) << "the slider's tap never showed";
     }
+    // What a start without a display (DISPLAY unset, no SDL_VIDEODRIVER)
+    // says; it is to end at once with 1.
+    std::string SaidWithoutADisplay() {
+        Program p(dir_);
+        p.SetEnv("SDL_VIDEODRIVER=");
+        p.SetLauncher({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"});
+        EXPECT_TRUE(p.Start({"--scale", "1"}));
+        EXPECT_EQ(p.Wait(5000), 1);
+        return p.Stderr();
+    }
     static constexpr int kHeaderRows = 30;
 
     ScratchDir dir_;
@@ -721,12 +731,7 @@ TEST_F(TunerWindow, AnXServerThatRefusesOnceIsTriedAgain) {
 
 // Without a display every driver tried gives its own reason, in one line.
 TEST_F(TunerWindow, WithoutADisplayEachDriverSaysWhy) {
-    Program p(dir_);
-    p.SetEnv("SDL_VIDEODRIVER=");
-    p.SetLauncher({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"});
-    ASSERT_TRUE(p.Start({"--scale", "1"}));
-    EXPECT_EQ(p.Wait(5000), 1);
-    const std::string said = p.Stderr();
+    const std::string said = SaidWithoutADisplay();
     EXPECT_EQ(said.rfind("quillorax: cannot open the window: no display (x11: ", 0), 0u) << said;
     EXPECT_NE(said.find("; wayland: "), std::string::npos) << said;
 }
@@ -734,12 +739,7 @@ TEST_F(TunerWindow, WithoutADisplayEachDriverSaysWhy) {
 // Without a display (DISPLAY unset, no SDL_VIDEODRIVER) the tuner says so
 // and ends, instead of running on an invisible surface and holding the lock.
 TEST_F(TunerWindow, WithoutADisplayItSaysSoAndEnds) {
-    Program p(dir_);
-    p.SetEnv("SDL_VIDEODRIVER=");
-    p.SetLauncher({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"});
-    ASSERT_TRUE(p.Start({"--scale", "1"}));
-    EXPECT_EQ(p.Wait(5000), 1);
-    const std::string said = p.Stderr();
+    const std::string said = SaidWithoutADisplay();
     EXPECT_NE(said.find("quillorax: cannot open the window"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
 }
