@@ -36,11 +36,25 @@ std::vector<uint16_t> SurfaceOf(const Display& display) {
     return std::vector<uint16_t>(display.Surface(), display.Surface() + static_cast<size_t>(kW) * kH);
 }
 
+// Windows without a display, drawn by SDL's software renderer (whose
+// pixels can be read back).
+void UseDummyDriver() {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+}
+
+// A picture whose neighbouring pixels differ (a multiplicative hash of the
+// index), so any pixel shown out of place shows.
+std::vector<uint16_t> ScatteredPicture() {
+    std::vector<uint16_t> picture(static_cast<size_t>(kW) * kH);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+    return picture;
+}
+
 class SdlScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        UseDummyDriver();
         ASSERT_TRUE(screen.Open("Quillorax test", kW, kH, 1).IsOk()) << SDL_GetError();
     }
     // The picture as the window shows it (scale 1: one window pixel each).
@@ -163,12 +177,10 @@ TEST_F(SdlScreenTest, TextBoxesReachTheWindowWithThePresentAfterThem) {
 // a texture at the window's own scale; after a resize to another scale the
 // next Show, however small its rectangle, brings the whole picture along.
 TEST(SdlScreenScaled, EachPixelIsABlockBeforeAndAfterAResize) {
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    UseDummyDriver();
     SdlScreen screen;
     ASSERT_TRUE(screen.Open("Quillorax test", kW, kH, 2).IsOk()) << SDL_GetError();
-    std::vector<uint16_t> picture(static_cast<size_t>(kW) * kH);
-    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+    std::vector<uint16_t> picture = ScatteredPicture();
     const SurfaceView view{picture.data(), kW, kH};
     const auto wrongPixels = [&](int scale) {
         std::vector<uint16_t> shown(static_cast<size_t>(kW) * kH * scale * scale);
@@ -202,12 +214,10 @@ TEST(SdlScreenScaled, EachPixelIsABlockBeforeAndAfterAResize) {
 // window pixel shows its nearest picture pixel, so blocks have hard edges;
 // a partial Show keeps it so, and so does a resize back to a whole number.
 TEST(SdlScreenAnySize, EachWindowPixelShowsItsNearestPicturePixel) {
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    UseDummyDriver();
     SdlScreen screen;
     ASSERT_TRUE(screen.Open("Quillorax test", kW, kH, 2).IsOk()) << SDL_GetError();
-    std::vector<uint16_t> picture(static_cast<size_t>(kW) * kH);
-    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+    std::vector<uint16_t> picture = ScatteredPicture();
     const SurfaceView view{picture.data(), kW, kH};
     const int clientH0 = kH + SdlScreen::kMenuBarHeight;
     screen.Show(view, 0, 0, kW, kH);
