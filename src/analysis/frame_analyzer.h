@@ -55,7 +55,7 @@ public:
     void EnableHarmonicCheck(bool on) { checkOn_ = on; }
     bool HarmonicCheckEnabled() const { return checkOn_; }
     // The settling is on by default with the check; off, the estimator
-    // averages the reviewed candidates as designed (to see the octave
+    // averages the reviewed candidates by its own blend alone (to see the octave
     // rules alone).
     void EnableSettling(bool on) { settleOn_ = on; }
     const OctaveChain& Chain() const { return chain_; }

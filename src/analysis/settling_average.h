@@ -9,7 +9,7 @@ namespace qx {
 
 // What the settling stage did to the estimator's average before a decision.
 enum class SettleStep : uint8_t {
-    kNone,     // the estimator blends as designed
+    kNone,     // the estimator blends by its own rule
     kRestart,  // early in a note, the last candidates agree, all to one side: restart on them
     kScoop,    // candidates run steadily away to one side: a note still arriving, weighted faster
 };

@@ -1,4 +1,4 @@
-// Settling: a note's first candidates let go, a scoop followed, a vibrato and a steady note averaged as designed.
+// Settling: a note's first candidates let go, a scoop followed, a vibrato and a steady note averaged as the estimator alone would.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,9 +60,9 @@ TEST(Settling, AFlatFirstCandidateIsLetGoOnceTheNextAgree) {
 // Candidates that scatter by a tenth of a cent about the truth, a vibrato of
 // +-20 cents at 5.5 Hz (21.5 spectra a second), and a late step of a cent
 // after the note's young spectra: none of them restarts the average, and
-// the steady and vibrato notes read bit for bit as designed (the step,
+// the steady and vibrato notes read bit for bit as without it (the step,
 // held to one side, is followed faster).
-TEST(Settling, SteadyAndVibratoNotesAreAveragedAsDesigned) {
+TEST(Settling, SteadyAndVibratoNotesAreAveragedAsWithoutIt) {
     struct Case {
         const char* name;
         bool asDesigned;  // bit for bit (a late step is followed faster, not restarted on)

@@ -262,7 +262,7 @@ TEST_F(PresetInfoText, CustomSlotListsItsNotes) {
 TEST_F(PresetInfoText, NewRowsStoreTheirNearestDesignedPreset) {
     Settings stored = StoredSettings(440.0f, commands::kGuitar);
     stored.StoreCustom(0, StoredSlot(2, {40, 45}));
-    stored.StoreCustom(1, StoredSlot(1, {35}));  // below C2: emptied, as designed
+    stored.StoreCustom(1, StoredSlot(1, {35}));  // below C2: emptied, as a custom slot holds C2..C8 only
     view.Setup(stored, kPictureWidth, kPictureHeight);
     view.SwitchPreset(commands::kPresetRow + 10);  // Bass 5, from B0
     EXPECT_EQ(view.ChosenPreset(), commands::kPresetRow + 10);
