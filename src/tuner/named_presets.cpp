@@ -62,24 +62,9 @@ bool NameIsValid(const std::string& name, std::string* why) {
 }  // namespace
 
 bool ParsePresetNote(const std::string& text, int* note) {
-    static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    if (text.size() < 2 || text.size() > 3) return false;
-    const int letter = std::toupper(static_cast<unsigned char>(text[0]));
-    if (letter < 'A' || letter > 'G') return false;
-    int semitone = kSemitone[letter - 'A'];
-    size_t p = 1;
-    if (text[p] == '#') {
-        ++semitone;
-        ++p;
-    } else if (text[p] == 'b') {
-        --semitone;
-        ++p;
-    }
-    if (p + 1 != text.size() || !std::isdigit(static_cast<unsigned char>(text[p]))) return false;
-    const int n = (text[p] - '0' + 1) * 12 + semitone;
-    if (n < kPresetLowestNote || n > kHighestNote) return false;
-    *note = n;
-    return true;
+    // The note names of --lock, over the same range (A0 to C8).
+    static_assert(kPresetLowestNote == kLowestNamedNote, "a preset's notes are those a name may give");
+    return text.find('\0') == std::string::npos && ParseNoteName(text.c_str(), note);
 }
 
 int ParsePresetNotes(const std::string& text, int notes[kInstrumentMaxNotes], std::string* why) {
