@@ -37,6 +37,8 @@ bool FoldReaches(const PitchEstimatorState& s, float f, bool singing) {
            f > (p.ratioLow + 1.0f) * s.trackedFreq;
 }
 
+float HistoryWeight(bool singing) { return (singing ? kSinging : kInstrument).historyWeight; }
+
 bool StrongEnough(const PitchEstimatorState& s, float e, bool singing) {
     const Params& p = singing ? kSinging : kInstrument;
     return p.strengthFactor * e > s.peakEnergy;

@@ -75,6 +75,9 @@ bool FoldReaches(const PitchEstimatorState& s, float f, bool singing);
 // Decide to blend it into the tracked pitch (a weaker one leaves it as it is).
 bool StrongEnough(const PitchEstimatorState& s, float e, bool singing);
 
+// The share of its history the estimator keeps at a blend: 0.85, 0.5 when singing.
+float HistoryWeight(bool singing);
+
 // The process-wide estimator that the live tuner and the analyzer use.
 PitchEstimator& SharedPitchEstimator();
 

@@ -4,15 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/pitch_units.h"
+
 namespace qx {
-namespace {
-
-float Cents(float f, float ref) { return 1200.0f * std::log2(f / ref); }
-
-constexpr float kInstrumentHistory = 0.85f;  // the estimator's history weights
-constexpr float kSingingHistory = 0.5f;
-
-}  // namespace
 
 void Settling::Forget() {
     count_ = 0;
@@ -58,7 +52,7 @@ SettleStep Settling::Review(float candidate, float energy, bool singing, PitchEs
     side_ = side;
     last_ = c;
     if (run_ >= kScoopRun) {
-        const float history = singing ? kSingingHistory : kInstrumentHistory;
+        const float history = HistoryWeight(singing);
         if (kScoopHistory < history) {
             estimator.Resettle(tracked, s.trackedWeight * (kScoopHistory / history));
             step_ = SettleStep::kScoop;
