@@ -144,19 +144,14 @@ void TunerView::OnFrequency(float hz) {
         return;
     }
     if (!spiralShown) {
-        ShowStrobeReading(hz);
+        ShowStrobeReading(hz, measured, source);
         return;
     }
     if (!spiral.DrawMarker(tracker.note, tracker.steady)) return;
-    ShowSpiralReading(hz);
+    ShowSpiralReading(hz, measured, source);
 }
 
-void TunerView::ShowSpiralReading(float hz) {
-    // Measured from the tuning's target (or the locked note, or the
-    // nearest string); with the default tuning, chromatic and no lock that
-    // is the nearest note, to the bit.
-    TargetSource source = TargetSource::Chromatic;
-    const Target target = MeasuredTarget(&source);
+void TunerView::ShowSpiralReading(float hz, const Target& target, TargetSource source) {
     meter.DrawNeedle(target.deviation);
     // The string's mark stands in the overlay, so a held string costs no
     // drawing per report: it is drawn when the string or its colour
@@ -201,9 +196,7 @@ void TunerView::SetNearestString(bool on) {
 
 bool TunerView::InTune(const Target& target) const { return std::fabs(target.deviation) < inTuneBand; }
 
-void TunerView::ShowStrobeReading(float hz) {
-    TargetSource source = TargetSource::Chromatic;
-    Target target = MeasuredTarget(&source);
+void TunerView::ShowStrobeReading(float hz, Target target, TargetSource source) {
     strobe.SetTarget(TargetFrequency(target, tracker.a4));
     const double estimated = static_cast<double>(target.cents);
     double cents = 0.0;
@@ -248,15 +241,17 @@ void TunerView::RedrawReading() {
     }
     // The same frequency is another note against another reference.
     tracker.note = NoteFromFrequency(tracker.freq, tracker.a4);
+    TargetSource source = TargetSource::Chromatic;
+    const Target measured = MeasuredTarget(&source);
     if (mode == ViewMode::Strobe) {
-        ShowStrobeReading(tracker.freq);
+        ShowStrobeReading(tracker.freq, measured, source);
         return;
     }
     if (!spiral.DrawMarker(tracker.note, tracker.steady)) {
         ClearReading();
         return;
     }
-    ShowSpiralReading(tracker.freq);
+    ShowSpiralReading(tracker.freq, measured, source);
 }
 
 void TunerView::LockTo(int note) {

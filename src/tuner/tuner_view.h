@@ -82,22 +82,22 @@ public:
     // note, the bands show its partials and the readout its offset.
     ViewMode mode = ViewMode::Spiral;
     int lockedNote = kNoLock;
-    // Host addition: in a preset with notes, measure from the nearest of
+    // In a preset with notes, measure from the nearest of
     // them while the pitch is within 300 cents of it (the lock still wins).
     // Off, every report is measured chromatically. The owner sets it from
     // the remembered choice.
     bool nearestString = false;
     StrobeTracker strobe;
     StrobeBands bands;
-    // Host additions: the presets beyond the designed menu. `presetRow` is
-    // the row of kPresetRows in use when it is not one of the designed four
+    // The presets beyond the record's eight. `presetRow` is
+    // the row of kPresetRows in use when it is not one of the record's four
     // (-1 otherwise), `namedPreset` the index into `namedPresets` in use
-    // (-1: none); either way presetCommand holds the designed preset the
+    // (-1: none); either way presetCommand holds the record's preset the
     // record keeps for an older build. The owner fills namedPresets.
     int presetRow = -1;
     int namedPreset = -1;
     NamedPresets namedPresets;
-    // Host additions for practice: every reading goes into the note
+    // For practice: every reading goes into the note
     // history (all views) and the trace. `readingSeconds` is the time of
     // the next OnFrequency's reading (the end of its window, seconds since
     // the start), the owner's to set; `clock` the sound analysed so far,
@@ -125,12 +125,12 @@ public:
     // Menu handler for the preset commands: selects, then redraws the
     // spiral picture and the header.
     void SwitchPreset(int command);
-    // Makes the command's preset current: one of the eight designed
+    // Makes the command's preset current: one of the record's eight
     // commands, a row of kPresetRows (commands::kPresetRow + row) or a
     // named preset (commands::kNamedPreset + index); any other command
     // gives Guitar. Draws nothing.
     void SelectPreset(int command);
-    // The command that names the preset in use exactly: a designed
+    // The command that names the preset in use exactly: one of the record's
     // command, commands::kPresetRow + row or commands::kNamedPreset + index.
     int ChosenPreset() const;
     // The active preset's notes as MIDI note numbers, in string order
@@ -222,7 +222,7 @@ public:
     // How the notes are measured now: the tuning, the reference, the lock.
     NoteContext Practice() const { return NoteContext{&tuning, tracker.a4, lockedNote, singing, Strings()}; }
 
-    // Host addition: "No sound from <device>" in place of the readout,
+    // "No sound from <device>" in place of the readout,
     // while capture delivers nothing; cleared by the next reading, a
     // repaint or ClearNoSound. NoSoundShown: it is on show.
     void ShowNoSound(const char* device);
@@ -230,7 +230,7 @@ public:
     bool NoSoundShown() const { return readout.notice; }
 
 private:
-    void ShowStrobeReading(float hz);
+    void ShowStrobeReading(float hz, Target target, TargetSource source);
     // The reading into the note history and the trace (tuner_view_trace.cpp).
     void RecordReading(float hz, const Target& target);
     void DrawNoteFigures();
@@ -254,7 +254,7 @@ private:
     bool InTune(const Target& target) const;
     // The needle, the string's ring and the readout for the tracker's pitch
     // (the marker drawn, and inside the range).
-    void ShowSpiralReading(float hz);
+    void ShowSpiralReading(float hz, const Target& target, TargetSource source);
     // The readout and the string's words, cleared.
     void ClearReading();
 };

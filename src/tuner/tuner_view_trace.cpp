@@ -23,7 +23,7 @@ void TunerView::RecordReading(float hz, const Target& target) {
     const bool begins = !inNote || history.NoteStart() != previousStart || target.note != traceNote_;
     traceNote_ = target.note;
     char name[kTraceNameSize];
-    FormatTargetName(name, kTraceNameSize, target);
+    if (begins) FormatTargetName(name, kTraceNameSize, target);
     trace.Add(readingSeconds, target.cents, begins ? name : nullptr);
 }
 
