@@ -19,6 +19,13 @@ void OnExitSignal(int sig) {
     EndMessageBoxForSignal();
 }
 
+void Ignore(int sig) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(sig, &ignore, nullptr);
+}
+
 }  // namespace
 
 void InstallExitSignals() {
@@ -28,19 +35,11 @@ void InstallExitSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
+    Ignore(SIGPIPE);
     IgnoreFileSizeSignal();
 }
 
-void IgnoreFileSizeSignal() {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, nullptr);
-}
+void IgnoreFileSizeSignal() { Ignore(SIGXFSZ); }
 
 int ExitSignal() { return gExitSignal; }
 
