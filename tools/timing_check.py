@@ -18,7 +18,7 @@ Praat's autocorrelation (To Pitch (ac), the settings of the rendered set).
 - for the sampled notes the per-family gross and octave shares and the share
   of sounding time read per level come from tools/instrument_check.py;
 - first rules: of the default chain's first readings within 10 cents, how
-  many each rule of its --explain column decided (designed: none did).
+  many each rule of its --explain column decided ("designed": no rule acted).
 With --before OLD the same table is printed first for an older binary
 (before and after, in one run).
 

@@ -22,7 +22,7 @@ int ActivePreset(const TunerView& view) {
 
 MenuTick CommandTick(const TunerApp& app, int command) {
     const TunerView& view = app.tunerView;
-    // A preset of the list keeps a designed one in presetCommand for the
+    // A preset of the list keeps one of the record's presets in presetCommand for the
     // record; that one's item is not the preset in use then.
     const bool listPreset = view.presetRow >= 0 || view.namedPreset >= 0;
     if (IsPresetCommand(command)) return On(!listPreset && command == ActivePreset(view));

@@ -16,7 +16,7 @@ void ShowMessage(const char* caption, const char* text) { ShowHostMessageBox(cap
 
 namespace {
 
-// The report's designed text, cut to its buffer.
+// The report's own text, cut to its buffer.
 void FormatReport(char (&text)[kReportBytes], const char* message, int32_t code) {
     std::snprintf(text, sizeof text, "%s\n\nCode = %ld", message ? message : "",
                   static_cast<long>(code));

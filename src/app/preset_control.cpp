@@ -100,7 +100,7 @@ const PresetRow* PresetControl::ActiveRow(const TunerView& view) {
     if (!view.tracker.fixedNotes || view.namedPreset >= 0) return nullptr;
     if (view.presetRow >= 0) return &kPresetRows[view.presetRow];
     if (view.presetIndex >= kCustomIndex1) return nullptr;
-    // A designed row, by presetIndex: the stored command may be any value
+    // A row the record itself can name, by presetIndex: the stored command may be any value
     // that selected Guitar.
     for (const PresetRow& row : kPresetRows) {
         if (row.command == row.recordCommand && row.instrument == &InstrumentTable[view.presetIndex]) return &row;

@@ -16,7 +16,7 @@ constexpr size_t kChoiceFileMaxBytes = 128;
 const char kRowValue[] = "preset";
 const char kNamedValue[] = "custom";
 
-// The record's designed preset for a chosen command, 0 for none.
+// The preset the record stores for a chosen command, 0 for none.
 int RecordCommandOf(int chosen) {
     if (chosen >= commands::kNamedPreset && chosen <= commands::kNamedPresetLast) return commands::kGeneral;
     const PresetRow* row = PresetRowOf(chosen);

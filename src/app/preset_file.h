@@ -27,7 +27,7 @@ Status SaveNamedPresets(const NamedPresets& presets);
 
 // The exact choice remembered beside the record, as a command
 // (commands::kPresetRow + row or commands::kNamedPreset + index), taken
-// only while the record still holds the designed preset that choice
+// only while the record still holds the preset that choice
 // stores (an older build that chose another since wins); 0 otherwise.
 int LoadPresetChoice(int recordCommand, const NamedPresets& presets);
 // Remembers `chosen` (a command of TunerView::ChosenPreset) when the

@@ -191,7 +191,7 @@ void SaveSettingsNow(TunerApp& app) {
     }
     SaveReference(app.tunerView.tracker.a4);
     // Which row or named preset, where the record names only the nearest
-    // designed one.
+    // of its own presets.
     const Status chosen = SavePresetChoice(app.tunerView.ChosenPreset(), app.tunerView.namedPresets);
     if (!chosen.IsOk() && chosen.Code() != kChoiceKept) {
         std::fprintf(stderr, "quillorax: the preset chosen could not be saved: %s\n", chosen.Message().c_str());

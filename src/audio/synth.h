@@ -24,7 +24,7 @@ struct Synth {
     // Starts a tone on the first silent voice, or replaces the oldest tone.
     // Returns (voice << 16) | the voice's toneCount.
     uint32_t StartTone(uint8_t timbre, uint8_t volume, float frequency, int ms);
-    // Host addition: a tone that sounds until Release (a held reference
+    // A tone that sounds until Release (a held reference
     // tone); the same note and level as PlayNote. Returns its handle.
     uint32_t HoldNote(uint8_t timbre, uint8_t volume, int8_t note, float a4);
     // Ends the tone of `handle` (nothing when that tone has gone), or every

@@ -46,7 +46,7 @@ struct SynthVoice {
     int16_t fadeValue = 0;
     uint32_t phase = 0;         // 30-bit: 0 .. 2^30 - 1
     uint16_t toneCount = 0;     // tones started here (wraps)
-    // Host addition: a held tone keeps its level after the attack until
+    // A held tone keeps its level after the attack until
     // Release, however long (the counter stops at INT32_MAX, never wraps).
     uint8_t held = 0;
 

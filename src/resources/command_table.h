@@ -88,7 +88,7 @@ constexpr int kNamesLast = 41399;
 constexpr int kTuningLast = 41399;
 
 // The Instrument drop-up's list of presets and its other sub-lists: every
-// id from kPresetsFirst to kPresetsLast is theirs. The designed presets in it send their own ids above.
+// id from kPresetsFirst to kPresetsLast is theirs. The record's presets in it send their own ids above.
 constexpr int kPresetsFirst = 41400;
 constexpr int kShowPresets = 41400;   // "More presets": the list in place of the menu
 constexpr int kPresetsBack = 41401;   // back to the menu

@@ -36,7 +36,7 @@ struct NamedPresets {
 };
 
 // The notes a preset command stands for, without a view (for example for
-// --analyze): a row of kPresetRows, a designed string preset or one of
+// --analyze): a row of kPresetRows, one of the record's string presets or one of
 // `named`; null for General, Singing and the custom slots, whose notes
 // live in the settings record. Any other command is Guitar, as
 // SelectPreset has it.

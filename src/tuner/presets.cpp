@@ -57,7 +57,7 @@ constexpr Instrument Make(const char* name, std::initializer_list<int> notes) {
     return instrument;
 }
 
-// The tunings players use beyond the designed table, notes in string order
+// The tunings players use beyond the record's presets, notes in string order
 // (string 1 last).
 const Instrument kDropD = Make("Drop D", {38, 45, 50, 55, 59, 64});        // D2 A2 D3 G3 B3 E4
 const Instrument kDadgad = Make("DADGAD", {38, 45, 50, 55, 57, 62});       // D2 A2 D3 G3 A3 D4
@@ -74,7 +74,7 @@ constexpr int Row(int index) { return commands::kPresetRow + index; }
 
 }  // namespace
 
-// Rows 0, 12, 13 and 14 are the designed presets and send their commands;
+// Rows 0, 12, 13 and 14 are the record's presets and send their commands;
 // the list's order is the one players look for them in.
 const PresetRow kPresetRows[kPresetRowCount] = {
     {"guitar", "Guitar", &InstrumentTable[0], commands::kGuitar, commands::kGuitar, StringCount::kNumbers},

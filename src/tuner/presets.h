@@ -21,7 +21,7 @@ struct Instrument {
 static_assert(sizeof(Instrument) == 19, "Instrument is stored as 19 packed bytes");
 
 // The built-in presets, in this order: Guitar, Violin, Viola, Cello, Double
-// Bass, Pipa, Erhu. The first four are the designed menu's; Double Bass is
+// Bass, Pipa, Erhu. The first four are the menu's own; Double Bass is
 // chosen from the list of presets (kPresetRows); Pipa and Erhu are not
 // chosen by anything.
 constexpr int kInstrumentTableSize = 7;
@@ -48,7 +48,7 @@ constexpr size_t kPresetInfoSize = 320;
 constexpr const char kPresetInfoCaption[] = "Instrument Information";
 
 // The lowest note a named preset may hold: A0, the piano's lowest key. The
-// designed custom slots keep their own C2..C8.
+// record's two custom slots keep their own C2..C8.
 constexpr int kPresetLowestNote = 21;
 
 // How players count an instrument's strings, which Info follows. A
@@ -61,15 +61,15 @@ enum class StringCount {
 };
 
 // One preset that the menu's list and --preset choose by name, in the
-// list's order. The designed rows (Guitar, Violin, Viola, Cello) select
+// list's order. The record's rows (Guitar, Violin, Viola, Cello) select
 // through their own commands; every other row keeps, for the 104-byte
-// record, the designed preset nearest to it, which an older build reads.
+// record, the record's preset nearest to it, which an older build reads.
 struct PresetRow {
     const char* key;        // the command-line name: "drop-d"
     const char* title;      // the menu text: "Drop D"
     const Instrument* instrument;
     int command;            // what SelectPreset takes for it
-    int recordCommand;      // the designed preset the record stores for it
+    int recordCommand;      // the preset the record stores for it
     StringCount count;
 };
 constexpr int kPresetRowCount = 15;
@@ -79,7 +79,7 @@ extern const PresetRow kPresetRows[kPresetRowCount];
 const PresetRow* PresetRowOf(int command);
 // The row of a command-line name, or null.
 const PresetRow* PresetRowByKey(const char* key);
-// The designed presets in the list: Guitar's row is 0.
+// The record's presets in the list: Guitar's row is 0.
 int PresetRowIndex(const PresetRow* row);
 
 // The command of a preset by its lower-case command-line name (a row's

@@ -23,8 +23,8 @@ void TunerView::SaveCustom() {
 
 namespace {
 
-// The designed row index (0..3) of a designed string preset's command.
-int DesignedRow(int command) {
+// The row index (0..3) of one of the record's string presets.
+int RecordRow(int command) {
     switch (command) {
         case commands::kViolin: return 1;
         case commands::kViola: return 2;
@@ -34,7 +34,7 @@ int DesignedRow(int command) {
 }
 
 // The C at or below the preset's lowest note: the first of the spiral's
-// three octaves. The designed rows list their lowest string first; a
+// three octaves. The record's rows list their lowest string first; a
 // ukulele's or a banjo's is not.
 int8_t RangeStart(const Instrument& preset) {
     int lowest = preset.notes[0];
@@ -49,12 +49,12 @@ void TunerView::SelectPreset(int command) {
     presetRow = -1;
     namedPreset = -1;
     const PresetRow* row = PresetRowOf(command);
-    if (row != nullptr && row->command == row->recordCommand) command = row->command;  // a designed row
+    if (row != nullptr && row->command == row->recordCommand) command = row->command;  // one of the record's rows
     const int named = command - commands::kNamedPreset;
     if (row != nullptr && row->command != row->recordCommand) {
         presetRow = PresetRowIndex(row);
         CopyInstrument(current, *row->instrument);
-        presetIndex = DesignedRow(row->recordCommand);
+        presetIndex = RecordRow(row->recordCommand);
         command = row->recordCommand;
     } else if (command >= commands::kNamedPreset && command <= commands::kNamedPresetLast && named < namedPresets.count) {
         namedPreset = named;
@@ -85,7 +85,7 @@ void TunerView::SelectPreset(int command) {
         switch (command) {
         case commands::kCustom1: presetIndex = kCustomIndex1; break;
         case commands::kCustom2: presetIndex = kCustomIndex2; break;
-        default: presetIndex = DesignedRow(command); break;
+        default: presetIndex = RecordRow(command); break;
         }
         if (presetIndex < kCustomIndex1) {
             CopyInstrument(current, InstrumentTable[presetIndex]);

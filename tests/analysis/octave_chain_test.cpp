@@ -48,7 +48,7 @@ private:
 };
 
 struct Outcome {
-    SeriesPick designed;  // what the picker proposed
+    SeriesPick proposed;  // what the picker proposed
     SeriesPick reviewed;  // what the check hands on
     OctaveRule rule;      // the rule that acted last
 };
@@ -83,8 +83,8 @@ TEST(OctaveChainTest, PlainSeriesPassUnchanged) {
         }
         const Outcome o = Review(s);
         EXPECT_EQ(o.rule, OctaveRule::kDesigned) << c.name;
-        EXPECT_EQ(o.reviewed.frequency, o.designed.frequency) << c.name;
-        EXPECT_EQ(o.reviewed.energy, o.designed.energy) << c.name;
+        EXPECT_EQ(o.reviewed.frequency, o.proposed.frequency) << c.name;
+        EXPECT_EQ(o.reviewed.energy, o.proposed.energy) << c.name;
         EXPECT_LT(std::fabs(Cents(o.reviewed.frequency, c.f0)), 5.0) << c.name;
     }
 }
@@ -109,10 +109,10 @@ TEST(OctaveChainTest, CandidateOnAnUpperHarmonicIsLowered) {
         Spectrum s;
         for (const auto& [n, power] : c.partials) s.Partial(c.f0 * n, power);
         const Outcome o = Review(s);
-        ASSERT_GT(std::fabs(Cents(o.designed.frequency, c.f0)), 1100.0) << c.name << ": the picker is right";
+        ASSERT_GT(std::fabs(Cents(o.proposed.frequency, c.f0)), 1100.0) << c.name << ": the picker is right";
         EXPECT_EQ(o.rule, OctaveRule::kLowerFundamental) << c.name;
         EXPECT_LT(std::fabs(Cents(o.reviewed.frequency, c.f0)), 3.0) << c.name << " " << o.reviewed.frequency;
-        EXPECT_EQ(o.reviewed.energy, o.designed.energy) << c.name;
+        EXPECT_EQ(o.reviewed.energy, o.proposed.energy) << c.name;
     }
 }
 
@@ -125,7 +125,7 @@ TEST(OctaveChainTest, StretchedPartialsNameTheFirstPartial) {
         for (int n = 1; n <= 12; ++n) s.Partial(n * f0 * std::sqrt(1 + b * n * n), 1e-3 / n);
         const double first = f0 * std::sqrt(1 + b);
         const Outcome o = Review(s);
-        EXPECT_GT(Cents(o.designed.frequency, first), 2.0) << b;
+        EXPECT_GT(Cents(o.proposed.frequency, first), 2.0) << b;
         EXPECT_EQ(o.rule, OctaveRule::kStretched) << b;
         EXPECT_LT(std::fabs(Cents(o.reviewed.frequency, first)), 0.5) << b;
     }
@@ -142,7 +142,7 @@ TEST(OctaveChainTest, NoiseIsWithdrawn) {
         noise.data()[b] = static_cast<float>(-1e-6 * std::log(u));  // exponential, as noise power is
     }
     const Outcome o = Review(noise);
-    ASSERT_GT(o.designed.frequency, 0.0f) << "the picker proposes nothing: no case to test";
+    ASSERT_GT(o.proposed.frequency, 0.0f) << "the picker proposes nothing: no case to test";
     EXPECT_EQ(o.rule, OctaveRule::kNoise);
     EXPECT_EQ(o.reviewed.frequency, 0.0f);
     EXPECT_EQ(o.reviewed.energy, 0.0f);
@@ -306,10 +306,10 @@ TEST_F(OctaveChainFrames, WeakFundamentalIsReadAtItsOwnPitch) {
         return -1;
     };
     for (const int start : {0, 2 * kSecondNote}) {
-        const int designed = firstFrom(off, start);
-        ASSERT_GE(designed, 0) << start;
-        EXPECT_LE(firstFrom(on, start), designed + 1) << start;
-        EXPECT_GE(firstFrom(on, start), designed) << start;
+        const int plain = firstFrom(off, start);
+        ASSERT_GE(plain, 0) << start;
+        EXPECT_LE(firstFrom(on, start), plain + 1) << start;
+        EXPECT_GE(firstFrom(on, start), plain) << start;
     }
 }
 

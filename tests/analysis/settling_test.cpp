@@ -40,7 +40,7 @@ Trace Feed(const std::vector<double>& candidates, bool settle) {
 }
 
 // A steady note's first candidate is flat, as the first window over an
-// onset gives it; the rest are exact. The designed average carries the
+// onset gives it; the rest are exact. The estimator's own average carries the
 // first for half a second (still over a tenth of a cent off after 8
 // spectra); the
 // settling restarts on the third agreeing candidate and reads exact from
@@ -48,10 +48,10 @@ Trace Feed(const std::vector<double>& candidates, bool settle) {
 TEST(Settling, AFlatFirstCandidateIsLetGoOnceTheNextAgree) {
     std::vector<double> note(40, 0.0);
     note[0] = -3.6;
-    const Trace designed = Feed(note, false);
+    const Trace alone = Feed(note, false);
     const Trace settled = Feed(note, true);
     ASSERT_EQ(settled.readings.size(), note.size());
-    EXPECT_GT(std::fabs(designed.readings[8]), 0.1);
+    EXPECT_GT(std::fabs(alone.readings[8]), 0.1);
     EXPECT_EQ(settled.restarts, 1);
     EXPECT_EQ(settled.scoops, 0);
     for (size_t i = 3; i < settled.readings.size(); ++i) EXPECT_NEAR(settled.readings[i], 0.0, 0.01) << i;
@@ -65,7 +65,7 @@ TEST(Settling, AFlatFirstCandidateIsLetGoOnceTheNextAgree) {
 TEST(Settling, SteadyAndVibratoNotesAreAveragedAsWithoutIt) {
     struct Case {
         const char* name;
-        bool asDesigned;  // bit for bit (a late step is followed faster, not restarted on)
+        bool asAlone;  // bit for bit (a late step is followed faster, not restarted on)
         std::vector<double> candidates;
     };
     std::vector<Case> cases = {{"scatter", true, {}}, {"vibrato", true, {}}, {"late step", false, {}}};
@@ -75,34 +75,34 @@ TEST(Settling, SteadyAndVibratoNotesAreAveragedAsWithoutIt) {
         cases[2].candidates.push_back(i < 30 ? 0.0 : 1.0);
     }
     for (const Case& c : cases) {
-        const Trace designed = Feed(c.candidates, false);
+        const Trace alone = Feed(c.candidates, false);
         const Trace settled = Feed(c.candidates, true);
         EXPECT_EQ(settled.restarts, 0) << c.name;
-        if (c.asDesigned) {
+        if (c.asAlone) {
             EXPECT_EQ(settled.scoops, 0) << c.name;
-            EXPECT_EQ(settled.readings, designed.readings) << c.name;
+            EXPECT_EQ(settled.readings, alone.readings) << c.name;
         }
     }
 }
 
 // A slide into the note: candidates rising a cent per spectrum for 20
-// spectra, then held. The designed average lags it by several cents at the
+// spectra, then held. The estimator's own average lags it by several cents at the
 // end of the slide; with the settling the lag is smaller, and the held note
 // is reached within a tenth of a cent sooner.
 TEST(Settling, AScoopIntoTheNoteIsFollowedFaster) {
     std::vector<double> note;
     for (int i = 0; i < 20; ++i) note.push_back(-20.0 + i);
     note.resize(60, 0.0);
-    const Trace designed = Feed(note, false);
+    const Trace alone = Feed(note, false);
     const Trace settled = Feed(note, true);
     EXPECT_GT(settled.scoops, 0);
-    EXPECT_LT(std::fabs(settled.readings[19] - note[19]), std::fabs(designed.readings[19] - note[19]) - 1.0);
+    EXPECT_LT(std::fabs(settled.readings[19] - note[19]), std::fabs(alone.readings[19] - note[19]) - 1.0);
     const auto within = [](const Trace& r) {
         size_t i = r.readings.size();
         while (i > 0 && std::fabs(r.readings[i - 1]) <= 0.1) --i;
         return i;
     };
-    EXPECT_LT(within(settled), within(designed));
+    EXPECT_LT(within(settled), within(alone));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(MenuTicks, EachStateTicksItsOwnItem) {
     view.SelectPreset(12345);  // the same, selected: the list's Guitar row too
     EXPECT_EQ(Ticked(app, {commands::kPresetRow, commands::kPresetRow + 1}), std::vector<int>{commands::kPresetRow});
 
-    // A preset of the list ticks its own row only, not the designed preset
+    // A preset of the list ticks its own row only, not the record's preset
     // the record keeps for it; so does a named preset.
     view.SelectPreset(commands::kPresetRow + 1);  // Drop D, Guitar in the record
     EXPECT_EQ(Ticked(app, presets), std::vector<int>{});

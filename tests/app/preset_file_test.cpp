@@ -93,8 +93,8 @@ TEST_F(PresetFile, FullDiskKeepsThePreviousFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File("quillorax")), {}), 1);
 }
 
-// The exact choice stands while the record holds its nearest designed
-// preset; an older build that chose another since wins. A designed choice
+// The exact choice stands while the record holds its nearest preset
+// of its own; an older build that chose another since wins. A choice the record names itself
 // leaves nothing behind.
 TEST_F(PresetFile, ChoiceIsTakenWhileTheRecordAgrees) {
     const NamedPresets named = Two();

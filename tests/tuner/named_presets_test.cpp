@@ -1,5 +1,5 @@
-// Named presets: what a name and the notes may be, and the text form of the
-// "presets" file read back as written, with damaged lines counted.
+// Named presets: which names and notes are accepted, and the presets
+// file's text read back exactly as written, its damaged lines counted.
 #include "tuner/named_presets.h"
 
 #include <gtest/gtest.h>

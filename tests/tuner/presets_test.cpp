@@ -70,7 +70,7 @@ TEST(Presets, CommandLineNames) {
 }
 
 // The tunings players use, by command-line name: their notes in string
-// order, and the designed preset an older build finds in the record.
+// order, and the record's preset an older build finds in the record.
 TEST(Presets, RowsAndTheRecordsNearestPreset) {
     struct Case { const char* key; const char* name; std::vector<int> notes; int record; };
     const Case cases[] = {
@@ -256,10 +256,10 @@ TEST_F(PresetInfoText, CustomSlotListsItsNotes) {
     EXPECT_FALSE(view.CustomEditable());
 }
 
-// A row beyond the designed four keeps, in the record, the designed preset
+// A row beyond the record's four keeps, in the record, its preset
 // nearest to it, byte for byte as an older build reads it; the custom slots
-// keep their place and their designed check (C2..C8) whatever is chosen.
-TEST_F(PresetInfoText, NewRowsStoreTheirNearestDesignedPreset) {
+// keep their place and their own check (C2..C8) whatever is chosen.
+TEST_F(PresetInfoText, NewRowsStoreTheirNearestRecordPreset) {
     Settings stored = StoredSettings(440.0f, commands::kGuitar);
     stored.StoreCustom(0, StoredSlot(2, {40, 45}));
     stored.StoreCustom(1, StoredSlot(1, {35}));  // below C2: emptied, as a custom slot holds C2..C8 only
