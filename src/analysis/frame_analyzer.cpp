@@ -64,6 +64,18 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             if (reportRule_ == OctaveRule::kDesigned && settled != SettleStep::kNone) {
                 reportRule_ = settled == SettleStep::kRestart ? OctaveRule::kSettleRestart : OctaveRule::kSettleScoop;
             }
+            // A new note the spectrum cannot read yet: its first reading from
+            // the samples after its onset (not where the samples doubted the
+            // candidate's octave, nor while a note is held).
+            const int held = estimator_.State().state;
+            if (!r.found && reportRule_ != OctaveRule::kOnsetDoubt && held != PitchEstimatorState::Locked &&
+                held != PitchEstimatorState::Contested) {
+                const float first = onset_.FirstReading(pass.samples, kFrameLen, rate, in.pick.frequency);
+                if (first > 0.0f) {
+                    r = PitchResult{true, first};
+                    reportRule_ = OctaveRule::kOnsetPeriod;
+                }
+            }
             if (listener && WithholdsReading(reportRule_)) listener->OnWithheld(pass.slot, reportRule_);
         } else {
             r = estimator_.DetectPitch(pass.spectrum, kFrameLen, binWidth, singing);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "analysis/octave_chain.h"
+#include "analysis/onset_period.h"
 #include "analysis/pitch_estimator.h"
 #include "analysis/settling_average.h"
 
@@ -79,6 +80,7 @@ private:
     bool settleOn_ = true;
     OctaveChain chain_;
     Settling settle_;  // lets the estimator's average go of a note's first candidates
+    OnsetPeriod onset_;  // a new note's first reading, before its spectrum gives one
     OctaveRule reportRule_ = OctaveRule::kDesigned;
     std::unique_ptr<int16_t[]> halfBuf_;   // companion frame, Q15, zero at start
     std::unique_ptr<int32_t[]> powerA_;    // power of the current frame

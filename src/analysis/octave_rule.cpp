@@ -9,7 +9,7 @@ const char* OctaveRuleName(OctaveRule rule) {
         "lower-octave",  "twice-period",      "four-times-period", "onset-doubt", "withheld-octave",
         "noise",         "sparse-onset",      "timed",           "stretched",     "dropout-octave",
         "settled-fraction", "near-octave",    "fold-release",
-        "settle-restart", "settle-scoop",
+        "settle-restart", "settle-scoop",     "onset-period",
     };
     const int i = static_cast<int>(rule);
     return i >= 0 && i < kOctaveRuleCount ? kNames[i] : "designed";

@@ -35,8 +35,10 @@ enum class OctaveRule : uint8_t {
     // The average after the octave is set (Settling), named where no rule above acted.
     kSettleRestart,     // early in a note, agreeing candidates all to one side: restarted on them
     kSettleScoop,       // candidates running away to one side: averaged faster
+    // A spectrum left without a reading at a new note's onset (OnsetPeriod).
+    kOnsetPeriod,       // the period of the samples after the onset: the note's first reading
 };
-constexpr int kOctaveRuleCount = static_cast<int>(OctaveRule::kSettleScoop) + 1;
+constexpr int kOctaveRuleCount = static_cast<int>(OctaveRule::kOnsetPeriod) + 1;
 
 // Whether the rule leaves its spectrum without a reading (withheld or withdrawn).
 constexpr bool WithholdsReading(OctaveRule rule) {

@@ -39,6 +39,7 @@ const RuleCase kCases[] = {
     {OctaveRule::kFoldRelease, "instruments/flute-gs5.flac", 1},
     {OctaveRule::kSettleRestart, "golden/excerpts/sine-g2-flat.flac", 1},
     {OctaveRule::kSettleScoop, "instruments/tenor-sax-e4.flac", 3},
+    {OctaveRule::kOnsetPeriod, "golden/excerpts/electric-guitar-g3.flac", 1},
 };
 
 // The rule of each line of --explain output: the last field of a reading,

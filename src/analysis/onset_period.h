@@ -1,0 +1,92 @@
+// A new note's first reading, timed from the samples after its onset.
+#pragma once
+
+#include <cstdint>
+
+namespace qx {
+
+// OnsetPeriod: where a note began late in a window, the window's spectrum
+// gives no reading yet: the window weights its newest samples least, and
+// what it holds of the note lies there. The samples after the onset do
+// repeat at the note's period, and a few periods of them time it to a few
+// cents. The default chain asks for this reading only on a spectrum left
+// without one while no note is held; it reads a note some 20 ms after its
+// onset instead of a whole step later.
+//
+// The rule, on the window's newest samples (oldest first):
+// - the onset: in blocks of kBlock samples, the span is the newest blocks
+//   that each hold at least kSpanShare of the mean energy of the newest
+//   kBlocksNew; every block before it but the one next to it (which may
+//   hold the onset's first samples) holds less than kQuietShare of that
+//   (the note is new, not a held note's swell), at least kQuietBefore
+//   samples of them; the newest blocks are louder than kMinRms; the span
+//   starts at the first sample there that reaches kOnsetLevel of the
+//   newest blocks' peak;
+// - the span holds kMinSpan .. kMaxSpan samples (a longer one is cut to
+//   its newest kMaxSpan);
+// - the period: the span smoothed over three samples; the shortest whole
+//   lag from kMinLag to half the span at which the difference, normalised
+//   by its mean over the shorter lags, dips below the bar at the floor of
+//   a parabola through the dip; then the shortest of a half .. a
+//   kMaxDivisor-th of that lag whose difference is at most kShorterSlack
+//   times the dip's (the normalised difference favours longer lags, so
+//   a plucked string's decaying first periods may pass the bar only at
+//   two or three of them), so that neither a multiple of the period (which
+//   repeats as well) nor a partial's shorter period (which does not) is
+//   taken.
+// FirstReading sets the bar by what the spectrum proposed: with a proposal,
+// kAperiodic, and the reading must lie within a quarter tone of it; with
+// none, the stricter kAperiodicAlone and only below kAloneBelow Hz, where
+// a few periods span enough samples to tell a period from its multiples.
+// On the development set's attacks these bars left the share of notes
+// whose first reading is an octave off where it was.
+// Cost: one pass over the window's blocks; then, only at an onset, about
+// span^2 / 4 multiply-adds (at most 65536, BM_OnsetPeriod); nothing
+// allocated. Not thread-safe.
+class OnsetPeriod {
+public:
+    static constexpr int kBlock = 32;
+    static constexpr int kBlocksNew = 4;
+    static constexpr float kSpanShare = 0.1f;     // -10 dB
+    static constexpr float kQuietShare = 0.01f;   // -20 dB
+    static constexpr int kQuietBefore = 256;
+    static constexpr float kMinRms = 30.0f;       // about -61 dBFS
+    static constexpr float kOnsetLevel = 0.1f;
+    static constexpr int kMinSpan = 160;          // 14.5 ms at 11025 Hz
+    static constexpr int kMaxSpan = 512;
+    static constexpr int kMinLag = 2;
+    static constexpr float kAperiodic = 0.1f;
+    static constexpr float kAperiodicAlone = 0.03f;
+    static constexpr float kAloneBelow = 1000.0f;  // Hz
+    static constexpr float kShorterSlack = 2.0f;
+    static constexpr int kMaxDivisor = 6;
+
+    // The note's first reading (Hz) from the newest samples of `window`
+    // (`n` samples at `rate` Hz, oldest first), judged against the
+    // spectrum's `proposal` (Hz, 0 for none); 0 when none is shown.
+    float FirstReading(const int16_t* window, int n, float rate, float proposal);
+
+    // The period's frequency (Hz) by the rule above with the bar
+    // `aperiodic`, or 0 when no onset lies in the window or its samples
+    // show no period.
+    float Read(const int16_t* window, int n, float rate, float aperiodic);
+
+    // The span the last Read timed, samples; 0 when it found no onset.
+    int Span() const { return span_; }
+
+private:
+    struct Dip {
+        bool found = false;
+        float lag = 0.0f;    // samples
+        float floor = 0.0f;  // the difference there
+    };
+    float Period(const int16_t* x, int span, float aperiodic);
+    Dip DipAt(int m) const;
+    float DifferenceAt(float lag, int stretch) const;
+
+    int span_ = 0;
+    float diff_[kMaxSpan / 2 + 2] = {};  // the difference per lag of the last span
+    float smooth_[kMaxSpan] = {};        // the span, smoothed
+};
+
+}  // namespace qx
