@@ -22,6 +22,12 @@ Praat's autocorrelation (To Pitch (ac), the settings of the rendered set).
 With --before OLD the same table is printed first for an older binary
 (before and after, in one run).
 
+A player's note starts at any moment of the analysis's 46 ms step, while a
+file's onset falls at one place in it. So every note is also analysed at
+PHASES onsets spread evenly over the step (the file's own lead repeated at
+its start, a quarter step at a time), and the tables give both: "one
+phase" as the files lie, "every phase" over all of them.
+
 The clean tones: sines, harmonic tones, plucked strings and harmonic tones
 without their fundamental, every third semitone from C2 to B5, each detuned
 by a fixed pseudo-random offset of up to +-40 cents, after 0.5 s of silence,
@@ -39,6 +45,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import wave
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -52,6 +59,8 @@ LEAD = 0.5                  # s of silence before each clean tone
 HOLD = 2.0                  # s the clean tone sounds
 QX_HALF = 512 / 11025.0     # s from a Quillorax reading's window centre to its end
 PRAAT_HALF = 1.5 / 25.0     # s likewise for Praat (three periods of the floor)
+PHASES = 4                  # onsets per note, spread over the analysis step
+STEP = 512 / 11025.0        # s between two readings
 CHAINS = [("default", []), ("classic", ["--classic"]), ("praat", None)]
 
 
@@ -66,9 +75,11 @@ def missing(f0, rate, n, rng):
 KINDS = [("sine", sine), ("harmonic", harmonic), ("pluck", pluck), ("missing", missing)]
 
 
-def clean_tones(workdir):
-    """Writes the clean tones; returns rows as tools/instrument_check.load gives them."""
+def clean_tones(workdir, phase=0):
+    """Writes the clean tones, their onset `phase` quarter steps later; returns rows as
+    tools/instrument_check.load gives them."""
     rows = []
+    lead = LEAD + phase * STEP / PHASES
     rng = random.Random(29)
     for kind, make in KINDS:
         for midi in range(36, 84, 3):
@@ -77,16 +88,18 @@ def clean_tones(workdir):
             peak = max(abs(s) for s in tone) or 1.0
             noise = random.Random(midi)
             body = [0.5 * s / peak for s in tone]
-            samples = [noise.gauss(0, 10 ** (-90 / 20)) for _ in range(int(LEAD * RATE))] + body
-            path = os.path.join(workdir, f"{kind}-{midi}.wav")
+            samples = [noise.gauss(0, 10 ** (-90 / 20)) for _ in range(int(round(lead * RATE)))] + body
+            path = os.path.join(workdir, f"{kind}-{midi}-p{phase}.wav")
             write_wav(path, RATE, samples)
-            rows.append({"path": path, "family": kind, "truth": truth, "onset": LEAD, "end": LEAD + HOLD})
+            rows.append({"path": path, "family": kind, "truth": truth, "onset": len(samples) / RATE - HOLD,
+                         "end": len(samples) / RATE, "phase": phase})
     return rows
 
 
 def times(row, readings, half):
     """first10, settle1 (s after the onset, None when never), the held spread in cents and
-    the rule of the first reading within 10 cents (readings may carry one as a third field)."""
+    the rule of the first reading within 10 cents (readings may carry one as a third field)
+    and the cents of the note's first reading."""
     onset, end, truth = row["onset"], row["end"], row["truth"]
     held = [(r[0] + half, 1200 * math.log2(r[1] / truth), r[2] if len(r) > 2 else None)
             for r in readings if onset - half <= r[0] <= end]
@@ -105,7 +118,8 @@ def times(row, readings, half):
                 settle = a - onset
     steady = [c for a, c in held if a - half >= onset + 0.5]
     spread = statistics.pstdev(steady) if len(steady) > 1 else None
-    return first, settle, spread, first_rule
+    opening = next((c for a, c in held if a >= onset), None)
+    return first, settle, spread, first_rule, opening
 
 
 def run(binary, rows, tracks, jobs):
@@ -156,6 +170,22 @@ def first_rules(title, results):
     print("  " + ", ".join(f"{rule} {n}" for rule, n in sorted(counts.items(), key=lambda kv: -kv[1])))
 
 
+def first_octaves(title, results):
+    """How often each chain's first reading of a note is wrong: by more than 50 cents, and
+    by 600 cents or more (an octave or worse)."""
+    print(f"\n{title}: first reading of each note off by > 50 cents / by >= 600 cents")
+    for label, _ in CHAINS:
+        openings = [r[label][4] for r in results if r[label][4] is not None]
+        gross = sum(abs(c) > 50 for c in openings)
+        octave = sum(abs(c) >= 600 for c in openings)
+        print(f"  {label:10s} {len(openings):5d} notes: {gross:4d} / {octave:4d}"
+              f"  ({pct_of(gross, openings)} / {pct_of(octave, openings)})")
+
+
+def pct_of(n, xs):
+    return f"{100.0 * n / len(xs):.1f} %" if xs else "nan"
+
+
 def run_timing(binary, instruments=None, jobs=None, before=None):
     """The whole table (for tools/accuracy_check.py --timing); with `before`, first for it."""
     for label, b in ([("before: " + before, before)] if before else []) + [("after: " + binary if before else binary, binary)]:
@@ -173,10 +203,34 @@ def main():
     run_timing(args.binary, args.instruments, args.jobs, args.before)
 
 
+def shifted(row, phase, workdir):
+    """A sampled note's copy whose onset lies `phase` quarter steps later: its first
+    samples (the lead, silence or noise) repeated at its start; its Praat track moves with it."""
+    pad = int(round(phase * STEP / PHASES * RATE))
+    path = os.path.join(workdir, f"p{phase}-" + os.path.basename(row["path"]))
+    with wave.open(row["path"]) as w:
+        assert w.getframerate() == RATE and w.getnchannels() == 1 and w.getsampwidth() == 2
+        data = w.readframes(w.getnframes())
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(data[:2 * pad] + data)
+    shift = pad / RATE
+    return dict(row, path=path, onset=row["onset"] + shift, end=row["end"] + shift, phase=phase,
+                original=row["path"], shift=shift)
+
+
+def phased(title, results, rows, clean):
+    """The report over every phase, then over the files as they lie (phase 0)."""
+    report(title + ", every phase", results, clean)
+    report(title + ", one phase", [r for r, row in zip(results, rows) if row["phase"] == 0], clean)
+
+
 def table(binary, instruments, jobs):
     workdir = tempfile.mkdtemp(prefix="qx_timing_")
     try:
-        rows = clean_tones(workdir)
+        rows = [row for phase in range(PHASES) for row in clean_tones(workdir, phase)]
         items = [(r["path"], r["path"][:-4] + ".txt") for r in rows]
         have_praat = shutil.which("praat") is not None
         if have_praat:
@@ -192,20 +246,27 @@ def table(binary, instruments, jobs):
                 return [tuple(map(float, line.split("\t"))) for line in f if line.strip()]
 
         results = run(binary, rows, own_track, jobs)
-        report("clean tones (sine, harmonic, pluck, missing fundamental)", results, True)
+        phased("clean tones (sine, harmonic, pluck, missing fundamental)", results, rows, True)
         for kind, _ in KINDS:
-            report(f"  {kind}", [r for r, row in zip(results, rows) if row["family"] == kind], True)
-        first_rules("clean tones", results)
+            picked = [(r, row) for r, row in zip(results, rows) if row["family"] == kind]
+            report(f"  {kind}, every phase", [r for r, _ in picked], True)
+        first_rules("clean tones, every phase", results)
+        first_octaves("clean tones, every phase", results)
+
+        if instruments:
+            notes = [shifted(row, phase, workdir) for row in load(instruments) for phase in range(PHASES)]
+
+            def praat_track(row):
+                return [(t + row["shift"], f) for t, f in praat(instruments, row["original"])]
+
+            results = run(binary, notes, praat_track, jobs)
+            phased("sampled notes, every copy", results, notes, False)
+            for fam in sorted({r["family"] for r in notes}):
+                report(f"  {fam}, every phase", [r for r, row in zip(results, notes) if row["family"] == fam], False)
+            first_rules("sampled notes, every phase", results)
+            first_octaves("sampled notes, every phase", results)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
-
-    if instruments:
-        notes = load(instruments)
-        results = run(binary, notes, lambda row: praat(instruments, row["path"]), jobs)
-        report("sampled notes, every copy", results, False)
-        for fam in sorted({r["family"] for r in notes}):
-            report(f"  {fam}", [r for r, row in zip(results, notes) if row["family"] == fam], False)
-        first_rules("sampled notes", results)
 
 
 if __name__ == "__main__":
