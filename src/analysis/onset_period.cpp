@@ -7,6 +7,29 @@
 #include "analysis/pitch_units.h"
 
 namespace qx {
+namespace {
+
+// sum (a[j] - b[j])^2 over n samples, in eight running sums (which the
+// compiler keeps in vector registers; the order of the additions is fixed,
+// so every machine gives the same bits).
+float SquaredDifference(const float* a, const float* b, int n) {
+    float lanes[8] = {};
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        for (int k = 0; k < 8; ++k) {
+            const float e = a[j + k] - b[j + k];
+            lanes[k] += e * e;
+        }
+    }
+    float d = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+    for (; j < n; ++j) {
+        const float e = a[j] - b[j];
+        d += e * e;
+    }
+    return d;
+}
+
+}  // namespace
 
 float OnsetPeriod::FirstReading(const int16_t* window, int n, float rate, float proposal) {
     if (proposal > 0.0f) {
@@ -32,7 +55,10 @@ float OnsetPeriod::Read(const int16_t* window, int n, float rate, float aperiodi
     recent /= kBlocksNew;
     if (recent < static_cast<double>(kMinRms) * kMinRms * kBlock) return 0.0f;
     int first = blocks - kBlocksNew;
-    while (first > 0 && energy(first - 1) >= kSpanShare * recent) --first;
+    // A low note's quieter part of a period may leave one block under the
+    // share: the span goes on over a single such block.
+    const auto sounding = [&](int b) { return energy(b) >= kSpanShare * recent; };
+    while (first > 0 && (sounding(first - 1) || (first > 1 && sounding(first - 2)))) --first;
     // The block just before the span may hold the onset's first samples.
     if ((first - 1) * kBlock < kQuietBefore) return 0.0f;
     for (int b = 0; b + 1 < first; ++b) {
@@ -78,14 +104,9 @@ float OnsetPeriod::Period(const int16_t* x, int span, float aperiodic) {
     double sum = 0.0;
     double sumBefore = 0.0;  // of the lags up to lag - 1
     for (int lag = 1; lag <= maxLag; ++lag) {
-        float d = 0.0f;
-        for (int j = 0; j < stretch; ++j) {
-            const float e = smooth_[j] - smooth_[j + lag];
-            d += e * e;
-        }
-        diff_[lag] = d;
+        diff_[lag] = SquaredDifference(smooth_, smooth_ + lag, stretch);
         sumBefore = sum;
-        sum += d;
+        sum += diff_[lag];
         const int mid = lag - 1;  // a dip's floor, now that both its neighbours are known
         if (mid < kMinLag || !(sumBefore > 0.0)) continue;
         const Dip dip = DipAt(mid);

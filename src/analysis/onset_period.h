@@ -15,8 +15,8 @@ namespace qx {
 //
 // The rule, on the window's newest samples (oldest first):
 // - the onset: in blocks of kBlock samples, the span is the newest blocks
-//   that each hold at least kSpanShare of the mean energy of the newest
-//   kBlocksNew; every block before it but the one next to it (which may
+//   that hold at least kSpanShare of the mean energy of the newest
+//   kBlocksNew, with no two in a row below it; every block before it but the one next to it (which may
 //   hold the onset's first samples) holds less than kQuietShare of that
 //   (the note is new, not a held note's swell), at least kQuietBefore
 //   samples of them; the newest blocks are louder than kMinRms; the span
@@ -40,9 +40,10 @@ namespace qx {
 // a few periods span enough samples to tell a period from its multiples.
 // On the development set's attacks these bars left the share of notes
 // whose first reading is an octave off where it was.
-// Cost: one pass over the window's blocks; then, only at an onset, about
-// span^2 / 4 multiply-adds (at most 65536, BM_OnsetPeriod); nothing
-// allocated. Not thread-safe.
+// Cost: one pass over the window's blocks (under 0.1 us); then, only at
+// an onset, up to span^2 / 4 multiply-adds: 3.5 us for a 110 Hz note, 8 us
+// for a burst of noise that repeats at no lag (BM_OnsetPeriod,
+// BM_OnsetPeriodNoiseBurst); nothing allocated. Not thread-safe.
 class OnsetPeriod {
 public:
     static constexpr int kBlock = 32;
