@@ -1,6 +1,7 @@
 // Frame analysis: companion half frame, dual spectrum, float scaling, estimator.
 #include "analysis/frame_analyzer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/fft.h"
@@ -27,7 +28,20 @@ FrameAnalyzer::FrameAnalyzer(PitchEstimator& estimator, int sampleRate)
       powerA_(new int32_t[kFrameLen]()),
       powerB_(new int32_t[kFrameLen]()),
       floatA_(new float[kFrameLen]()),
-      floatB_(new float[kFrameLen]()) {}
+      floatB_(new float[kFrameLen]()),
+      preview_(new int16_t[kHalfFrame + kFrameLen]()) {}
+
+float FrameAnalyzer::Preview(const int16_t* since, int count) {
+    const int held = estimator_.State().state;
+    if (!checkOn_ || held == PitchEstimatorState::Locked || held == PitchEstimatorState::Contested) return 0.0f;
+    if (count < OnsetPeriod::kMinSpan || count >= kFrameLen) return 0.0f;
+    // The newest samples, at most a frame of them: the end of the last
+    // frame (its second half starts the next companion) and then these.
+    std::memcpy(preview_.get(), halfBuf_.get(), kHalfFrame * sizeof(int16_t));
+    std::memcpy(preview_.get() + kHalfFrame, since, static_cast<size_t>(count) * sizeof(int16_t));
+    const int n = std::min(kHalfFrame + count, kFrameLen);
+    return onset_.FirstReading(preview_.get() + (kHalfFrame + count - n), n, static_cast<float>(sampleRate_), 0.0f);
+}
 
 void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* listener) {
     // The companion starts half a frame before this one: its first half is

@@ -69,6 +69,13 @@ public:
     // Analyses kFrameLen samples; reports to `listener` (may be null).
     void Analyze(const int16_t* frame, bool singing, PitchListener* listener);
 
+    // Between two frames, for a live caller: the `count` samples that have
+    // come since the last frame analysed (fewer than kFrameLen). With the
+    // check on and no note held, a new note's first reading (Hz) from the
+    // samples after its onset, as OnsetPeriod reads it without a spectrum's
+    // proposal; else 0. Changes nothing the next Analyze sees.
+    float Preview(const int16_t* since, int count);
+
     // The float spectra of the last analysis (kFrameLen entries each).
     const float* SpectrumA() const { return floatA_.get(); }
     const float* SpectrumB() const { return floatB_.get(); }
@@ -87,6 +94,7 @@ private:
     std::unique_ptr<int32_t[]> powerB_;    // power of the companion frame
     std::unique_ptr<float[]> floatA_;      // powerA_ * 1/(2^26-1)
     std::unique_ptr<float[]> floatB_;
+    std::unique_ptr<int16_t[]> preview_;   // the last frame's second half, then what came since
 };
 
 }  // namespace qx

@@ -2,6 +2,7 @@
 #include "analysis/onset_period.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "analysis/pitch_units.h"
@@ -75,8 +76,21 @@ float OnsetPeriod::Read(const int16_t* window, int n, float rate, float aperiodi
     if (span < kMinSpan) return 0.0f;
     if (span > kMaxSpan) span = kMaxSpan;
     span_ = span;
-    const float lag = Period(window + (n - span), span, aperiodic);
-    return lag > 0.0f ? rate / lag : 0.0f;
+    float lag = Period(window + (n - span), span, aperiodic);
+    if (!(lag > 0.0f)) return 0.0f;
+    // A period whose own partials are missing is a multiple of the note's.
+    for (int j = 0; j < span; ++j) hann_[j] = 0.5f - 0.5f * std::cos(6.2831853f * (static_cast<float>(j) + 0.5f) / static_cast<float>(span));
+    partialsLag_ = 0.0f;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int k = 2; k <= kOwnDivisor && !moved; ++k) {
+            if (OnlyMultiplesOf(k, lag, span)) {
+                lag /= static_cast<float>(k);
+                moved = true;
+            }
+        }
+    }
+    return rate / lag;
 }
 
 // The difference d(lag) = sum over a fixed stretch of (x[j] - x[j+lag])^2,
@@ -133,6 +147,33 @@ float OnsetPeriod::DifferenceAt(float lag, int stretch) const {
         d += e * e;
     }
     return d;
+}
+
+// Whether the span's partials on `lag` (the first kPartials of its
+// fundamental) lie only at multiples of `k`: the others hold less than
+// kAlienShare of their power, as when the note is k times the fundamental
+// of `lag` and the attack made its multiple repeat better. Powers by the
+// Goertzel recurrence on the smoothed span under a Hann window.
+bool OnsetPeriod::OnlyMultiplesOf(int k, float lag, int span) {
+    if (lag != partialsLag_) {
+        partialsLag_ = lag;
+        for (int h = 1; h <= kPartials; ++h) {
+            const float cycles = static_cast<float>(h) / lag;
+            partials_[h] = 0.0f;
+            if (cycles >= 0.45f) continue;  // too near half the rate to tell
+            const float coeff = 2.0f * std::cos(6.2831853f * cycles);
+            float s1 = 0.0f, s2 = 0.0f;
+            for (int j = 0; j < span; ++j) {
+                const float s0 = hann_[j] * smooth_[j] + coeff * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            partials_[h] = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+        }
+    }
+    float own = 0.0f, others = 0.0f;
+    for (int h = 1; h <= kPartials; ++h) (h % k == 0 ? own : others) += partials_[h];
+    return own > 0.0f && others < kAlienShare * own;
 }
 
 // A local minimum of the difference at whole lag `m` (its neighbours

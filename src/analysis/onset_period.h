@@ -33,7 +33,11 @@ namespace qx {
 //   a plucked string's decaying first periods may pass the bar only at
 //   two or three of them), so that neither a multiple of the period (which
 //   repeats as well) nor a partial's shorter period (which does not) is
-//   taken.
+//   taken;
+// - the partials: where the first kPartials partials of that period hold
+//   power only at multiples of 2 or 3 (the rest under kAlienShare of it),
+//   the note is that multiple of it, and the period is divided so (a
+//   flute's breathy attack repeats best at twice its period).
 // FirstReading sets the bar by what the spectrum proposed: with a proposal,
 // kAperiodic, and the reading must lie within a quarter tone of it; with
 // none, the stricter kAperiodicAlone and only below kAloneBelow Hz, where
@@ -61,6 +65,9 @@ public:
     static constexpr float kAloneBelow = 1000.0f;  // Hz
     static constexpr float kShorterSlack = 2.0f;
     static constexpr int kMaxDivisor = 6;
+    static constexpr int kOwnDivisor = 3;
+    static constexpr int kPartials = 6;
+    static constexpr float kAlienShare = 0.02f;  // -17 dB
 
     // The note's first reading (Hz) from the newest samples of `window`
     // (`n` samples at `rate` Hz, oldest first), judged against the
@@ -83,11 +90,15 @@ private:
     };
     float Period(const int16_t* x, int span, float aperiodic);
     Dip DipAt(int m) const;
+    bool OnlyMultiplesOf(int k, float lag, int span);
     float DifferenceAt(float lag, int stretch) const;
 
     int span_ = 0;
     float diff_[kMaxSpan / 2 + 2] = {};  // the difference per lag of the last span
     float smooth_[kMaxSpan] = {};        // the span, smoothed
+    float hann_[kMaxSpan] = {};          // a Hann window over the span
+    float partials_[kPartials + 1] = {}; // the power of each partial of partialsLag_
+    float partialsLag_ = 0.0f;
 };
 
 }  // namespace qx

@@ -31,24 +31,30 @@ int64_t Nanoseconds(Clock::time_point from, Clock::time_point to) {
 // from the drawing it causes.
 class PitchToView final : public PitchListener {
 public:
-    PitchToView(TunerApp& app, const int16_t* frame) : app_(app), frame_(frame) {}
+    // `samples`: the `count` samples the readings come from (their level goes to the feed).
+    PitchToView(TunerApp& app, const int16_t* samples, int count) : app_(app), samples_(samples), count_(count) {}
     void OnPitch(float f, SpectrumSlot slot) override {
+        Show(f, slot == SpectrumSlot::A ? kFrameLen : kHalfFrame);
+    }
+    // A reading whose window ends `end` samples after the frame's start
+    // (the view's clock stands there).
+    void Show(float f, int end) {
         const Clock::time_point start = Clock::now();
-        // The end of the reading's window: the view's clock stands at the frame's start.
         TunerView& view = app_.tunerView;
-        view.readingSeconds = view.clock + (slot == SpectrumSlot::A ? kFrameLen : kHalfFrame) / double{kSampleRate};
+        view.readingSeconds = view.clock + end / double{kSampleRate};
         if (app_.resetIdleTimer != nullptr) app_.resetIdleTimer();
         const float rate = static_cast<float>(Sndin::SampleRate());
         app_.phaseScope.SetDelay(static_cast<double>(rate / f * 0.25f));
         app_.tunerView.OnFrequency(f);
-        if (app_.feed != nullptr) app_.feed->OnReading(view, f, frame_, app_.frameLen);
+        if (app_.feed != nullptr) app_.feed->OnReading(view, f, samples_, count_);
         viewNs += Nanoseconds(start, Clock::now());
     }
     int64_t viewNs = 0;
 
 private:
     TunerApp& app_;
-    const int16_t* frame_;
+    const int16_t* samples_;
+    int count_;
 };
 
 // With a window to wait on, a tuner that shows nothing of what it hears
@@ -104,9 +110,31 @@ bool WatchStall(TunerApp& app) {
     return true;
 }
 
+// While a frame is still arriving: a new note's first reading from the
+// samples come so far (the default chain only), shown some 20 ms after its
+// onset instead of at the end of the frame that holds it; the frame's own
+// readings follow as ever. Once per new capture buffer; nothing allocated.
+// True when it presented a reading.
+bool PreviewOnset(TunerApp& app) {
+    if (!app.harmonicCheck) return false;
+    const unsigned since = Sndin::AvailableSamples();
+    if (since == app.previewed || since >= static_cast<unsigned>(app.frameLen)) return false;
+    app.previewed = since;
+    const int count = static_cast<int>(since);
+    if (!Sndin::PeekUnread(app.sinceBuf, count)) return false;
+    const float f = app.analyzer->Preview(app.sinceBuf, count);
+    if (!(f > 0.0f)) return false;
+    PitchToView report(app, app.sinceBuf, count);
+    report.Show(f, count);
+    app.display->Present(&app.background, &app.overlay);
+    app.presentedMs = TickCount();
+    return true;
+}
+
 // A frame came: samples flow, and a notice of silence goes.
 void HeardFrame(TunerApp& app) {
     app.waitMs = 0;
+    app.previewed = 0;
     app.stall.Heard(TickCount());
     if (app.tunerView.NoSoundShown()) app.tunerView.ClearNoSound();
 }
@@ -147,7 +175,7 @@ void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
     if (displayOnly) return;
     (void)count;  // the analysis path always takes one whole frame
     const Clock::time_point start = Clock::now();
-    PitchToView report(app, samples);
+    PitchToView report(app, samples, app.frameLen);
     app.analyzer->Analyze(samples, app.tunerView.singing, &report);
     const int64_t total = Nanoseconds(start, Clock::now());
     app.tunerView.OnSamples(samples, app.frameLen);  // the strobe: not the analysis's time
@@ -219,6 +247,9 @@ void IdleTick(TunerApp& app) {
             app.display->MergePaint(&app.background, &app.overlay, 0, top, app.background.width,
                                     b.BandTop(StrobeBands::kBands - 1) + b.BandHeight() - top);
         }
+        // A new note shown before its frame is whole ends the tick: the
+        // next one waits on for the frame.
+        if (PreviewOnset(app)) return;
         // A microphone that is slow to start, silent or gone: the window's
         // messages are handled between waits, and the stall rule restarts
         // capture at its own pace. The next tick waits on.

@@ -64,6 +64,7 @@ int AllocBuffers(TunerApp& app, int width, int height) {
     app.outBuf = new (std::nothrow) int16_t[static_cast<size_t>(app.outLen)];
     app.frameBuf = new (std::nothrow) int16_t[n];
     app.halfBuf = new (std::nothrow) int16_t[n]();
+    app.sinceBuf = new (std::nothrow) int16_t[n];
     app.spectrumA = new (std::nothrow) int32_t[n];
     app.spectrumB = new (std::nothrow) int32_t[n];
     app.backgroundPixels = new (std::nothrow) uint16_t[pixels];
@@ -74,7 +75,7 @@ int AllocBuffers(TunerApp& app, int width, int height) {
     } catch (const std::bad_alloc&) {
         app.analyzer = nullptr;
     }
-    if (app.outBuf && app.frameBuf && app.halfBuf && app.spectrumA && app.spectrumB &&
+    if (app.outBuf && app.frameBuf && app.halfBuf && app.sinceBuf && app.spectrumA && app.spectrumB &&
         app.backgroundPixels && app.overlayPixels && app.analyzer) {
         return 0;
     }
@@ -85,6 +86,7 @@ int AllocBuffers(TunerApp& app, int width, int height) {
 void ReleaseBuffers(TunerApp& app) {
     Free(app.spectrumB);
     Free(app.spectrumA);
+    Free(app.sinceBuf);
     Free(app.halfBuf);
     Free(app.frameBuf);
     Free(app.outBuf);

@@ -85,6 +85,8 @@ struct TunerApp {
     StallRule stall;                     // when a silent capture is restarted, and said
     uint32_t seenStarts = 0;             // Sndin::Starts() when the stall rule last heard of an open
     LiveFeed* feed = nullptr;            // not owned; null: no --feed or --osc
+    int16_t* sinceBuf = nullptr;         // the samples come since the last frame, for the onset's preview
+    unsigned previewed = 0;              // how many of them the last preview read; 0 after a frame
 
     explicit TunerApp(Display& display);
     TunerApp(const TunerApp&) = delete;

@@ -156,6 +156,12 @@ bool ReadFrame(int16_t* out, int count) {
     return true;
 }
 
+bool PeekUnread(int16_t* out, int count) {
+    SndinState& s = State();
+    if (!s.initialised || count < 0) return false;
+    return s.device.Peek(reinterpret_cast<uint8_t*>(out), static_cast<uint32_t>(count) * 2) != 0;
+}
+
 unsigned FillPercent() {
     SndinState& s = State();
     if (s.ringSamples == 0) return 0;

@@ -73,6 +73,11 @@ const char* SourceName();
 // or nothing has arrived since the last start.
 bool ReadFrame(int16_t* out, int count);
 
+// Copies the first count unread samples to out and leaves them unread:
+// true when copied; false when fewer are buffered, nothing has arrived
+// since the last start, or capture was never opened.
+bool PeekUnread(int16_t* out, int count);
+
 unsigned FillPercent();       // buffered samples * 100 / ring samples, truncated
 unsigned AvailableSamples();
 int SampleRate();

@@ -199,6 +199,17 @@ int SndinDevice::Read(uint8_t* out, uint32_t n) {
     return 1;
 }
 
+int SndinDevice::Peek(uint8_t* out, uint32_t n) {
+    if (orphan_.joinable()) return 0;
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!out || !readPos_ || available_ < n) return 0;
+    const uint32_t offset = static_cast<uint32_t>(readPos_ - ring_);
+    const uint32_t first = std::min(n, ringBytes_ - offset);
+    std::memcpy(out, readPos_, first);
+    if (first < n) std::memcpy(out + first, ring_, n - first);
+    return 1;
+}
+
 uint32_t SndinDevice::AvailableBytes() {
     if (orphan_.joinable()) return 0;
     std::lock_guard<std::mutex> lock(lock_);

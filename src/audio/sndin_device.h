@@ -27,7 +27,7 @@ using SndinNotify = void (*)(int code);
 // freed by Stop (or, when the capture thread outlived Stop's wait, once that
 // thread has ended); nothing is allocated while running.
 //
-// Threads: Configure, Start, Stop, Read, AvailableBytes and RewindRead run on
+// Threads: Configure, Start, Stop, Read, Peek, AvailableBytes and RewindRead run on
 // the owner's thread; one lock guards what the capture thread shares with
 // them and is never held across a wait. The notify function runs on the
 // capture thread with the lock released.
@@ -79,6 +79,9 @@ public:
     // Copies n bytes of unread data to out: 1 copied, 0 when fewer are
     // unread or nothing was stored since the last start.
     int Read(uint8_t* out, uint32_t n);
+    // Copies the first n bytes of unread data to out and leaves them
+    // unread: 1 copied, 0 as Read.
+    int Peek(uint8_t* out, uint32_t n);
     uint32_t AvailableBytes();
     // Reading starts again at the next buffer stored, and nothing counts as
     // unread until then; a stopped input restarts. (Stop also leaves nothing
