@@ -970,3 +970,37 @@ TEST_F(AppTest, ASilentMicrophoneIsSaidUntilItDelivers) {
 
 }  // namespace
 }  // namespace qx
+
+namespace qx {
+namespace {
+
+// A note that begins inside a frame is shown from its first capture buffer
+// on, before the frame is whole: the tick presents the preview and ends;
+// the frame's own readings follow. The classic chain waits for the frame.
+TEST_F(AppTest, ANewNoteIsShownBeforeItsFrameIsWhole) {
+    const std::vector<int16_t> silence(static_cast<size_t>(3 * Sndin::kBufferSamples), 0);  // a frame and 77
+    for (const bool check : {false, true}) {
+        app_->harmonicCheck = check;
+        app_->analyzer->EnableHarmonicCheck(check);
+        Feed(silence);
+        IdleTick(*app_);
+        const int32_t frames = app_->totalFrames;
+        const unsigned pending = Sndin::AvailableSamples();
+        const std::vector<int16_t> note = Tone(329.63, static_cast<size_t>(Sndin::kBufferSamples));
+        Feed(note, pending + note.size());
+        app_->tunerView.tracker.nearestNote = -1;
+        IdleTick(*app_);
+        EXPECT_EQ(app_->totalFrames, frames) << check;
+        if (check) {
+            EXPECT_EQ(app_->tunerView.tracker.nearestNote, 64);  // E4
+            EXPECT_NEAR(app_->tunerView.tracker.freq, 329.63f, 0.5f);
+        } else {
+            EXPECT_NE(app_->tunerView.tracker.nearestNote, 64);
+        }
+        Stop();
+        Start();
+    }
+}
+
+}  // namespace
+}  // namespace qx
