@@ -82,7 +82,7 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             // the samples after its onset (not where the samples doubted the
             // candidate's octave, nor while a note is held).
             const int held = estimator_.State().state;
-            if (!r.found && reportRule_ != OctaveRule::kOnsetDoubt && held != PitchEstimatorState::Locked &&
+            if (!r.found && reportRule_ != OctaveRule::kOnsetDoubt && reportRule_ != OctaveRule::kNoise && held != PitchEstimatorState::Locked &&
                 held != PitchEstimatorState::Contested) {
                 const float first = onset_.FirstReading(pass.samples, kFrameLen, rate, in.pick.frequency);
                 if (first > 0.0f) {

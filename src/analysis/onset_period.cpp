@@ -37,7 +37,7 @@ float OnsetPeriod::FirstReading(const int16_t* window, int n, float rate, float 
         const float f = Read(window, n, rate, kAperiodic);
         return f > 0.0f && Near(f, proposal, kQuarterTone) ? f : 0.0f;
     }
-    const float f = Read(window, n, rate, kAperiodicAlone);
+    const float f = Read(window, n, rate, kAperiodic);
     return f < kAloneBelow ? f : 0.0f;
 }
 

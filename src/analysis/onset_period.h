@@ -38,12 +38,13 @@ namespace qx {
 //   power only at multiples of 2 or 3 (the rest under kAlienShare of it),
 //   the note is that multiple of it, and the period is divided so (a
 //   flute's breathy attack repeats best at twice its period).
-// FirstReading sets the bar by what the spectrum proposed: with a proposal,
-// kAperiodic, and the reading must lie within a quarter tone of it; with
-// none, the stricter kAperiodicAlone and only below kAloneBelow Hz, where
-// a few periods span enough samples to tell a period from its multiples.
-// On the development set's attacks these bars left the share of notes
-// whose first reading is an octave off where it was.
+// FirstReading judges the period against what the spectrum proposed: with
+// a proposal, the reading must lie within a quarter tone of it; with none,
+// below kAloneBelow Hz, where a few periods span enough samples to tell a
+// period from its multiples. The bar kAperiodic is strict: at 0.1 an
+// organ's first period (a rank an octave off the note speaking first) and
+// reeds' and guitars' high notes were read an octave off; at 0.03 every
+// family's octave errors on the development set stayed where they were.
 // Cost: one pass over the window's blocks (under 0.1 us); then, only at
 // an onset, up to span^2 / 4 multiply-adds: 3.5 us for a 110 Hz note, 8 us
 // for a burst of noise that repeats at no lag (BM_OnsetPeriod,
@@ -60,8 +61,7 @@ public:
     static constexpr int kMinSpan = 160;          // 14.5 ms at 11025 Hz
     static constexpr int kMaxSpan = 512;
     static constexpr int kMinLag = 2;
-    static constexpr float kAperiodic = 0.1f;
-    static constexpr float kAperiodicAlone = 0.03f;
+    static constexpr float kAperiodic = 0.03f;
     static constexpr float kAloneBelow = 1000.0f;  // Hz
     static constexpr float kShorterSlack = 2.0f;
     static constexpr int kMaxDivisor = 6;
