@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "analysis/lane_sums.h"
+
 namespace qx {
 
 // Periodicity: the normalised difference of a window of samples against
@@ -84,19 +86,25 @@ private:
     // when fewer than kMinOverlap samples are compared or the window is silent.
     float Interpolated(float lag) const;
     void Prepare() const;
-    float Measure(int lag) const;  // At, computed
+    // At for every lag of [first, last] not yet known, computed
+    // kMaxTogether at a time (the checks ask for ranges of lags).
+    void Fill(int first, int last) const;
     void Decimate() const;
-    float CoarseAt(int lag) const;
+    // d of the decimated window at every lag of [first, last] into
+    // d[lag - first]; 2 where too few sums are left to compare.
+    void CoarseRange(int first, int last, float* d) const;
 
     const int16_t* samples_ = nullptr;
     int n_ = 0;
     mutable bool ready_ = false;      // x_ and total_ hold the window's
     alignas(64) mutable float x_[kMaxLen] = {};  // the samples, as floats (on a cache line: the sums stream them)
     mutable double total_ = 0.0;      // their energy
+    mutable LanePrefix<kMaxLen> energy_;  // the energy of every first stretch of them
     mutable bool coarse_ = false;     // y_, coarseN_ and coarseTotal_ hold the window's
     alignas(64) mutable float y_[kMaxLen / kDecimation] = {};  // sums of kDecimation samples
     mutable int coarseN_ = 0;
     mutable double coarseTotal_ = 0.0;
+    mutable LanePrefix<kMaxLen / kDecimation> coarseEnergy_;
     // At(lag) of this window, where known[lag] == window_: Load moves
     // window_ on, which forgets every entry at once.
     mutable float at_[kMaxLen] = {};
