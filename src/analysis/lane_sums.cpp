@@ -45,6 +45,26 @@ __attribute__((always_inline)) inline double Finish(const Lanes& l, const float*
     return sum;
 }
 
+// Finish for K sums at once: their lane-by-lane sums in double, each in
+// its own order, interleaved, so that the K chains of additions overlap.
+template <int K>
+__attribute__((always_inline)) inline void FinishTogether(const Lanes* l, const float* const* a, const float* const* b,
+                                                          const int* m, double* out) {
+    float lanes[K][kSumLanes];
+#pragma GCC unroll 4
+    for (int i = 0; i < K; ++i) {
+        std::memcpy(lanes[i], &l[i], sizeof l[i]);
+        for (int j = m[i] - m[i] % kSumLanes; j < m[i]; ++j) lanes[i][0] += a[i][j] * b[i][j];
+    }
+    double sum[K] = {};
+    for (int k = 0; k < kSumLanes; ++k) {
+#pragma GCC unroll 4
+        for (int i = 0; i < K; ++i) sum[i] += lanes[i][k];
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < K; ++i) out[i] = sum[i];
+}
+
 // What the K sums of Together multiply: any pairs, one stretch against
 // several, or several stretches by themselves. Saying which spares the
 // loads of a stretch read more than once.
@@ -80,10 +100,8 @@ __attribute__((always_inline)) inline void Together(const float* const* a, const
         }
     }
 #pragma GCC unroll 4
-    for (int i = 0; i < K; ++i) {
-        AddBlocks(l[i], first[i], second[i], common, m[i] / kSumLanes);
-        out[i] = Finish(l[i], first[i], second[i], m[i]);
-    }
+    for (int i = 0; i < K; ++i) AddBlocks(l[i], first[i], second[i], common, m[i] / kSumLanes);
+    FinishTogether<K>(l, first, second, m, out);
 }
 
 template <Shape S>
@@ -137,6 +155,21 @@ double LaneSquaresPrefix(const float* x, int len, const float (*lanes)[kSumLanes
     Lanes l;
     std::memcpy(&l, lanes[len / kSumLanes], sizeof l);
     return Finish(l, x, x, len);
+}
+
+void LaneSquaresPrefixes(const float* x, const int* lens, int count, const float (*lanes)[kSumLanes], double* out) {
+    for (int done = 0; done < count; done += kMaxTogether) {
+        const int k = std::min(count - done, kMaxTogether);
+        Lanes l[kMaxTogether];
+        const float* from[kMaxTogether] = {x, x, x, x};
+        for (int i = 0; i < k; ++i) std::memcpy(&l[i], lanes[lens[done + i] / kSumLanes], sizeof l[i]);
+        switch (k) {
+            case 1: FinishTogether<1>(l, from, from, lens + done, out + done); break;
+            case 2: FinishTogether<2>(l, from, from, lens + done, out + done); break;
+            case 3: FinishTogether<3>(l, from, from, lens + done, out + done); break;
+            default: FinishTogether<4>(l, from, from, lens + done, out + done); break;
+        }
+    }
 }
 
 }  // namespace qx

@@ -28,8 +28,10 @@ void LaneSquares(const float* const* a, const int* m, int count, double* out);
 // products of len mod kSumLanes. Returns LaneDot(x, x, n); `lanes` holds
 // n / kSumLanes + 1 rows.
 double LaneSquaresBlocks(const float* x, int n, float (*lanes)[kSumLanes]);
-// LaneDot(x, x, len) from the rows LaneSquaresBlocks left.
+// LaneDot(x, x, len) from the rows LaneSquaresBlocks left; for `count`
+// lengths at once, out[i] for lens[i].
 double LaneSquaresPrefix(const float* x, int len, const float (*lanes)[kSumLanes]);
+void LaneSquaresPrefixes(const float* x, const int* lens, int count, const float (*lanes)[kSumLanes], double* out);
 
 // LanePrefix: LaneDot(x, x, len) for every prefix of one stretch of up to
 // Capacity floats. Build costs one pass; Sum a few dozen additions. The
@@ -44,6 +46,7 @@ public:
     }
     // LaneDot(x, x, len), 0 <= len <= the n built.
     double Sum(int len) const { return LaneSquaresPrefix(x_, len, lanes_); }
+    void Sums(const int* lens, int count, double* out) const { LaneSquaresPrefixes(x_, lens, count, lanes_, out); }
 
 private:
     const float* x_ = nullptr;

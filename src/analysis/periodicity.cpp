@@ -71,9 +71,9 @@ void Differences(const float* x, int n, double total, const Prefix& prefix, cons
     }
     LaneDotsOf(x, later, overlap, count, cross);
     LaneSquares(tail, lags, count, last);
-    for (int i = 0; i < count; ++i) {
-        d[i] = Normalised(cross[i], (total - last[i]) + (total - prefix.Sum(lags[i])));
-    }
+    double first[kMaxTogether] = {};
+    prefix.Sums(lags, count, first);
+    for (int i = 0; i < count; ++i) d[i] = Normalised(cross[i], (total - last[i]) + (total - first[i]));
 }
 
 }  // namespace
