@@ -35,19 +35,12 @@ __attribute__((always_inline)) inline void AddBlocks(Lanes& l, const float* a, c
     }
 }
 
-// The products past the last whole block into lane 0, then the lanes in double.
-__attribute__((always_inline)) inline double Finish(const Lanes& l, const float* a, const float* b, int m) {
-    float lanes[kSumLanes];
-    std::memcpy(lanes, &l, sizeof l);
-    for (int j = m - m % kSumLanes; j < m; ++j) lanes[0] += a[j] * b[j];
-    double sum = 0.0;
-    for (int k = 0; k < kSumLanes; ++k) sum += lanes[k];
-    return sum;
-}
-
-// Finish for K sums at once: their lane-by-lane sums in double, each in
-// its own order, interleaved, so that the K chains of additions overlap.
-template <int K>
+// Finish for K sums at once, interleaved, so that their chains of
+// additions overlap. Of whole numbers (`Whole`), every product and every
+// lane is a whole number (a float at or above 2^24 is one, and below it
+// the sums are exact), so the double sum of the lanes, far below 2^53, is
+// exact in any order: it is taken as a tree, not a chain of sixteen.
+template <int K, bool Whole>
 __attribute__((always_inline)) inline void FinishTogether(const Lanes* l, const float* const* a, const float* const* b,
                                                           const int* m, double* out) {
     float lanes[K][kSumLanes];
@@ -55,6 +48,20 @@ __attribute__((always_inline)) inline void FinishTogether(const Lanes* l, const 
     for (int i = 0; i < K; ++i) {
         std::memcpy(lanes[i], &l[i], sizeof l[i]);
         for (int j = m[i] - m[i] % kSumLanes; j < m[i]; ++j) lanes[i][0] += a[i][j] * b[i][j];
+    }
+    if (Whole) {
+#pragma GCC unroll 4
+        for (int i = 0; i < K; ++i) {
+            double d[kSumLanes / 2];
+#pragma GCC unroll 16
+            for (int k = 0; k < kSumLanes / 2; ++k) {
+                d[k] = static_cast<double>(lanes[i][k]) + static_cast<double>(lanes[i][k + kSumLanes / 2]);
+            }
+#pragma GCC unroll 4
+            for (int k = 0; k < kSumLanes / 4; ++k) d[k] += d[k + kSumLanes / 4];
+            out[i] = (d[0] + d[2]) + (d[1] + d[3]);
+        }
+        return;
     }
     double sum[K] = {};
     for (int k = 0; k < kSumLanes; ++k) {
@@ -67,7 +74,7 @@ __attribute__((always_inline)) inline void FinishTogether(const Lanes* l, const 
 
 // What the K sums of Together multiply: any pairs, one stretch against
 // several, or several stretches by themselves. Saying which spares the
-// loads of a stretch read more than once.
+// loads of a stretch read more than once; the last two take whole numbers.
 enum class Shape { kPairs, kOneAgainstMany, kSquares };
 
 // K LaneDots, their shared whole blocks interleaved: K independent chains
@@ -101,7 +108,7 @@ __attribute__((always_inline)) inline void Together(const float* const* a, const
     }
 #pragma GCC unroll 4
     for (int i = 0; i < K; ++i) AddBlocks(l[i], first[i], second[i], common, m[i] / kSumLanes);
-    FinishTogether<K>(l, first, second, m, out);
+    FinishTogether<K, S != Shape::kPairs>(l, first, second, m, out);
 }
 
 template <Shape S>
@@ -148,15 +155,12 @@ double LaneSquaresBlocks(const float* x, int n, float (*lanes)[kSumLanes]) {
         AddBlocks(l, x, x, block, block + 1);
         std::memcpy(lanes[block + 1], &l, sizeof l);
     }
-    return Finish(l, x, x, n);
+    double out = 0.0;
+    FinishTogether<1, true>(&l, &x, &x, &n, &out);
+    return out;
 }
 
-double LaneSquaresPrefix(const float* x, int len, const float (*lanes)[kSumLanes]) {
-    Lanes l;
-    std::memcpy(&l, lanes[len / kSumLanes], sizeof l);
-    return Finish(l, x, x, len);
-}
-
+QX_SUM_CLONES
 void LaneSquaresPrefixes(const float* x, const int* lens, int count, const float (*lanes)[kSumLanes], double* out) {
     for (int done = 0; done < count; done += kMaxTogether) {
         const int k = std::min(count - done, kMaxTogether);
@@ -164,10 +168,10 @@ void LaneSquaresPrefixes(const float* x, const int* lens, int count, const float
         const float* from[kMaxTogether] = {x, x, x, x};
         for (int i = 0; i < k; ++i) std::memcpy(&l[i], lanes[lens[done + i] / kSumLanes], sizeof l[i]);
         switch (k) {
-            case 1: FinishTogether<1>(l, from, from, lens + done, out + done); break;
-            case 2: FinishTogether<2>(l, from, from, lens + done, out + done); break;
-            case 3: FinishTogether<3>(l, from, from, lens + done, out + done); break;
-            default: FinishTogether<4>(l, from, from, lens + done, out + done); break;
+            case 1: FinishTogether<1, true>(l, from, from, lens + done, out + done); break;
+            case 2: FinishTogether<2, true>(l, from, from, lens + done, out + done); break;
+            case 3: FinishTogether<3, true>(l, from, from, lens + done, out + done); break;
+            default: FinishTogether<4, true>(l, from, from, lens + done, out + done); break;
         }
     }
 }

@@ -18,8 +18,14 @@ double LaneDot(const float* a, const float* b, int m);
 // length gain most (the stretch they share runs together, the rest alone).
 constexpr int kMaxTogether = 4;
 void LaneDots(const float* const* a, const float* const* b, const int* m, int count, double* out);
-// The same for one stretch against several (a[i] = a) and for several
-// stretches by themselves (b[i] = a[i]): they read the shared stretch once.
+
+// The forms below take whole numbers of magnitude below 2^17 (samples, or
+// sums of a few): every lane then holds a whole number, the lanes' double
+// sum is exact whatever the order, and it is taken as a tree instead of a
+// chain. The result is LaneDot's all the same.
+
+// LaneDots for one stretch against several (a[i] = a) and for several
+// stretches by themselves (b[i] = a[i]): they read a shared stretch once.
 void LaneDotsOf(const float* a, const float* const* b, const int* m, int count, double* out);
 void LaneSquares(const float* const* a, const int* m, int count, double* out);
 
@@ -28,14 +34,14 @@ void LaneSquares(const float* const* a, const int* m, int count, double* out);
 // products of len mod kSumLanes. Returns LaneDot(x, x, n); `lanes` holds
 // n / kSumLanes + 1 rows.
 double LaneSquaresBlocks(const float* x, int n, float (*lanes)[kSumLanes]);
-// LaneDot(x, x, len) from the rows LaneSquaresBlocks left; for `count`
-// lengths at once, out[i] for lens[i].
-double LaneSquaresPrefix(const float* x, int len, const float (*lanes)[kSumLanes]);
+// out[i] = LaneDot(x, x, lens[i]) for i < count, from the rows
+// LaneSquaresBlocks left.
 void LaneSquaresPrefixes(const float* x, const int* lens, int count, const float (*lanes)[kSumLanes], double* out);
 
 // LanePrefix: LaneDot(x, x, len) for every prefix of one stretch of up to
-// Capacity floats. Build costs one pass; Sum a few dozen additions. The
-// stretch must stay unchanged between them. Storage is part of the object.
+// Capacity whole numbers. Build costs one pass; Sum a few dozen additions.
+// The stretch must stay unchanged between them. Storage is part of the
+// object.
 template <int Capacity>
 class LanePrefix {
 public:
@@ -44,9 +50,13 @@ public:
         x_ = x;
         return LaneSquaresBlocks(x, n, lanes_);
     }
-    // LaneDot(x, x, len), 0 <= len <= the n built.
-    double Sum(int len) const { return LaneSquaresPrefix(x_, len, lanes_); }
+    // out[i] = LaneDot(x, x, lens[i]), each 0 .. the n built.
     void Sums(const int* lens, int count, double* out) const { LaneSquaresPrefixes(x_, lens, count, lanes_, out); }
+    double Sum(int len) const {
+        double out = 0.0;
+        Sums(&len, 1, &out);
+        return out;
+    }
 
 private:
     const float* x_ = nullptr;
