@@ -56,6 +56,19 @@ constexpr int ReverseLow(int q, int bits) {
     for (int b = 0; b < bits; ++b) r |= ((q >> b) & 1) << (bits - 1 - b);
     return r;
 }
+// Butterfly for a twiddle with one part zero: (w, 0) or, with `imaginary`,
+// (0, w), where the products with the zero part drop out.
+inline void AxisButterfly(int32_t& reLo, int32_t& imLo, int32_t& reUp, int32_t& imUp, int32_t w, bool imaginary) {
+    const int32_t tr = imaginary ? -FracMulFlat(imUp, w) : FracMulFlat(reUp, w);
+    const int32_t ti = imaginary ? FracMulFlat(reUp, w) : FracMulFlat(imUp, w);
+    const int32_t lr = reLo >> 1;
+    const int32_t li = imLo >> 1;
+    reUp = lr - tr;
+    imUp = li - ti;
+    reLo = lr + tr;
+    imLo = li + ti;
+}
+
 // The positions the bit reversal of 2^m points swaps, for every m up to
 // kTableLog2: pairs (i, i reversed) with i below its reverse, those of m
 // from start[m] to start[m + 1]. Made by the compiler; a loop of known
@@ -127,7 +140,16 @@ void Transform(int m, int32_t* __restrict re, int32_t* __restrict im) {
             int32_t* imLo = im + q * 2 * run;
             int32_t* reUp = reLo + run;
             int32_t* imUp = imLo + run;
-            for (int t = 0; t < run; ++t) Butterfly(reLo[t], imLo[t], reUp[t], imUp[t], e, f);
+            // A twiddle on an axis (W = 1 or -i) multiplies by zero in half
+            // of its products, and FracMul by zero is zero: those runs skip
+            // them, with the same bits.
+            if (f == 0) {
+                for (int t = 0; t < run; ++t) AxisButterfly(reLo[t], imLo[t], reUp[t], imUp[t], e, false);
+            } else if (e == 0) {
+                for (int t = 0; t < run; ++t) AxisButterfly(reLo[t], imLo[t], reUp[t], imUp[t], f, true);
+            } else {
+                for (int t = 0; t < run; ++t) Butterfly(reLo[t], imLo[t], reUp[t], imUp[t], e, f);
+            }
         }
     }
     ReverseOrder(m, re, im);
