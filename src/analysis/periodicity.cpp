@@ -84,17 +84,33 @@ float Periodicity::At(int lag) const {
     return at_[lag];
 }
 
+namespace {
+
+// Sums together gain most in groups of equal size: `pending` lags are
+// split into as few groups as kMaxTogether allows, evenly.
+int GroupSize(int pending) {
+    const int groups = (pending + kMaxTogether - 1) / kMaxTogether;
+    return groups == 0 ? 0 : (pending + groups - 1) / groups;
+}
+
+}  // namespace
+
 void Periodicity::Fill(int first, int last) const {
     first = std::max(first, 1);
     last = std::min(last, n_ - kMinOverlap);
+    int pending = 0;
+    for (int lag = first; lag <= last; ++lag) pending += known_[lag] == window_ ? 0 : 1;
+    if (pending == 0) return;
+    if (!ready_) Prepare();
+    const int size = GroupSize(pending);
     int lags[kMaxTogether];
     float d[kMaxTogether];
     int count = 0;
-    for (int lag = first; lag <= last; ++lag) {
+    for (int lag = first; lag <= last && pending > 0; ++lag) {
         if (known_[lag] == window_) continue;
         lags[count++] = lag;
-        if (count < kMaxTogether && lag < last) continue;
-        if (!ready_) Prepare();
+        --pending;
+        if (count < size && pending > 0) continue;
         Differences(x_, n_, total_, energy_, lags, count, d);
         for (int i = 0; i < count; ++i) {
             at_[lags[i]] = d[i];
@@ -147,17 +163,17 @@ void Periodicity::Decimate() const {
 }
 
 void Periodicity::CoarseRange(int first, int last, float* d) const {
+    for (int lag = first; lag <= last; ++lag) d[lag - first] = 2.0f;
+    const int from = std::max(first, 1);
+    const int to = std::min(last, coarseN_ - kMinOverlap / kDecimation);
+    if (to < from) return;
+    const int size = GroupSize(to - from + 1);
     int lags[kMaxTogether];
-    int count = 0;
-    for (int lag = first; lag <= last; ++lag) {
-        d[lag - first] = 2.0f;
-        if (lag < 1 || coarseN_ - lag < kMinOverlap / kDecimation) continue;
-        lags[count++] = lag;
-        if (count < kMaxTogether && lag < last) continue;
-        Differences(y_, coarseN_, coarseTotal_, coarseEnergy_, lags, count, d + (lags[0] - first));
-        count = 0;
+    for (int start = from; start <= to; start += size) {
+        const int count = std::min(size, to - start + 1);
+        for (int i = 0; i < count; ++i) lags[i] = start + i;
+        Differences(y_, coarseN_, coarseTotal_, coarseEnergy_, lags, count, d + (start - first));
     }
-    if (count > 0) Differences(y_, coarseN_, coarseTotal_, coarseEnergy_, lags, count, d + (lags[0] - first));
 }
 
 float Periodicity::Deepest(float lo, float hi, float* depth) const {
