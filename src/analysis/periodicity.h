@@ -15,10 +15,12 @@ namespace qx {
 // that inverts. It measures only: what a difference says about a period
 // is the OctaveChain's to judge (own_period.h).
 // Load() names the window; the first lag asked for copies it to floats and
-// sums its energy; then At() costs one pass of n products the first time a
-// lag is asked for a window (the checks ask for overlapping ranges of lags;
-// a lag asked again is looked up), Difference() one per whole lag it
-// tries. Storage for a window of up to kMaxLen samples is part of the
+// sums its energy, keeping the partial sums of every first stretch; then
+// At() costs one pass of n products the first time a lag is asked for a
+// window (the checks ask for overlapping ranges of lags; a lag asked again
+// is looked up), Difference() one per whole lag it tries, the lags of its
+// range computed four at a time (lane_sums.h), about 40 ns a lag at
+// n = 1024. Storage for a window of up to kMaxLen samples is part of the
 // object: nothing is allocated. Not thread-safe.
 class Periodicity {
 public:
