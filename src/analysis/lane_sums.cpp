@@ -35,6 +35,19 @@ __attribute__((always_inline)) inline void AddBlocks(Lanes& l, const float* a, c
     }
 }
 
+// The double sum of lanes that hold whole numbers, as a tree (exact).
+template <class L>
+__attribute__((always_inline)) inline double WholeLanes(const L& lanes) {
+    double d[kSumLanes / 2];
+#pragma GCC unroll 16
+    for (int k = 0; k < kSumLanes / 2; ++k) {
+        d[k] = static_cast<double>(lanes[k]) + static_cast<double>(lanes[k + kSumLanes / 2]);
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < kSumLanes / 4; ++k) d[k] += d[k + kSumLanes / 4];
+    return (d[0] + d[2]) + (d[1] + d[3]);
+}
+
 // Finish for K sums at once, interleaved, so that their chains of
 // additions overlap. Of whole numbers (`Whole`), every product and every
 // lane is a whole number (a float at or above 2^24 is one, and below it
@@ -51,16 +64,7 @@ __attribute__((always_inline)) inline void FinishTogether(const Lanes* l, const 
     }
     if (Whole) {
 #pragma GCC unroll 4
-        for (int i = 0; i < K; ++i) {
-            double d[kSumLanes / 2];
-#pragma GCC unroll 16
-            for (int k = 0; k < kSumLanes / 2; ++k) {
-                d[k] = static_cast<double>(lanes[i][k]) + static_cast<double>(lanes[i][k + kSumLanes / 2]);
-            }
-#pragma GCC unroll 4
-            for (int k = 0; k < kSumLanes / 4; ++k) d[k] += d[k + kSumLanes / 4];
-            out[i] = (d[0] + d[2]) + (d[1] + d[3]);
-        }
+        for (int i = 0; i < K; ++i) out[i] = WholeLanes(lanes[i]);
         return;
     }
     double sum[K] = {};
@@ -160,19 +164,23 @@ double LaneSquaresBlocks(const float* x, int n, float (*lanes)[kSumLanes]) {
     return out;
 }
 
+// The lengths of consecutive lags mostly end in one block: there the
+// tail of the longer continues the shorter's chain into lane 0, step for
+// step, so it goes on from where that one stopped instead of anew.
 QX_SUM_CLONES
 void LaneSquaresPrefixes(const float* x, const int* lens, int count, const float (*lanes)[kSumLanes], double* out) {
-    for (int done = 0; done < count; done += kMaxTogether) {
-        const int k = std::min(count - done, kMaxTogether);
-        Lanes l[kMaxTogether];
-        const float* from[kMaxTogether] = {x, x, x, x};
-        for (int i = 0; i < k; ++i) std::memcpy(&l[i], lanes[lens[done + i] / kSumLanes], sizeof l[i]);
-        switch (k) {
-            case 1: FinishTogether<1, true>(l, from, from, lens + done, out + done); break;
-            case 2: FinishTogether<2, true>(l, from, from, lens + done, out + done); break;
-            case 3: FinishTogether<3, true>(l, from, from, lens + done, out + done); break;
-            default: FinishTogether<4, true>(l, from, from, lens + done, out + done); break;
-        }
+    float chain = 0.0f;  // lane 0 of lens[i - 1]
+    for (int i = 0; i < count; ++i) {
+        const int len = lens[i];
+        const int block = len / kSumLanes;
+        const bool goesOn = i > 0 && lens[i - 1] <= len && lens[i - 1] / kSumLanes == block;
+        float first = goesOn ? chain : lanes[block][0];
+        for (int j = goesOn ? lens[i - 1] : block * kSumLanes; j < len; ++j) first += x[j] * x[j];
+        chain = first;
+        Lanes l;
+        std::memcpy(&l, lanes[block], sizeof l);
+        l[0] = first;
+        out[i] = WholeLanes(l);
     }
 }
 
