@@ -207,7 +207,14 @@ void WindowFrame(int n, int divisor, const int16_t* frame, const int16_t* weight
     }
 }
 
+QX_VECTOR_CLONES
+void ScalePower(const int32_t* power, int n, float* out) {
+    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<double>(power[i]) * kPowerScale);
+}
+
 }  // namespace
+
+void PowerToFloat(const int32_t* power, int n, float* out) { ScalePower(power, n, out); }
 
 int ApplyWindow(int m, int divisor, const int16_t* frame, const WindowFunction& window,
                 int32_t* out) {

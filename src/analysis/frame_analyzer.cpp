@@ -6,19 +6,6 @@
 #include "analysis/fft.h"
 
 namespace qx {
-namespace {
-
-// 1 / (2^26 - 1) rounded to double: makes the power that of the
-// full-scale-normalised, window-weighted signal.
-constexpr double kPowerScale = 1.4901161415892264e-8;
-
-void ToFloat(const int32_t* power, float* out) {
-    for (int j = 0; j < kFrameLen; ++j) {
-        out[j] = static_cast<float>(static_cast<double>(power[j]) * kPowerScale);
-    }
-}
-
-}  // namespace
 
 FrameAnalyzer::FrameAnalyzer(PitchEstimator& estimator, int sampleRate)
     : estimator_(estimator),
@@ -39,8 +26,8 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
 
     // Both spectra scaled, and their sums taken together (each a chain of
     // additions the other overlaps); then the older spectrum first.
-    ToFloat(powerB_.get(), floatB_.get());
-    ToFloat(powerA_.get(), floatA_.get());
+    PowerToFloat(powerB_.get(), kFrameLen, floatB_.get());
+    PowerToFloat(powerA_.get(), kFrameLen, floatA_.get());
     float sumB = 0.0f, sumA = 0.0f;
     SpectrumPowers(floatB_.get(), floatA_.get(), kHalfFrame, &sumB, &sumA);
     struct Pass {
