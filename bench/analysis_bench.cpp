@@ -207,7 +207,9 @@ double MicrosPerFrame(int frames, F&& analyse) {
 }
 
 // Reports aubio's time per frame, and, measured right after on the same
-// frames, the analyzer's, with the ratio aubio / analyzer.
+// frames, the analyzer's, with the ratio aubio / analyzer; then both on the
+// dense low note (aubio's time barely depends on the signal, the check's
+// does).
 void BM_AubioYinFft(benchmark::State& state) {
     AubioYinFft aubio;
     int k = 0;
@@ -228,6 +230,17 @@ void BM_AubioYinFft(benchmark::State& state) {
     state.counters["aubio/quillorax"] = aubioUs / ourUs;
     state.counters["checked_us"] = checkedUs;
     state.counters["aubio/checked"] = aubioUs / checkedUs;
+
+    // The same on the dense low note, the check's costliest case.
+    const auto dense = [](int f) { return DenseFrames().data() + static_cast<size_t>(f % kFrames) * kFrameLen; };
+    PitchEstimator denseEstimator;
+    FrameAnalyzer denseChecked(denseEstimator);
+    denseChecked.EnableHarmonicCheck(true);
+    const double aubioDenseUs = MicrosPerFrame(kRounds, [&](int f) { benchmark::DoNotOptimize(aubio.Frame(dense(f))); });
+    const double checkedDenseUs = MicrosPerFrame(kRounds, [&](int f) { denseChecked.Analyze(dense(f), false, nullptr); });
+    state.counters["aubio_dense_us"] = aubioDenseUs;
+    state.counters["checked_dense_us"] = checkedDenseUs;
+    state.counters["aubio/checked_dense"] = aubioDenseUs / checkedDenseUs;
 }
 BENCHMARK(BM_AubioYinFft)->Unit(benchmark::kMicrosecond);
 

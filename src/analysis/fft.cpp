@@ -51,26 +51,64 @@ inline void Butterfly(int32_t& reLo, int32_t& imLo, int32_t& reUp, int32_t& imUp
 }
 
 // The low `bits` bits of q in reverse order.
-inline int ReverseLow(int q, int bits) {
+constexpr int ReverseLow(int q, int bits) {
     int r = 0;
     for (int b = 0; b < bits; ++b) r |= ((q >> b) & 1) << (bits - 1 - b);
     return r;
 }
+// Butterfly for a twiddle with one part zero: (w, 0) or, with `imaginary`,
+// (0, w), where the products with the zero part drop out.
+inline void AxisButterfly(int32_t& reLo, int32_t& imLo, int32_t& reUp, int32_t& imUp, int32_t w, bool imaginary) {
+    const int32_t tr = imaginary ? -FracMulFlat(imUp, w) : FracMulFlat(reUp, w);
+    const int32_t ti = imaginary ? FracMulFlat(reUp, w) : FracMulFlat(imUp, w);
+    const int32_t lr = reLo >> 1;
+    const int32_t li = imLo >> 1;
+    reUp = lr - tr;
+    imUp = li - ti;
+    reLo = lr + tr;
+    imLo = li + ti;
+}
 
-// Bit reversal as the classic loop does it, counting positions from 1.
-void ReverseOrder(int n, int32_t* re, int32_t* im) {
-    int j = 1;
-    for (int i = 1; i < n; ++i) {
-        if (i < j) {
-            std::swap(re[i - 1], re[j - 1]);
-            std::swap(im[i - 1], im[j - 1]);
+// The positions the bit reversal of 2^m points swaps, for every m up to
+// kTableLog2: pairs (i, i reversed) with i below its reverse, those of m
+// from start[m] to start[m + 1]. Made by the compiler; a loop of known
+// swaps costs none of the mispredicted branches of the counting loop.
+constexpr int CountReversalPairs() {
+    int count = 0;
+    for (int m = 1; m <= kTableLog2; ++m) {
+        for (int i = 0; i < (1 << m); ++i) count += i < ReverseLow(i, m) ? 1 : 0;
+    }
+    return count;
+}
+struct ReversalPairs {
+    uint16_t low[CountReversalPairs()] = {};
+    uint16_t high[CountReversalPairs()] = {};
+    int start[kTableLog2 + 2] = {};
+};
+constexpr ReversalPairs MakeReversalPairs() {
+    ReversalPairs p;
+    int count = 0;
+    for (int m = 1; m <= kTableLog2; ++m) {
+        p.start[m] = count;
+        for (int i = 0; i < (1 << m); ++i) {
+            const int j = ReverseLow(i, m);
+            if (i < j) {
+                p.low[count] = static_cast<uint16_t>(i);
+                p.high[count] = static_cast<uint16_t>(j);
+                ++count;
+            }
         }
-        int k = n / 2;
-        while (k < j) {
-            j -= k;
-            k /= 2;
-        }
-        j += k;
+    }
+    p.start[kTableLog2 + 1] = count;
+    return p;
+}
+constexpr ReversalPairs kReversal = MakeReversalPairs();
+
+// Natural order to bit-reversed order, in place, for n = 2^m points.
+void ReverseOrder(int m, int32_t* re, int32_t* im) {
+    for (int p = kReversal.start[m]; p < kReversal.start[m + 1]; ++p) {
+        std::swap(re[kReversal.low[p]], re[kReversal.high[p]]);
+        std::swap(im[kReversal.low[p]], im[kReversal.high[p]]);
     }
 }
 
@@ -102,10 +140,19 @@ void Transform(int m, int32_t* __restrict re, int32_t* __restrict im) {
             int32_t* imLo = im + q * 2 * run;
             int32_t* reUp = reLo + run;
             int32_t* imUp = imLo + run;
-            for (int t = 0; t < run; ++t) Butterfly(reLo[t], imLo[t], reUp[t], imUp[t], e, f);
+            // A twiddle on an axis (W = 1 or -i) multiplies by zero in half
+            // of its products, and FracMul by zero is zero: those runs skip
+            // them, with the same bits.
+            if (f == 0) {
+                for (int t = 0; t < run; ++t) AxisButterfly(reLo[t], imLo[t], reUp[t], imUp[t], e, false);
+            } else if (e == 0) {
+                for (int t = 0; t < run; ++t) AxisButterfly(reLo[t], imLo[t], reUp[t], imUp[t], f, true);
+            } else {
+                for (int t = 0; t < run; ++t) Butterfly(reLo[t], imLo[t], reUp[t], imUp[t], e, f);
+            }
         }
     }
-    ReverseOrder(n, re, im);
+    ReverseOrder(m, re, im);
     for (int s = early + 1; s <= m; ++s) {
         const int span = 1 << s;
         const int half = span / 2;
@@ -160,7 +207,14 @@ void WindowFrame(int n, int divisor, const int16_t* frame, const int16_t* weight
     }
 }
 
+QX_VECTOR_CLONES
+void ScalePower(const int32_t* power, int n, float* out) {
+    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(static_cast<double>(power[i]) * kPowerScale);
+}
+
 }  // namespace
+
+void PowerToFloat(const int32_t* power, int n, float* out) { ScalePower(power, n, out); }
 
 int ApplyWindow(int m, int divisor, const int16_t* frame, const WindowFunction& window,
                 int32_t* out) {

@@ -37,4 +37,12 @@ int SeparatePower(int m, int32_t* re, int32_t* im);
 int DualSpectrum(int m, int divisor, const int16_t* frameA, const int16_t* frameB,
                  const WindowFunction& window, int32_t* first, int32_t* second);
 
+// 1 / (2^26 - 1) rounded to double: makes DualSpectrum's power (with
+// divisor 2) that of the full-scale-normalised, window-weighted signal.
+constexpr double kPowerScale = 1.4901161415892264e-8;
+
+// The float conversion: out[i] = power[i] * kPowerScale, multiplied in
+// double and rounded to float, for i < n.
+void PowerToFloat(const int32_t* power, int n, float* out);
+
 }  // namespace qx

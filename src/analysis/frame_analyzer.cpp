@@ -7,19 +7,6 @@
 #include "analysis/fft.h"
 
 namespace qx {
-namespace {
-
-// 1 / (2^26 - 1) rounded to double: makes the power that of the
-// full-scale-normalised, window-weighted signal.
-constexpr double kPowerScale = 1.4901161415892264e-8;
-
-void ToFloat(const int32_t* power, float* out) {
-    for (int j = 0; j < kFrameLen; ++j) {
-        out[j] = static_cast<float>(static_cast<double>(power[j]) * kPowerScale);
-    }
-}
-
-}  // namespace
 
 FrameAnalyzer::FrameAnalyzer(PitchEstimator& estimator, int sampleRate)
     : estimator_(estimator),
@@ -51,22 +38,26 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
     DualSpectrum(kFftLog2, kFftDivisor, frame, halfBuf_.get(), GaussWindow(), powerA_.get(),
                  powerB_.get());
 
-    // The older spectrum first.
+    // Both spectra scaled, and their sums taken together (each a chain of
+    // additions the other overlaps); then the older spectrum first.
+    PowerToFloat(powerB_.get(), kFrameLen, floatB_.get());
+    PowerToFloat(powerA_.get(), kFrameLen, floatA_.get());
+    float sumB = 0.0f, sumA = 0.0f;
+    SpectrumPowers(floatB_.get(), floatA_.get(), kHalfFrame, &sumB, &sumA);
     struct Pass {
-        const int32_t* power;
         float* spectrum;
+        float sum;
         SpectrumSlot slot;
         const int16_t* samples;
     };
-    const Pass passes[2] = {{powerB_.get(), floatB_.get(), SpectrumSlot::B, halfBuf_.get()},
-                            {powerA_.get(), floatA_.get(), SpectrumSlot::A, frame}};
+    const Pass passes[2] = {{floatB_.get(), sumB, SpectrumSlot::B, halfBuf_.get()},
+                            {floatA_.get(), sumA, SpectrumSlot::A, frame}};
     for (const Pass& pass : passes) {
-        ToFloat(pass.power, pass.spectrum);
         const float rate = static_cast<float>(sampleRate_);
         const float binWidth = rate / static_cast<float>(kFrameLen);
         PitchResult r;
         if (checkOn_) {
-            ChainInput in{estimator_.Propose(pass.spectrum, kFrameLen, binWidth), pass.spectrum, kHalfFrame, binWidth,
+            ChainInput in{estimator_.Propose(pass.spectrum, kFrameLen, binWidth, pass.sum), pass.spectrum, kHalfFrame, binWidth,
                           &estimator_.Picker(), pass.samples, &estimator_.State(), singing};
             const ChainOutput out = chain_.Review(in);
             const SettleStep settled =
@@ -92,7 +83,7 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             }
             if (listener && WithholdsReading(reportRule_)) listener->OnWithheld(pass.slot, reportRule_);
         } else {
-            r = estimator_.DetectPitch(pass.spectrum, kFrameLen, binWidth, singing);
+            r = estimator_.DetectPitch(pass.spectrum, kFrameLen, binWidth, singing, pass.sum);
             reportRule_ = OctaveRule::kDesigned;
         }
         if (r.found && listener) listener->OnPitch(r.frequency, pass.slot);

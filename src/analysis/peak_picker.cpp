@@ -54,14 +54,33 @@ bool PeakPicker::JoinSeries(const float* spectrum, float p, float energy, float 
     return false;
 }
 
+float SpectrumPower(const float* spectrum, int n) {
+    float sum = 0.0f;
+    for (int b = 2; b < n; ++b) sum = spectrum[b] + sum;
+    return sum;
+}
+
+void SpectrumPowers(const float* a, const float* b, int n, float* powerA, float* powerB) {
+    float sumA = 0.0f, sumB = 0.0f;
+    for (int k = 2; k < n; ++k) {
+        sumA = a[k] + sumA;
+        sumB = b[k] + sumB;
+    }
+    *powerA = sumA;
+    *powerB = sumB;
+}
+
 SeriesPick PeakPicker::Pick(float* spectrum, int n, float binWidth) {
+    return Pick(spectrum, n, binWidth, SpectrumPower(spectrum, n));
+}
+
+SeriesPick PeakPicker::Pick(float* spectrum, int n, float binWidth, float power) {
     spectrum[0] = 0.0f;
     spectrum[1] = 0.0f;
     count_ = 0;
     peakCount_ = 0;
 
-    float sum = 0.0f;
-    for (int b = 2; b < n; ++b) sum = spectrum[b] + sum;
+    const float sum = power;
     power_ = sum;
     mean_ = sum / static_cast<float>(n);  // over n, not the n - 2 bins summed
     threshold_ = mean_ * 2.0f + 2.0e-6f;

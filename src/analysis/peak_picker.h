@@ -34,6 +34,8 @@ constexpr int kPeakRecords = 64;  // peaks whose bins a Pick call records, lowes
 class PeakPicker {
 public:
     SeriesPick Pick(float* spectrum, int n, float binWidth);
+    // The same with the spectrum's SpectrumPower(spectrum, n) known.
+    SeriesPick Pick(float* spectrum, int n, float binWidth, float power);
 
     // Scratch of the last call, for inspection.
     int SeriesCount() const { return count_; }
@@ -57,5 +59,12 @@ private:
     float power_ = 0.0f;
     float threshold_ = 0.0f;
 };
+
+// The power Pick takes the mean of: spectrum[2] + ... + spectrum[n - 1],
+// added in that order in float. One chain of n additions, each waiting for
+// the last: SpectrumPowers sums two spectra in one pass, their chains
+// overlapping, for the cost of one.
+float SpectrumPower(const float* spectrum, int n);
+void SpectrumPowers(const float* a, const float* b, int n, float* powerA, float* powerB);
 
 }  // namespace qx

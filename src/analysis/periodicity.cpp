@@ -4,37 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/lane_sums.h"
+
 namespace qx {
 namespace {
-
-constexpr int kLanes = 16;          // independent sums: several vector registers, so the adds overlap
-
-// On x86-64 an AVX2 copy is built beside the baseline one and chosen at
-// load time, as for the gain stage's loops (sanitized builds keep the
-// baseline only); the lanes make the result the same in both.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
-#define QX_DOT_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QX_DOT_CLONES
-#endif
-
-// The sum of a[j] * b[j] for j < m, in lanes of partial sums: each lane
-// adds every kLanes-th product, so the compiler keeps them in vector
-// registers and the adds overlap; the order of the additions is fixed, so
-// the result does not depend on the machine.
-QX_DOT_CLONES
-double Dot(const float* a, const float* b, int m) {
-    float lanes[kLanes] = {};
-    const int whole = m - m % kLanes;
-    for (int j = 0; j < whole; j += kLanes) {
-        for (int k = 0; k < kLanes; ++k) lanes[k] += a[j + k] * b[j + k];
-    }
-    for (int j = whole; j < m; ++j) lanes[0] += a[j] * b[j];
-    double sum = 0.0;
-    for (int k = 0; k < kLanes; ++k) sum += lanes[k];
-    return sum;
-}
 
 // d from the products of two stretches compared: 2 for silence, to rounding.
 float Normalised(double cross, double both) {
@@ -73,26 +46,78 @@ void Periodicity::Load(const int16_t* samples, int n) {
 
 void Periodicity::Prepare() const {
     for (int i = 0; i < n_; ++i) x_[i] = static_cast<float>(samples_[i]);
-    total_ = Dot(x_, x_, n_);
+    total_ = energy_.Build(x_, n_);
     ready_ = true;
 }
 
+namespace {
+
+// d at `count` (1 .. kMaxTogether) whole lags of the n values x, whose
+// energy is `total` and whose first stretches' energies `prefix` holds:
+// the products of x against itself `lag` later, and the energies of the
+// two stretches compared (all but the last `lag` values, and all but the
+// first), summed together for all the lags.
+template <class Prefix>
+void Differences(const float* x, int n, double total, const Prefix& prefix, const int* lags, int count,
+                 float* d) {
+    const float* later[kMaxTogether] = {};
+    const float* tail[kMaxTogether] = {};
+    int overlap[kMaxTogether] = {};
+    double cross[kMaxTogether] = {}, last[kMaxTogether] = {};
+    for (int i = 0; i < count; ++i) {
+        later[i] = x + lags[i];
+        overlap[i] = n - lags[i];
+        tail[i] = x + overlap[i];
+    }
+    LaneDotsOf(x, later, overlap, count, cross);
+    LaneSquares(tail, lags, count, last);
+    double first[kMaxTogether] = {};
+    prefix.Sums(lags, count, first);
+    for (int i = 0; i < count; ++i) d[i] = Normalised(cross[i], (total - last[i]) + (total - first[i]));
+}
+
+}  // namespace
+
 float Periodicity::At(int lag) const {
     if (lag < 1 || n_ - lag < kMinOverlap) return 2.0f;
-    if (known_[lag] == window_) return at_[lag];
-    known_[lag] = window_;
-    at_[lag] = Measure(lag);
+    if (known_[lag] != window_) Fill(lag, lag);
     return at_[lag];
 }
 
-float Periodicity::Measure(int lag) const {
+namespace {
+
+// Sums together gain most in groups of equal size: `pending` lags are
+// split into as few groups as kMaxTogether allows, evenly.
+int GroupSize(int pending) {
+    const int groups = (pending + kMaxTogether - 1) / kMaxTogether;
+    return groups == 0 ? 0 : (pending + groups - 1) / groups;
+}
+
+}  // namespace
+
+void Periodicity::Fill(int first, int last) const {
+    first = std::max(first, 1);
+    last = std::min(last, n_ - kMinOverlap);
+    int pending = 0;
+    for (int lag = first; lag <= last; ++lag) pending += known_[lag] == window_ ? 0 : 1;
+    if (pending == 0) return;
     if (!ready_) Prepare();
-    const int m = n_ - lag;
-    const double cross = Dot(x_, x_ + lag, m);
-    // The energies of the two stretches compared: all but the last `lag`
-    // samples, and all but the first.
-    const double both = (total_ - Dot(x_ + m, x_ + m, lag)) + (total_ - Dot(x_, x_, lag));
-    return Normalised(cross, both);
+    const int size = GroupSize(pending);
+    int lags[kMaxTogether];
+    float d[kMaxTogether];
+    int count = 0;
+    for (int lag = first; lag <= last && pending > 0; ++lag) {
+        if (known_[lag] == window_) continue;
+        lags[count++] = lag;
+        --pending;
+        if (count < size && pending > 0) continue;
+        Differences(x_, n_, total_, energy_, lags, count, d);
+        for (int i = 0; i < count; ++i) {
+            at_[lags[i]] = d[i];
+            known_[lags[i]] = window_;
+        }
+        count = 0;
+    }
 }
 
 namespace {
@@ -133,16 +158,22 @@ void Periodicity::Decimate() const {
         for (int k = 0; k < kDecimation; ++k) sum += x_[kDecimation * i + k];
         y_[i] = sum;
     }
-    coarseTotal_ = Dot(y_, y_, coarseN_);
+    coarseTotal_ = coarseEnergy_.Build(y_, coarseN_);
     coarse_ = true;
 }
 
-float Periodicity::CoarseAt(int lag) const {
-    if (lag < 1 || coarseN_ - lag < kMinOverlap / kDecimation) return 2.0f;
-    const int m = coarseN_ - lag;
-    const double cross = Dot(y_, y_ + lag, m);
-    const double both = (coarseTotal_ - Dot(y_ + m, y_ + m, lag)) + (coarseTotal_ - Dot(y_, y_, lag));
-    return Normalised(cross, both);
+void Periodicity::CoarseRange(int first, int last, float* d) const {
+    for (int lag = first; lag <= last; ++lag) d[lag - first] = 2.0f;
+    const int from = std::max(first, 1);
+    const int to = std::min(last, coarseN_ - kMinOverlap / kDecimation);
+    if (to < from) return;
+    const int size = GroupSize(to - from + 1);
+    int lags[kMaxTogether];
+    for (int start = from; start <= to; start += size) {
+        const int count = std::min(size, to - start + 1);
+        for (int i = 0; i < count; ++i) lags[i] = start + i;
+        Differences(y_, coarseN_, coarseTotal_, coarseEnergy_, lags, count, d + (start - first));
+    }
 }
 
 float Periodicity::Deepest(float lo, float hi, float* depth) const {
@@ -157,12 +188,18 @@ float Periodicity::Deepest(float lo, float hi, float* depth) const {
         // each a quarter of the products), its floor then at the full rate
         // within one coarse step of it.
         if (!coarse_) Decimate();
-        const auto coarse = [this](int lag) { return CoarseAt(lag); };
-        const int c = Dip((first + kDecimation - 1) / kDecimation, last / kDecimation, coarse, &l, &mid, &r);
+        const int cFirst = (first + kDecimation - 1) / kDecimation, cLast = last / kDecimation;
+        // Past cFit too few sums are left to compare: d is 2 there.
+        const int cFit = std::min(cLast, coarseN_ - kMinOverlap / kDecimation);
+        float d[kMaxLen / kDecimation];
+        CoarseRange(cFirst, cFit, d);
+        const auto coarse = [&d, cFirst, cFit](int lag) { return lag <= cFit ? d[lag - cFirst] : 2.0f; };
+        const int c = Dip(cFirst, cLast, coarse, &l, &mid, &r);
         if (c == 0) return 0.0f;
         first = std::max(first, kDecimation * (c - 1));
         last = std::min(last, kDecimation * (c + 1));
     }
+    Fill(first, last);
     const int best = Dip(first, last, full, &l, &mid, &r);
     if (best == 0) return 0.0f;
     const Vertex v = ParabolaVertex(l, mid, r);  // within half a sample: mid is the lowest
@@ -193,6 +230,7 @@ Periodicity::WholeDip Periodicity::DipNear(float lag, float spread) const {
     float d[2 * kMaxReach + 3];
     const int first = centre - reach - 1;
     const int count = 2 * reach + 3;
+    Fill(first, first + count - 1);
     for (int i = 0; i < count; ++i) d[i] = At(first + i);
     int best = 0;
     for (int i = 1; i + 1 < count; ++i) {
@@ -242,7 +280,12 @@ float Periodicity::Interpolated(float lag) const {
     for (int j = 0; j < m; ++j) {
         shifted_[j] = c0 * from[j] + c1 * from[j + 1] + c2 * from[j + 2] + c3 * from[j + 3];
     }
-    return Normalised(Dot(x_, shifted_, m), Dot(x_, x_, m) + Dot(shifted_, shifted_, m));
+    const float* a[2] = {x_, shifted_};
+    const float* b[2] = {shifted_, shifted_};
+    const int lengths[2] = {m, m};
+    double sums[2];
+    LaneDots(a, b, lengths, 2, sums);
+    return Normalised(sums[0], energy_.Sum(m) + sums[1]);
 }
 
 }  // namespace qx

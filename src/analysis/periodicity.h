@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "analysis/lane_sums.h"
+
 namespace qx {
 
 // Periodicity: the normalised difference of a window of samples against
@@ -13,10 +15,12 @@ namespace qx {
 // that inverts. It measures only: what a difference says about a period
 // is the OctaveChain's to judge (own_period.h).
 // Load() names the window; the first lag asked for copies it to floats and
-// sums its energy; then At() costs one pass of n products the first time a
-// lag is asked for a window (the checks ask for overlapping ranges of lags;
-// a lag asked again is looked up), Difference() one per whole lag it
-// tries. Storage for a window of up to kMaxLen samples is part of the
+// sums its energy, keeping the partial sums of every first stretch; then
+// At() costs one pass of n products the first time a lag is asked for a
+// window (the checks ask for overlapping ranges of lags; a lag asked again
+// is looked up), Difference() one per whole lag it tries, the lags of its
+// range computed four at a time (lane_sums.h), about 40 ns a lag at
+// n = 1024. Storage for a window of up to kMaxLen samples is part of the
 // object: nothing is allocated. Not thread-safe.
 class Periodicity {
 public:
@@ -84,19 +88,25 @@ private:
     // when fewer than kMinOverlap samples are compared or the window is silent.
     float Interpolated(float lag) const;
     void Prepare() const;
-    float Measure(int lag) const;  // At, computed
+    // At for every lag of [first, last] not yet known, computed
+    // kMaxTogether at a time (the checks ask for ranges of lags).
+    void Fill(int first, int last) const;
     void Decimate() const;
-    float CoarseAt(int lag) const;
+    // d of the decimated window at every lag of [first, last] into
+    // d[lag - first]; 2 where too few sums are left to compare.
+    void CoarseRange(int first, int last, float* d) const;
 
     const int16_t* samples_ = nullptr;
     int n_ = 0;
     mutable bool ready_ = false;      // x_ and total_ hold the window's
     alignas(64) mutable float x_[kMaxLen] = {};  // the samples, as floats (on a cache line: the sums stream them)
     mutable double total_ = 0.0;      // their energy
+    mutable LanePrefix<kMaxLen> energy_;  // the energy of every first stretch of them
     mutable bool coarse_ = false;     // y_, coarseN_ and coarseTotal_ hold the window's
     alignas(64) mutable float y_[kMaxLen / kDecimation] = {};  // sums of kDecimation samples
     mutable int coarseN_ = 0;
     mutable double coarseTotal_ = 0.0;
+    mutable LanePrefix<kMaxLen / kDecimation> coarseEnergy_;
     // At(lag) of this window, where known[lag] == window_: Load moves
     // window_ on, which forgets every entry at once.
     mutable float at_[kMaxLen] = {};

@@ -21,7 +21,11 @@ using S = PitchEstimatorState;
 }  // namespace
 
 PitchResult PitchEstimator::DetectPitch(float* spectrum, int n, float binWidth, bool singing) {
-    const SeriesPick pick = Propose(spectrum, n, binWidth);
+    return DetectPitch(spectrum, n, binWidth, singing, SpectrumPower(spectrum, n / 2));
+}
+
+PitchResult PitchEstimator::DetectPitch(float* spectrum, int n, float binWidth, bool singing, float power) {
+    const SeriesPick pick = Propose(spectrum, n, binWidth, power);
     const bool found = Decide(pick.frequency, pick.energy, singing);
     return PitchResult{found, s_.outputFreq};
 }

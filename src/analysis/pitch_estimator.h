@@ -34,12 +34,17 @@ public:
     PitchEstimator() = default;
     explicit PitchEstimator(const PitchEstimatorState& start) : s_(start) {}
 
-    // Picks on bins 0 .. n/2 + 1 of `spectrum` (which it changes) and decides.
+    // Picks on bins 0 .. n/2 + 1 of `spectrum` (which it changes) and
+    // decides; `power`, where given, is SpectrumPower(spectrum, n / 2).
     PitchResult DetectPitch(float* spectrum, int n, float binWidth, bool singing);
+    PitchResult DetectPitch(float* spectrum, int n, float binWidth, bool singing, float power);
 
     // DetectPitch's first half alone, for a caller that reviews the
     // candidate before handing it to Decide: the picker's proposal.
     SeriesPick Propose(float* spectrum, int n, float binWidth) { return picker_.Pick(spectrum, n / 2, binWidth); }
+    SeriesPick Propose(float* spectrum, int n, float binWidth, float power) {
+        return picker_.Pick(spectrum, n / 2, binWidth, power);
+    }
 
     // One candidate: frequency f (Hz, 0 for none) with energy e. With
     // `afresh` the tracked pitch is let go first, as a spectrum without a
