@@ -34,7 +34,11 @@ public:
     // `samples`: the `count` samples the readings come from (their level goes to the feed).
     PitchToView(TunerApp& app, const int16_t* samples, int count) : app_(app), samples_(samples), count_(count) {}
     void OnPitch(float f, SpectrumSlot slot) override {
-        Show(f, slot == SpectrumSlot::A ? kFrameLen : kHalfFrame);
+        // A reading older than a preview already shown would step the
+        // picture, the trace and the feed back in time.
+        const int end = slot == SpectrumSlot::A ? kFrameLen : kHalfFrame;
+        if (app_.tunerView.clock + end / double{kSampleRate} <= app_.previewEnd) return;
+        Show(f, end);
     }
     // A reading whose window ends `end` samples after the frame's start
     // (the view's clock stands there).
@@ -126,6 +130,7 @@ bool PreviewOnset(TunerApp& app) {
     if (!(f > 0.0f)) return false;
     PitchToView report(app, app.sinceBuf, count);
     report.Show(f, count);
+    app.previewEnd = app.tunerView.readingSeconds;
     app.display->Present(&app.background, &app.overlay);
     app.presentedMs = TickCount();
     return true;
@@ -177,6 +182,7 @@ void SndProc(TunerApp& app, const int16_t* samples, int count, bool displayOnly,
     const Clock::time_point start = Clock::now();
     PitchToView report(app, samples, app.frameLen);
     app.analyzer->Analyze(samples, app.tunerView.singing, &report);
+    app.previewEnd = -1.0;
     const int64_t total = Nanoseconds(start, Clock::now());
     app.tunerView.OnSamples(samples, app.frameLen);  // the strobe: not the analysis's time
     app.analysisNs += static_cast<uint64_t>(total - report.viewNs);

@@ -87,6 +87,7 @@ struct TunerApp {
     LiveFeed* feed = nullptr;            // not owned; null: no --feed or --osc
     int16_t* sinceBuf = nullptr;         // the samples come since the last frame, for the onset's preview
     unsigned previewed = 0;              // how many of them the last preview read; 0 after a frame
+    double previewEnd = -1.0;            // the view's time of a preview shown since the last frame; -1: none
 
     explicit TunerApp(Display& display);
     TunerApp(const TunerApp&) = delete;

@@ -978,7 +978,9 @@ namespace {
 // on, before the frame is whole: the tick presents the preview and ends;
 // the frame's own readings follow. The classic chain waits for the frame.
 TEST_F(AppTest, ANewNoteIsShownBeforeItsFrameIsWhole) {
-    const std::vector<int16_t> silence(static_cast<size_t>(3 * Sndin::kBufferSamples), 0);  // a frame and 77
+    // A frame and 444 samples: the note then comes past the middle of the
+    // next frame, after that frame's older spectrum's window has ended.
+    const std::vector<int16_t> silence(static_cast<size_t>(4 * Sndin::kBufferSamples), 0);
     for (const bool check : {false, true}) {
         app_->harmonicCheck = check;
         app_->analyzer->EnableHarmonicCheck(check);
@@ -994,6 +996,14 @@ TEST_F(AppTest, ANewNoteIsShownBeforeItsFrameIsWhole) {
         if (check) {
             EXPECT_EQ(app_->tunerView.tracker.nearestNote, 64);  // E4
             EXPECT_NEAR(app_->tunerView.tracker.freq, 329.63f, 0.5f);
+            // The frame's older spectrum, whose window ended before the
+            // preview's, is not shown after it: readings never step back.
+            const double preview = app_->tunerView.readingSeconds;
+            const std::vector<int16_t> rest = Tone(329.63, static_cast<size_t>(2 * Sndin::kBufferSamples));
+            Feed(rest, Sndin::AvailableSamples() + rest.size());
+            IdleTick(*app_);
+            EXPECT_GT(app_->totalFrames, frames);
+            EXPECT_GT(app_->tunerView.readingSeconds, preview);
         } else {
             EXPECT_NE(app_->tunerView.tracker.nearestNote, 64);
         }
