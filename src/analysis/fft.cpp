@@ -35,19 +35,24 @@ inline int32_t FracMulFlat(int32_t a, int32_t b) {
     return static_cast<int32_t>((r ^ sign) - sign);
 }
 
-// One butterfly on Q31 twiddle (e, f): upper = (lower - upper*W) / 2 and
-// lower = (lower + upper*W) / 2, the lower operand shifted (arithmetic),
-// the product halved by FracMul.
-inline void Butterfly(int32_t& reLo, int32_t& imLo, int32_t& reUp, int32_t& imUp, int32_t e,
-                      int32_t f) {
-    const int32_t tr = FracMulFlat(reUp, e) - FracMulFlat(imUp, f);
-    const int32_t ti = FracMulFlat(imUp, e) + FracMulFlat(reUp, f);
+// A butterfly's ends, given the halved product (tr, ti) = upper*W / 2:
+// upper = lower / 2 - (tr, ti), lower = lower / 2 + (tr, ti), the lower
+// operand shifted (arithmetic).
+inline void Combine(int32_t& reLo, int32_t& imLo, int32_t& reUp, int32_t& imUp, int32_t tr, int32_t ti) {
     const int32_t lr = reLo >> 1;
     const int32_t li = imLo >> 1;
     reUp = lr - tr;
     imUp = li - ti;
     reLo = lr + tr;
     imLo = li + ti;
+}
+
+// One butterfly on Q31 twiddle (e, f): upper = (lower - upper*W) / 2 and
+// lower = (lower + upper*W) / 2, the product halved by FracMul.
+inline void Butterfly(int32_t& reLo, int32_t& imLo, int32_t& reUp, int32_t& imUp, int32_t e,
+                      int32_t f) {
+    Combine(reLo, imLo, reUp, imUp, FracMulFlat(reUp, e) - FracMulFlat(imUp, f),
+            FracMulFlat(imUp, e) + FracMulFlat(reUp, f));
 }
 
 // The low `bits` bits of q in reverse order.
@@ -61,12 +66,7 @@ constexpr int ReverseLow(int q, int bits) {
 inline void AxisButterfly(int32_t& reLo, int32_t& imLo, int32_t& reUp, int32_t& imUp, int32_t w, bool imaginary) {
     const int32_t tr = imaginary ? -FracMulFlat(imUp, w) : FracMulFlat(reUp, w);
     const int32_t ti = imaginary ? FracMulFlat(reUp, w) : FracMulFlat(imUp, w);
-    const int32_t lr = reLo >> 1;
-    const int32_t li = imLo >> 1;
-    reUp = lr - tr;
-    imUp = li - ti;
-    reLo = lr + tr;
-    imLo = li + ti;
+    Combine(reLo, imLo, reUp, imUp, tr, ti);
 }
 
 // The positions the bit reversal of 2^m points swaps, for every m up to
