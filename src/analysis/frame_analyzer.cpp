@@ -71,10 +71,11 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             }
             // A new note the spectrum cannot read yet: its first reading from
             // the samples after its onset (not where the samples doubted the
-            // candidate's octave, nor while a note is held).
+            // candidate's octave or the chain found no tone, nor while a note
+            // is held).
             const int held = estimator_.State().state;
-            if (!r.found && reportRule_ != OctaveRule::kOnsetDoubt && reportRule_ != OctaveRule::kNoise && held != PitchEstimatorState::Locked &&
-                held != PitchEstimatorState::Contested) {
+            const bool doubted = reportRule_ == OctaveRule::kOnsetDoubt || reportRule_ == OctaveRule::kNoise;
+            if (!r.found && !doubted && held != PitchEstimatorState::Locked && held != PitchEstimatorState::Contested) {
                 const float first = onset_.FirstReading(pass.samples, kFrameLen, rate, in.pick.frequency);
                 if (first > 0.0f) {
                     r = PitchResult{true, first};

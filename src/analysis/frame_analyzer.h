@@ -50,9 +50,11 @@ public:
                            int sampleRate = kSampleRate);
 
     // With the check on, every candidate goes through the OctaveChain
-    // and then the Settling between the picker and the estimator (their
-    // rules: octave_chain.h, settling_average.h, docs/octave-rules.md). Off (the default), the classic chain runs
-    // exactly.
+    // and then the Settling between the picker and the estimator, and a
+    // spectrum left without a reading at a new note's onset may take the
+    // OnsetPeriod's (their rules: octave_chain.h, settling_average.h,
+    // onset_period.h, docs/octave-rules.md). Off (the default), the classic
+    // chain runs exactly.
     void EnableHarmonicCheck(bool on) { checkOn_ = on; }
     bool HarmonicCheckEnabled() const { return checkOn_; }
     // The settling is on by default with the check; off, the estimator
