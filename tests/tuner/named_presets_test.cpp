@@ -1,5 +1,6 @@
-// Named presets: which names and notes are accepted, and the presets
-// file's text read back exactly as written, its damaged lines counted.
+// Named presets: which names and notes are accepted; the presets file's
+// text parses back to the same presets, and a damaged line is skipped and
+// counted while the good ones are kept.
 #include "tuner/named_presets.h"
 
 #include <gtest/gtest.h>
