@@ -181,19 +181,22 @@ void SndinDevice::CloseDevice() {
     available_ = 0;
 }
 
-int SndinDevice::Read(uint8_t* out, uint32_t n) {
-    if (orphan_.joinable()) return 0;  // the stuck thread may hold the lock for good
-    std::lock_guard<std::mutex> lock(lock_);
-    if (!out || !readPos_ || available_ < n) return 0;
+bool SndinDevice::CopyUnread(uint8_t* out, uint32_t n) const {
+    if (!out || !readPos_ || available_ < n) return false;
     const uint32_t offset = static_cast<uint32_t>(readPos_ - ring_);
     const uint32_t first = std::min(n, ringBytes_ - offset);
     std::memcpy(out, readPos_, first);
-    if (first < n) {
-        std::memcpy(out + first, ring_, n - first);
-        readPos_ = ring_ + (n - first);
-    } else {
-        readPos_ += n;  // may stop exactly at the ring's end
-    }
+    if (first < n) std::memcpy(out + first, ring_, n - first);
+    return true;
+}
+
+int SndinDevice::Read(uint8_t* out, uint32_t n) {
+    if (orphan_.joinable()) return 0;  // the stuck thread may hold the lock for good
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!CopyUnread(out, n)) return 0;
+    const uint32_t offset = static_cast<uint32_t>(readPos_ - ring_);
+    // May stop exactly at the ring's end.
+    readPos_ = offset + n > ringBytes_ ? ring_ + (offset + n - ringBytes_) : readPos_ + n;
     available_ -= n;
     if (stopped_ && available_ + ringBytes_ / bufferCount_ <= ringBytes_) RestartInput();
     return 1;
@@ -202,12 +205,7 @@ int SndinDevice::Read(uint8_t* out, uint32_t n) {
 int SndinDevice::Peek(uint8_t* out, uint32_t n) {
     if (orphan_.joinable()) return 0;
     std::lock_guard<std::mutex> lock(lock_);
-    if (!out || !readPos_ || available_ < n) return 0;
-    const uint32_t offset = static_cast<uint32_t>(readPos_ - ring_);
-    const uint32_t first = std::min(n, ringBytes_ - offset);
-    std::memcpy(out, readPos_, first);
-    if (first < n) std::memcpy(out + first, ring_, n - first);
-    return 1;
+    return CopyUnread(out, n) ? 1 : 0;
 }
 
 uint32_t SndinDevice::AvailableBytes() {

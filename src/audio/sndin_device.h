@@ -96,6 +96,9 @@ private:
     static void CaptureThread(SndinDevice* self);
     int StoreBuffer(WaveInBuffer* buffer);  // the capture thread's work per buffer
     void RestartInput();                    // with lock_ held
+    // The first n unread bytes to out, nothing moved: false when fewer
+    // are unread or nothing was stored since the last start. With lock_ held.
+    bool CopyUnread(uint8_t* out, uint32_t n) const;
     void FreeBlocks();
     void CloseDevice();                     // after the capture thread has ended
 
