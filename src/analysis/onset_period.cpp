@@ -44,17 +44,24 @@ float OnsetPeriod::FirstReading(const int16_t* window, int n, float rate, float 
 float OnsetPeriod::Read(const int16_t* window, int n, float rate, float aperiodic) {
     span_ = 0;
     const int blocks = n / kBlock;
-    if (blocks < kBlocksNew + kQuietBefore / kBlock) return 0.0f;
-    const auto energy = [&](int b) {
+    if (blocks < kBlocksNew + kQuietBefore / kBlock || n > kMaxWindow) return 0.0f;
+    // Block b ends (blocks - b) blocks before the window's end; each
+    // energy is summed once, the newest first (most windows end there).
+    const auto sum = [&](int b) {
         const int16_t* x = window + (n - (blocks - b) * kBlock);
         double e = 0.0;
         for (int j = 0; j < kBlock; ++j) e += static_cast<double>(x[j]) * x[j];
-        return e;
+        blockEnergy_[b] = e;
     };
     double recent = 0.0;
-    for (int b = blocks - kBlocksNew; b < blocks; ++b) recent += energy(b);
+    for (int b = blocks - kBlocksNew; b < blocks; ++b) {
+        sum(b);
+        recent += blockEnergy_[b];
+    }
     recent /= kBlocksNew;
     if (recent < static_cast<double>(kMinRms) * kMinRms * kBlock) return 0.0f;
+    for (int b = 0; b < blocks - kBlocksNew; ++b) sum(b);
+    const auto energy = [&](int b) { return blockEnergy_[b]; };
     int first = blocks - kBlocksNew;
     // A low note's quieter part of a period may leave one block under the
     // share: the span goes on over a single such block.

@@ -51,6 +51,7 @@ namespace qx {
 // BM_OnsetPeriodNoiseBurst); nothing allocated. Not thread-safe.
 class OnsetPeriod {
 public:
+    static constexpr int kMaxWindow = 1024;       // samples Read looks at, at most
     static constexpr int kBlock = 32;
     static constexpr int kBlocksNew = 4;
     static constexpr float kSpanShare = 0.1f;     // -10 dB
@@ -70,7 +71,7 @@ public:
     static constexpr float kAlienShare = 0.02f;  // -17 dB
 
     // The note's first reading (Hz) from the newest samples of `window`
-    // (`n` samples at `rate` Hz, oldest first), judged against the
+    // (`n` samples at `rate` Hz, oldest first, at most kMaxWindow), judged against the
     // spectrum's `proposal` (Hz, 0 for none); 0 when none is shown.
     float FirstReading(const int16_t* window, int n, float rate, float proposal);
 
@@ -94,6 +95,7 @@ private:
     float DifferenceAt(float lag, int stretch) const;
 
     int span_ = 0;
+    double blockEnergy_[kMaxWindow / kBlock] = {};  // of the last window, oldest block first
     float diff_[kMaxSpan / 2 + 2] = {};  // the difference per lag of the last span
     float smooth_[kMaxSpan] = {};        // the span, smoothed
     float hann_[kMaxSpan] = {};          // a Hann window over the span
