@@ -24,6 +24,7 @@
 #include "os/terminal.h"
 #include "tuning/transposition.h"
 #include "app/note_lines.h"
+#include "tuner/note_history.h"
 #include "resources/command_table.h"
 
 namespace qx {
@@ -49,7 +50,7 @@ public:
     void SetFrameStart(int64_t sample) { frameStart_ = sample; }
 
     // B's window is centred on the frame's first sample, A's half a frame later.
-    int64_t Centre(SpectrumSlot slot) const { return frameStart_ + (slot == SpectrumSlot::A ? kHalfFrame : 0); }
+    int64_t Centre(SpectrumSlot slot) const { return frameStart_ + WindowEnd(slot) - kHalfFrame; }
 
     // With --explain, a comment line for a spectrum the chain left without a reading.
     void OnWithheld(SpectrumSlot slot, OctaveRule rule) override {
@@ -68,14 +69,8 @@ public:
         }
         Update(tracker_, frequency);
         const Target target = MeasuredTarget(tuning_, tracker_, lockedNote_, strings_);
-        // The octave as a number, not a digit: two low series a fourth apart
-        // can propose a fundamental below C0 (octave -1).
         char note[24];
-        if (target.degree >= 0) {
-            std::snprintf(note, sizeof note, "%s/%d", target.name, target.octave);
-        } else {
-            std::snprintf(note, sizeof note, "%s%d", target.name, target.octave);
-        }
+        FormatTargetName(note, static_cast<int>(sizeof note), target);
         double cents = target.cents;
         if (cents > -0.005 && cents < 0.005) cents = 0.0;  // print 0.00, never -0.00
         std::fprintf(out_, "%.6f\t%.4f\t%s\t%.2f", static_cast<double>(centre) / kSampleRate,
@@ -104,18 +99,6 @@ private:
     PitchTracker tracker_{};
     Tuning tuning_;
     int64_t frameStart_ = 0;
-};
-
-// Each report to the writer, then the screenshot; what was withheld to the writer alone.
-class WriterAndShot final : public PitchListener {
-public:
-    WriterAndShot(TsvWriter* writer, PitchListener* shot) : writer_(writer), tee_(writer, shot) {}
-    void OnPitch(float frequency, SpectrumSlot slot) override { tee_.OnPitch(frequency, slot); }
-    void OnWithheld(SpectrumSlot slot, OctaveRule rule) override { writer_->OnWithheld(slot, rule); }
-
-private:
-    TsvWriter* writer_;
-    PitchTee tee_;
 };
 
 // A failure that ends the command: its line on `err`, then the exit code
@@ -280,7 +263,7 @@ int RunAnalyze(const AnalyzeOptions& options, std::FILE* out, std::FILE* err) {
         shot = std::make_unique<Screenshot>(options.presetCommand, options.a4, options.tuning.choice,
                                             options.view, locked, &options.namedPresets, nearest);
     }
-    WriterAndShot tee(&writer, shot.get());
+    PitchTee tee(&writer, shot.get());
     PitchListener* listener = shooting ? static_cast<PitchListener*>(&tee) : &writer;
     const int64_t expected = reader.ExpectedSamples();
     // The bar only on a terminal of its own: were stdout the same terminal,

@@ -74,13 +74,17 @@ private:
     int64_t frameStart_ = 0;  // samples before the current frame
 };
 
-// Passes each report to two listeners in turn.
+// Passes each report, and each spectrum left without one, to two listeners in turn.
 class PitchTee final : public PitchListener {
 public:
     PitchTee(PitchListener* first, PitchListener* second) : first_(first), second_(second) {}
     void OnPitch(float frequency, SpectrumSlot slot) override {
         first_->OnPitch(frequency, slot);
         second_->OnPitch(frequency, slot);
+    }
+    void OnWithheld(SpectrumSlot slot, OctaveRule rule) override {
+        first_->OnWithheld(slot, rule);
+        second_->OnWithheld(slot, rule);
     }
 
 private:
