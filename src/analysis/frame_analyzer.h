@@ -22,6 +22,10 @@ constexpr int kFftDivisor = 2;            // keeps windowed samples below 2^29
 // of the current frame. A is the current frame, centred half a frame later.
 enum class SpectrumSlot { B, A };
 
+// Samples from the frame's first sample to the end of the slot's window:
+// when its reading could be known at the earliest.
+constexpr int WindowEnd(SpectrumSlot slot) { return slot == SpectrumSlot::A ? kFrameLen : kHalfFrame; }
+
 // Receives every reported pitch, in time order (B before A within a frame).
 class PitchListener {
 public:

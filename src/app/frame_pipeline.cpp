@@ -36,16 +36,18 @@ public:
     void OnPitch(float f, SpectrumSlot slot) override {
         // A reading older than a preview already shown would step the
         // picture, the trace and the feed back in time.
-        const int end = slot == SpectrumSlot::A ? kFrameLen : kHalfFrame;
-        if (app_.tunerView.clock + end / double{kSampleRate} <= app_.previewEnd) return;
-        Show(f, end);
+        const double seconds = EndSeconds(WindowEnd(slot));
+        if (seconds <= app_.previewEnd) return;
+        Show(f, seconds);
     }
-    // A reading whose window ends `end` samples after the frame's start
+    // The time of a window that ends `end` samples after the frame's start
     // (the view's clock stands there).
-    void Show(float f, int end) {
+    double EndSeconds(int end) const { return app_.tunerView.clock + end / double{kSampleRate}; }
+    // A reading whose window ended at `seconds` on the view's clock.
+    void Show(float f, double seconds) {
         const Clock::time_point start = Clock::now();
         TunerView& view = app_.tunerView;
-        view.readingSeconds = view.clock + end / double{kSampleRate};
+        view.readingSeconds = seconds;
         if (app_.resetIdleTimer != nullptr) app_.resetIdleTimer();
         const float rate = static_cast<float>(Sndin::SampleRate());
         app_.phaseScope.SetDelay(static_cast<double>(rate / f * 0.25f));
@@ -129,7 +131,7 @@ bool PreviewOnset(TunerApp& app) {
     const float f = app.analyzer->Preview(app.sinceBuf, count);
     if (!(f > 0.0f)) return false;
     PitchToView report(app, app.sinceBuf, count);
-    report.Show(f, count);
+    report.Show(f, report.EndSeconds(count));
     app.previewEnd = app.tunerView.readingSeconds;
     app.display->Present(&app.background, &app.overlay);
     app.presentedMs = TickCount();

@@ -55,7 +55,7 @@ void Screenshot::BeginFrame(const int16_t* frame) {
 void Screenshot::OnPitch(float frequency, SpectrumSlot slot) {
     reported_ = true;
     // The end of the reading's window: B's ends half a frame into the frame, A's with it.
-    view_.readingSeconds = static_cast<double>(frameStart_ + (slot == SpectrumSlot::A ? kFrameLen : kHalfFrame)) /
+    view_.readingSeconds = static_cast<double>(frameStart_ + WindowEnd(slot)) /
                            kSampleRate;
     // A quarter period of the pitch, in capture samples.
     scope_.SetDelay(static_cast<double>(static_cast<float>(kSampleRate) / frequency * 0.25f));
