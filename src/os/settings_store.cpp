@@ -267,11 +267,6 @@ void SettingsStore::Keep(const char* keyPath, const char* valueName) const {
     MarkKept(ValuePath(keyPath, valueName));
 }
 
-bool SettingsStore::IsKept(const char* keyPath, const char* valueName) const {
-    const std::string path = ValuePath(keyPath, valueName);
-    return !path.empty() && Kept(path);
-}
-
 void SettingsStore::Remove(const char* keyPath, const char* valueName) const {
     const std::string path = ValuePath(keyPath, valueName);
     if (path.empty()) return;

@@ -68,7 +68,6 @@ public:
     // Keeps the value's file as it is for the rest of the process: Save
     // then refuses it with kKept.
     void Keep(const char* keyPath, const char* valueName) const;
-    bool IsKept(const char* keyPath, const char* valueName) const;
 
     // Moves a value to another key or name, once. Only a regular file that
     // can be read is moved (a symlink to one moves as the link); anything
