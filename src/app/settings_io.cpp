@@ -24,7 +24,7 @@ const char kEarlierGain[] = "InputGain";      // 16 bytes, the gain as text, zer
 constexpr size_t kEarlierDeviceSize = 256;
 constexpr size_t kEarlierGainSize = 16;
 
-// The designed key and value name select the record; any other pair names
+// The record's own key and value name select the record; any other pair names
 // a file of its own beside it.
 std::string RecordFile(const char* keyName, long valueNumber) {
     if (keyName != nullptr && std::strcmp(keyName, kSettingsKeyName) == 0 &&

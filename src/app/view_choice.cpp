@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "app/settings_io.h"
@@ -100,7 +101,7 @@ void AddReadingItems(MenuBar& menu, const ReadingChoice& reading) {
     items.push_back(MenuItem{"Nearest string", commands::kReadNearestString, reading.nearestString});
     items.push_back(MenuItem{"Chromatic", commands::kReadChromatic, !reading.nearestString});
     items.push_back(MenuItem{});
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < static_cast<int>(std::size(kInTuneChoices)); ++i) {
         const int cents = kInTuneChoices[i];
         const std::string text = "In tune within " + std::to_string(cents) + (cents == 1 ? " cent" : " cents");
         items.push_back(MenuItem{text, commands::kInTune + i, reading.inTuneCents == cents});
