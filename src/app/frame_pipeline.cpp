@@ -52,7 +52,12 @@ public:
         const float rate = static_cast<float>(Sndin::SampleRate());
         app_.phaseScope.SetDelay(static_cast<double>(rate / f * 0.25f));
         app_.tunerView.OnFrequency(f);
-        if (app_.feed != nullptr) app_.feed->OnReading(view, f, samples_, count_);
+        if (app_.feed != nullptr) {
+            // Both spectra of a frame share its samples: their level is summed once.
+            if (!levelKnown_) levelDb_ = LevelDb(samples_, count_);
+            levelKnown_ = true;
+            app_.feed->OnReading(view, f, levelDb_);
+        }
         viewNs += Nanoseconds(start, Clock::now());
     }
     int64_t viewNs = 0;
@@ -61,6 +66,8 @@ private:
     TunerApp& app_;
     const int16_t* samples_;
     int count_;
+    bool levelKnown_ = false;
+    float levelDb_ = 0.0f;
 };
 
 // With a window to wait on, a tuner that shows nothing of what it hears

@@ -30,7 +30,7 @@ Status LiveFeed::Open(bool lines, const std::string& osc) {
     return Status();
 }
 
-void LiveFeed::OnReading(const TunerView& view, float hz, const int16_t* samples, int count) {
+void LiveFeed::OnReading(const TunerView& view, float hz, float levelDb) {
     if (!open_) return;
     FeedRecord r;
     r.kind = FeedRecord::Kind::kReading;
@@ -40,7 +40,7 @@ void LiveFeed::OnReading(const TunerView& view, float hz, const int16_t* samples
     r.hz = hz;
     r.cents = target.cents;
     r.targetHz = static_cast<float>(TargetFrequency(target, view.tracker.a4));
-    r.levelDb = LevelDb(samples, count);
+    r.levelDb = levelDb;
     double strobe = 0.0;
     if (view.mode == ViewMode::Strobe && view.strobe.Offset(&strobe)) {
         r.hasStrobe = true;

@@ -23,8 +23,8 @@ public:
     Status Open(bool lines, const std::string& osc);
     bool IsOpen() const { return open_; }
     // The view's latest reading, `hz`, at view.readingSeconds, with the
-    // level of the frame it came from (`samples`, `count`).
-    void OnReading(const TunerView& view, float hz, const int16_t* samples, int count);
+    // level of the samples it came from (LevelDb).
+    void OnReading(const TunerView& view, float hz, float levelDb);
     void OnNote(const MeasuredNote& note) override;
     // Lets the writer finish (at most half a second), then ends it.
     void Close();
