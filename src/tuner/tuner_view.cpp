@@ -243,6 +243,10 @@ void TunerView::RedrawReading() {
     tracker.note = NoteFromFrequency(tracker.freq, tracker.a4);
     TargetSource source = TargetSource::Chromatic;
     const Target measured = MeasuredTarget(&source);
+    if (mode == ViewMode::Trace) {
+        ShowTarget(measured, tracker.freq, false, false, source);  // no spiral, marker or needle there
+        return;
+    }
     if (mode == ViewMode::Strobe) {
         ShowStrobeReading(tracker.freq, measured, source);
         return;

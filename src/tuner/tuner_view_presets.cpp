@@ -113,8 +113,11 @@ TunerView::NoteList TunerView::PresetNotes() const {
 
 void TunerView::SwitchPreset(int command) {
     SelectPreset(command);
-    if (mode == ViewMode::Strobe) {
-        RepaintAll();  // the strobe has no spiral: its picture, with the new header
+    if (mode != ViewMode::Spiral) {
+        // The strobe and the trace have no spiral: their own picture, with
+        // the new header; the trace's readout measures from the new strings.
+        RepaintAll();
+        if (mode == ViewMode::Trace) RedrawReading();
         return;
     }
     DrawSpiral();

@@ -201,6 +201,24 @@ TEST_F(ViewTest, SwitchPresetInTheStrobeViewKeepsTheBands) {
     EXPECT_NE(overlay.At(g3.x + 7, g3.y), colours::kOrange) << "no violin ring";
 }
 
+// In the trace view, a preset or a new A4 during a note changes the header
+// and the readout, never draws the spiral, its marker or the needle over the
+// trace: the picture is the one the trace view itself would paint.
+TEST_F(ViewTest, SwitchPresetOrA4InTheTraceViewKeepsTheTrace) {
+    Start(440.0f, commands::kGuitar);
+    view.SetMode(ViewMode::Trace);
+    view.OnFrequency(FrequencyFromNote(55.0f, 440.0f));  // G3
+    view.SwitchPreset(commands::kViolin);
+    view.SetReference(441.0f);
+    const std::vector<uint16_t> ov = overlay.store;
+    const SpiralPixel g3 = view.spiral.Position(55.0f, 0);
+    EXPECT_NE(overlay.At(g3.x + 7, g3.y), colours::kOrange) << "no violin ring";
+    EXPECT_NE(background.At(g3.x, g3.y), colours::kLightGreen) << "no spiral marker";
+    view.RepaintAll();
+    view.RedrawReading();
+    EXPECT_EQ(ov, overlay.store);
+}
+
 // The diagnostics reset: tracker back to its start, the widgets' self-tests,
 // and the test figures at the top left.
 // The diagnostic restarts the tracker's pitch but keeps the user's A4 and
