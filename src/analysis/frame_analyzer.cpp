@@ -19,8 +19,7 @@ FrameAnalyzer::FrameAnalyzer(PitchEstimator& estimator, int sampleRate)
       preview_(new int16_t[kHalfFrame + kFrameLen]()) {}
 
 float FrameAnalyzer::Preview(const int16_t* since, int count) {
-    const int held = estimator_.State().state;
-    if (!checkOn_ || held == PitchEstimatorState::Locked || held == PitchEstimatorState::Contested) return 0.0f;
+    if (!checkOn_ || NoteHeld(estimator_.State())) return 0.0f;
     if (count < OnsetPeriod::kMinSpan || count >= kFrameLen) return 0.0f;
     // The newest samples, at most a frame of them: the end of the last
     // frame (its second half starts the next companion) and then these.
@@ -73,9 +72,8 @@ void FrameAnalyzer::Analyze(const int16_t* frame, bool singing, PitchListener* l
             // the samples after its onset (not where the samples doubted the
             // candidate's octave or the chain found no tone, nor while a note
             // is held).
-            const int held = estimator_.State().state;
             const bool doubted = reportRule_ == OctaveRule::kOnsetDoubt || reportRule_ == OctaveRule::kNoise;
-            if (!r.found && !doubted && held != PitchEstimatorState::Locked && held != PitchEstimatorState::Contested) {
+            if (!r.found && !doubted && !NoteHeld(estimator_.State())) {
                 const float first = onset_.FirstReading(pass.samples, kFrameLen, rate, in.pick.frequency);
                 if (first > 0.0f) {
                     r = PitchResult{true, first};

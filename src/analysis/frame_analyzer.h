@@ -65,7 +65,6 @@ public:
     // averages the reviewed candidates by its own blend alone (to see the octave
     // rules alone).
     void EnableSettling(bool on) { settleOn_ = on; }
-    const OctaveChain& Chain() const { return chain_; }
 
     // The rule that set the octave of the report being delivered (or,
     // where none did, how the settling moved its average), from its

@@ -59,8 +59,6 @@ public:
     void Reported(bool found, float frequency);
 
     OctaveRule Rule() const { return rule_; }
-    const NoteRecord& Note() const { return note_; }
-    const SeriesPeaks& Peaks() const { return peaks_; }
 
 private:
     // The candidate under review: set by the peaks' rules, read and

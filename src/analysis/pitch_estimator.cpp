@@ -32,7 +32,7 @@ PitchResult PitchEstimator::DetectPitch(float* spectrum, int n, float binWidth, 
 
 bool FoldHolds(const PitchEstimatorState& s, bool singing) {
     const Params& p = singing ? kSinging : kInstrument;
-    return p.octaveFold && (s.state == S::Locked || s.state == S::Contested);
+    return p.octaveFold && NoteHeld(s);
 }
 
 bool FoldReaches(const PitchEstimatorState& s, float f, bool singing) {

@@ -41,7 +41,6 @@ public:
 
     // DetectPitch's first half alone, for a caller that reviews the
     // candidate before handing it to Decide: the picker's proposal.
-    SeriesPick Propose(float* spectrum, int n, float binWidth) { return picker_.Pick(spectrum, n / 2, binWidth); }
     SeriesPick Propose(float* spectrum, int n, float binWidth, float power) {
         return picker_.Pick(spectrum, n / 2, binWidth, power);
     }
@@ -68,6 +67,11 @@ private:
     PitchEstimatorState s_;
     PeakPicker picker_;  // scratch only
 };
+
+// Whether a note is held: the estimator Locked on it or Contested.
+inline bool NoteHeld(const PitchEstimatorState& s) {
+    return s.state == PitchEstimatorState::Locked || s.state == PitchEstimatorState::Contested;
+}
 
 // Whether the octave fold applies: a note is held (Locked or Contested)
 // and the tolerances fold (not when singing).
