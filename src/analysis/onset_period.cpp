@@ -33,15 +33,12 @@ float SquaredDifference(const float* a, const float* b, int n) {
 }  // namespace
 
 float OnsetPeriod::FirstReading(const int16_t* window, int n, float rate, float proposal) {
-    if (proposal > 0.0f) {
-        const float f = Read(window, n, rate, kAperiodic);
-        return f > 0.0f && Near(f, proposal, kQuarterTone) ? f : 0.0f;
-    }
-    const float f = Read(window, n, rate, kAperiodic);
+    const float f = Read(window, n, rate);
+    if (proposal > 0.0f) return f > 0.0f && Near(f, proposal, kQuarterTone) ? f : 0.0f;
     return f < kAloneBelow ? f : 0.0f;
 }
 
-float OnsetPeriod::Read(const int16_t* window, int n, float rate, float aperiodic) {
+float OnsetPeriod::Read(const int16_t* window, int n, float rate) {
     span_ = 0;
     const int blocks = n / kBlock;
     if (blocks < kBlocksNew + kQuietBefore / kBlock || n > kMaxWindow) return 0.0f;
@@ -83,10 +80,13 @@ float OnsetPeriod::Read(const int16_t* window, int n, float rate, float aperiodi
     if (span < kMinSpan) return 0.0f;
     if (span > kMaxSpan) span = kMaxSpan;
     span_ = span;
-    float lag = Period(window + (n - span), span, aperiodic);
+    float lag = Period(window + (n - span), span);
     if (!(lag > 0.0f)) return 0.0f;
     // A period whose own partials are missing is a multiple of the note's.
-    for (int j = 0; j < span; ++j) hann_[j] = 0.5f - 0.5f * std::cos(6.2831853f * (static_cast<float>(j) + 0.5f) / static_cast<float>(span));
+    if (span != hannSpan_) {  // the window over a span of this length
+        for (int j = 0; j < span; ++j) hann_[j] = 0.5f - 0.5f * std::cos(6.2831853f * (static_cast<float>(j) + 0.5f) / static_cast<float>(span));
+        hannSpan_ = span;
+    }
     partialsLag_ = 0.0f;
     for (bool moved = true; moved;) {
         moved = false;
@@ -110,8 +110,8 @@ float OnsetPeriod::Read(const int16_t* window, int n, float rate, float aperiodi
 // three times the period. So the shortest whole fraction of the lag found
 // (down to a kMaxDivisor-th) whose difference is no higher than
 // kShorterSlack times its floor is the period instead. 0 when no lag dips
-// below `aperiodic`.
-float OnsetPeriod::Period(const int16_t* x, int span, float aperiodic) {
+// below kAperiodic.
+float OnsetPeriod::Period(const int16_t* x, int span) {
     // Smoothed over three samples: the difference of the partials above a
     // few kHz, which an attack holds most of, then no longer depends on
     // where the period falls between two samples.
@@ -131,7 +131,7 @@ float OnsetPeriod::Period(const int16_t* x, int span, float aperiodic) {
         const int mid = lag - 1;  // a dip's floor, now that both its neighbours are known
         if (mid < kMinLag || !(sumBefore > 0.0)) continue;
         const Dip dip = DipAt(mid);
-        if (!dip.found || !(dip.floor * static_cast<float>(mid) / static_cast<float>(sumBefore) < aperiodic)) continue;
+        if (!dip.found || !(dip.floor * static_cast<float>(mid) / static_cast<float>(sumBefore) < kAperiodic)) continue;
         for (int k = kMaxDivisor; k >= 2; --k) {
             const float shorter = dip.lag / static_cast<float>(k);
             if (shorter < static_cast<float>(kMinLag)) continue;

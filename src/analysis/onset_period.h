@@ -75,10 +75,9 @@ public:
     // spectrum's `proposal` (Hz, 0 for none); 0 when none is shown.
     float FirstReading(const int16_t* window, int n, float rate, float proposal);
 
-    // The period's frequency (Hz) by the rule above with the bar
-    // `aperiodic`, or 0 when no onset lies in the window or its samples
-    // show no period.
-    float Read(const int16_t* window, int n, float rate, float aperiodic);
+    // The period's frequency (Hz) by the rule above, or 0 when no onset
+    // lies in the window or its samples show no period.
+    float Read(const int16_t* window, int n, float rate);
 
     // The span the last Read timed, samples; 0 when it found no onset.
     int Span() const { return span_; }
@@ -89,7 +88,7 @@ private:
         float lag = 0.0f;    // samples
         float floor = 0.0f;  // the difference there
     };
-    float Period(const int16_t* x, int span, float aperiodic);
+    float Period(const int16_t* x, int span);
     Dip DipAt(int m) const;
     bool OnlyMultiplesOf(int k, float lag, int span);
     float DifferenceAt(float lag, int stretch) const;
@@ -98,7 +97,8 @@ private:
     double blockEnergy_[kMaxWindow / kBlock] = {};  // of the last window, oldest block first
     float diff_[kMaxSpan / 2 + 2] = {};  // the difference per lag of the last span
     float smooth_[kMaxSpan] = {};        // the span, smoothed
-    float hann_[kMaxSpan] = {};          // a Hann window over the span
+    float hann_[kMaxSpan] = {};          // a Hann window over hannSpan_ samples
+    int hannSpan_ = 0;
     float partials_[kPartials + 1] = {}; // the power of each partial of partialsLag_
     float partialsLag_ = 0.0f;
 };

@@ -16,18 +16,18 @@ void Settling::Forget() {
 }
 
 SettleStep Settling::Review(float candidate, float energy, bool singing, PitchEstimator& estimator) {
-    step_ = SettleStep::kNone;
+    SettleStep step = SettleStep::kNone;
     const PitchEstimatorState& s = estimator.State();
     if (!(candidate > 0.0f) || !(energy > 0.0f) || s.state != PitchEstimatorState::Locked || !(s.trackedFreq > 0.0f) ||
         !StrongEnough(s, energy, singing)) {
         Forget();
-        return step_;
+        return step;
     }
     const float c = FoldReaches(s, candidate, singing) ? candidate * 0.5f : candidate;
     const float tracked = s.trackedFreq;
     if (std::fabs(Cents(c, tracked)) >= kNearCents) {
         Forget();
-        return step_;
+        return step;
     }
 
     recent_[count_ % kAgreeCount] = c;
@@ -41,8 +41,8 @@ SettleStep Settling::Review(float candidate, float energy, bool singing, PitchEs
             side_ = 0;
             run_ = 0;
             last_ = c;
-            step_ = SettleStep::kRestart;
-            return step_;
+            step = SettleStep::kRestart;
+            return step;
         }
     }
 
@@ -55,10 +55,10 @@ SettleStep Settling::Review(float candidate, float energy, bool singing, PitchEs
         const float history = HistoryWeight(singing);
         if (kScoopHistory < history) {
             estimator.Resettle(tracked, s.trackedWeight * (kScoopHistory / history));
-            step_ = SettleStep::kScoop;
+            step = SettleStep::kScoop;
         }
     }
-    return step_;
+    return step;
 }
 
 }  // namespace qx

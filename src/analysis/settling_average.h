@@ -48,7 +48,6 @@ public:
     // The candidate (Hz, 0 for none) and energy about to be decided on.
     SettleStep Review(float candidate, float energy, bool singing, PitchEstimator& estimator);
 
-    SettleStep Step() const { return step_; }
 
 private:
     void Forget();
@@ -58,7 +57,6 @@ private:
     int side_ = 0;         // side of the tracked pitch of the last candidate: -1, 0, +1
     int run_ = 0;          // spectra in the current run away from it
     float last_ = 0.0f;    // the last candidate, Hz
-    SettleStep step_ = SettleStep::kNone;
 };
 
 }  // namespace qx
