@@ -3,22 +3,14 @@
 
 #include <utility>
 
+#include "base/vector_clones.h"
+
 namespace qx {
 namespace {
 
 // The loops below are plain integer code shaped so that the compiler can
-// vectorise them; on x86-64, copies for AVX-512 and AVX2 are built beside
-// the baseline one and the best the processor runs is chosen at load time.
-// Integer results do not depend on the copy. The copies are chosen by an
-// ifunc resolver that runs before the sanitizer runtimes are ready, so
-// sanitized builds keep the baseline loops only.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
-#define QX_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define QX_VECTOR_CLONES
-#endif
-
+// vectorise them (QX_VECTOR_CLONES); integer results do not depend on the
+// copy that runs.
 
 // FracMul without branches, so that a loop of them vectorises: the same
 // magnitudes, halves, dropped terms and sign rule, bit for bit.

@@ -4,19 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/vector_clones.h"
+
 namespace qx {
 namespace {
 
-// On x86-64, AVX-512 and AVX2 copies are built beside the baseline one and
-// chosen at load time (sanitized builds keep the baseline only: the resolver runs
-// before their runtimes). The lanes make the result the same in both; the
-// build forbids contracting a product and a sum into one rounding.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
-#define QX_SUM_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define QX_SUM_CLONES
-#endif
+// The sums run in vector copies (QX_VECTOR_CLONES); the lanes make the
+// result the same in every copy.
 
 // The kSumLanes partial sums of one LaneDot in one value: the operators
 // work lane by lane, in float, rounding as the scalar operators do; the
@@ -129,29 +123,29 @@ __attribute__((always_inline)) inline void UpTo4(const float* const* a, const fl
 
 }  // namespace
 
-QX_SUM_CLONES
+QX_VECTOR_CLONES
 double LaneDot(const float* a, const float* b, int m) {
     double out = 0.0;
     Together<1, Shape::kPairs>(&a, &b, &m, &out);
     return out;
 }
 
-QX_SUM_CLONES
+QX_VECTOR_CLONES
 void LaneDots(const float* const* a, const float* const* b, const int* m, int count, double* out) {
     UpTo4<Shape::kPairs>(a, b, m, count, out);
 }
 
-QX_SUM_CLONES
+QX_VECTOR_CLONES
 void LaneDotsOf(const float* a, const float* const* b, const int* m, int count, double* out) {
     UpTo4<Shape::kOneAgainstMany>(&a, b, m, count, out);
 }
 
-QX_SUM_CLONES
+QX_VECTOR_CLONES
 void LaneSquares(const float* const* a, const int* m, int count, double* out) {
     UpTo4<Shape::kSquares>(a, a, m, count, out);
 }
 
-QX_SUM_CLONES
+QX_VECTOR_CLONES
 double LaneSquaresBlocks(const float* x, int n, float (*lanes)[kSumLanes]) {
     Lanes l = {};
     std::memset(lanes[0], 0, sizeof lanes[0]);
@@ -167,7 +161,7 @@ double LaneSquaresBlocks(const float* x, int n, float (*lanes)[kSumLanes]) {
 // The lengths of consecutive lags mostly end in one block: there the
 // tail of the longer continues the shorter's chain into lane 0, step for
 // step, so it goes on from where that one stopped instead of anew.
-QX_SUM_CLONES
+QX_VECTOR_CLONES
 void LaneSquaresPrefixes(const float* x, const int* lens, int count, const float (*lanes)[kSumLanes], double* out) {
     float chain = 0.0f;  // lane 0 of lens[i - 1]
     for (int i = 0; i < count; ++i) {
