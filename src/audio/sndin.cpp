@@ -61,6 +61,13 @@ int ConfigureAndStart(SndinState& s) {
     return s.device.Start();
 }
 
+// Starts capture again after a stop; only the first failure is said.
+void StartAgain(SndinState& s) {
+    s.device.ClearLastError();
+    if (ConfigureAndStart(s)) return;
+    ReportResumeFailure(s);
+}
+
 }  // namespace
 
 namespace Sndin {
@@ -95,9 +102,7 @@ void Resume() {
     if (!s.initialised) return;
     s.resting = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(kResumePauseMs));
-    s.device.ClearLastError();
-    if (ConfigureAndStart(s)) return;
-    ReportResumeFailure(s);
+    StartAgain(s);
 }
 
 void Rest() {
@@ -111,9 +116,7 @@ void Listen() {
     SndinState& s = State();
     if (!s.initialised || !s.resting) return;
     s.resting = false;
-    s.device.ClearLastError();
-    if (ConfigureAndStart(s)) return;
-    ReportResumeFailure(s);
+    StartAgain(s);
 }
 
 bool Resting() { return State().resting; }
@@ -123,9 +126,7 @@ void Reopen() {
     if (!s.initialised) return;
     s.resting = false;
     s.device.Stop();
-    s.device.ClearLastError();
-    if (ConfigureAndStart(s)) return;
-    ReportResumeFailure(s);
+    StartAgain(s);
 }
 
 uint32_t Starts() { return State().starts; }
