@@ -61,10 +61,13 @@ import argparse
 import bisect
 import math
 import os
+import re
 import statistics
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
+
+from render_instruments import read_track
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tone_classes import readings as analyse  # noqa: E402  (the same --analyze reader)
@@ -75,10 +78,18 @@ SMOOTHING = 0.85               # the estimator's history weight per spectrum
 STEADY = 0.15                  # s after the onset from which a note is held
 WRONG_SHARE = 0.05             # of a copy's steady readings in another octave
 CHAINS = [("default", ["--explain"]), ("classic", ["--classic"]), ("praat", None)]
-# The rules in the order the chain runs them (src/analysis/octave_rule.h).
-RULES = ["designed", "lower-fundamental", "rebuilt", "carried", "lower-unconfirmed", "lower-octave",
-         "twice-period", "four-times-period", "onset-doubt", "withheld-octave", "noise", "sparse-onset",
-         "timed", "stretched", "dropout-octave", "settled-fraction", "near-octave", "fold-release"]
+
+
+def rule_names():
+    """The rules' printed names in the order the chain runs them, from the
+    one table the program prints them from (src/analysis/octave_rule.cpp)."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "analysis", "octave_rule.cpp")
+    with open(source) as f:
+        table = re.search(r"kNames\[kOctaveRuleCount\] = \{(.*?)\};", f.read(), re.S).group(1)
+    return re.findall(r'"([^"]+)"', table)
+
+
+RULES = rule_names()
 
 
 def load(directory, only=None):
@@ -99,11 +110,7 @@ def load(directory, only=None):
 
 
 def praat(directory, path):
-    txt = os.path.join(directory, "praat", os.path.basename(path)[:-4] + ".txt")
-    if not os.path.exists(txt):
-        return []
-    with open(txt) as f:
-        return [tuple(map(float, line.split("\t"))) for line in f if line.strip()]
+    return read_track(os.path.join(directory, "praat", os.path.basename(path)[:-4] + ".txt"))
 
 
 class Track:

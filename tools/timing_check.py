@@ -50,17 +50,17 @@ from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tones import harmonic, pluck, sine, write_wav  # noqa: E402
-from instrument_check import explained, load, pct, praat  # noqa: E402
-from render_instruments import praat_tracks  # noqa: E402
+from instrument_check import SPECTRUM_STEP, explained, load, pct, praat  # noqa: E402
+from render_instruments import praat_tracks, read_track  # noqa: E402
 from tone_classes import readings as analyse  # noqa: E402
 
 RATE = 22050
 LEAD = 0.5                  # s of silence before each clean tone
 HOLD = 2.0                  # s the clean tone sounds
-QX_HALF = 512 / 11025.0     # s from a Quillorax reading's window centre to its end
+QX_HALF = SPECTRUM_STEP     # s from a Quillorax reading's window centre to its end (half a window: one step)
 PRAAT_HALF = 1.5 / 25.0     # s likewise for Praat (three periods of the floor)
 PHASES = 4                  # onsets per note, spread over the analysis step
-STEP = 512 / 11025.0        # s between two readings
+STEP = SPECTRUM_STEP        # s between two readings
 CHAINS = [("default", []), ("classic", ["--classic"]), ("praat", None)]
 
 
@@ -238,14 +238,7 @@ def table(binary, instruments, jobs):
             with ThreadPoolExecutor(jobs) as pool:
                 list(pool.map(praat_tracks, [c for c in chunks if c]))
 
-        def own_track(row):
-            txt = row["path"][:-4] + ".txt"
-            if not os.path.exists(txt):
-                return []
-            with open(txt) as f:
-                return [tuple(map(float, line.split("\t"))) for line in f if line.strip()]
-
-        results = run(binary, rows, own_track, jobs)
+        results = run(binary, rows, lambda row: read_track(row["path"][:-4] + ".txt"), jobs)
         phased("clean tones (sine, harmonic, pluck, missing fundamental)", results, rows, True)
         for kind, _ in KINDS:
             picked = [(r, row) for r, row in zip(results, rows) if row["family"] == kind]
