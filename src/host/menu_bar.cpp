@@ -377,9 +377,7 @@ MenuResult MenuBar::Press(int x, int y) {
             hot_ = ItemAt(x, y);  // chosen on release
         } else if (title >= 0 && title != open_) {
             TellOpening(title);
-            open_ = title;
-            hot_ = -1;
-            first_ = 0;
+            Open(title);
         } else {
             Close();  // a press anywhere else only closes the drop-up
         }
@@ -389,9 +387,7 @@ MenuResult MenuBar::Press(int x, int y) {
     r.consumed = true;
     if (title >= 0) {
         TellOpening(title);
-        open_ = title;
-        hot_ = -1;
-        first_ = 0;
+        Open(title);
         r.repaint = true;
         return r;
     }
