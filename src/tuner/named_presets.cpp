@@ -7,22 +7,13 @@
 #include "analysis/notes.h"
 #include "resources/command_table.h"
 #include "tuner/note_target.h"
+#include "tuning/note_names.h"
 
 namespace qx {
 namespace {
 
 const char kFormatComment[] =
     "# Quillorax custom presets: a name, '=', then the notes in string order (string 1 last)\n";
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string Trimmed(const std::string& s) {
     size_t begin = 0, end = s.size();
@@ -107,7 +98,7 @@ std::string FormatPresetNotes(const int8_t* notes, int count) {
 
 int NamedPresets::Find(const std::string& name) const {
     for (int i = 0; i < count; ++i) {
-        if (EqualNoCase(Name(i), name)) return i;
+        if (EqualNoCase(Name(i).c_str(), name.c_str())) return i;
     }
     return -1;
 }
