@@ -53,8 +53,8 @@ void PitchTrace::DrawFrame() const {
     for (float m : kMarks) {
         const int y = RowOf(m);
         for (int x = plotLeft_; x < plotLeft_ + plotWidth_; x += kDotStep) o.plot(x, y, colours::kTraceGrid);
-        // The small font has no sign glyphs: sharp is unsigned, and flat
-        // gets a drawn minus.
+        // Sharp is unsigned and flat gets a drawn minus, the trace's own
+        // style for its labels (the cent meter prints its signs as glyphs).
         char label[16];
         std::snprintf(label, sizeof label, "%d", static_cast<int>(std::fabs(m)));
         int ly = y - kCharHeight / 2;

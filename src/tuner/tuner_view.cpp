@@ -172,6 +172,10 @@ void TunerView::ShowSpiralReading(float hz, const Target& target, TargetSource s
 
 void TunerView::ClearReading() {
     readout.Clear();
+    ClearWords();
+}
+
+void TunerView::ClearWords() {
     if (wordsShown_) readout.ShowWords("", colours::kYellow);
     wordsShown_ = false;
 }
@@ -303,9 +307,8 @@ void TunerView::ShowTarget(const Target& target, float hz, bool tapped, bool fra
             wordsWay_ = way;
         }
         wordsShown_ = true;
-    } else if (wordsShown_) {
-        readout.ShowWords("", colours::kYellow);
-        wordsShown_ = false;
+    } else {
+        ClearWords();
     }
 }
 

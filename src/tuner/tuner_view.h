@@ -243,6 +243,7 @@ private:
     float LoadPresets(const Settings& settings);
     // The readout for a target: the three-character name of Show when the
     // names are the plain ones, else the tuning's name and octave.
+    void ClearWords();  // the readout's words line, where it holds any
     void ShowTarget(const Target& target, float hz, bool tapped, bool frame,
                     TargetSource source = TargetSource::Chromatic);
     bool wordsShown_ = false;  // the readout's words line holds text to clear

@@ -15,8 +15,7 @@ void TunerView::ShowNoSound(const char* device) {
     std::snprintf(text, sizeof text, "%s %s", kNoSoundFrom,
                   device != nullptr && device[0] != '\0' ? device : "the microphone");
     // The last string's words would stand over a microphone that is silent.
-    if (wordsShown_) readout.ShowWords("", colours::kYellow);
-    wordsShown_ = false;
+    ClearWords();
     readout.ShowNotice(text);
 }
 

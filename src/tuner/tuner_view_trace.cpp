@@ -47,7 +47,7 @@ void TunerView::DrawNoteFigures() {
     } else {
         std::snprintf(settle, sizeof settle, "never");
     }
-    // In words: the small font has no sign glyphs.
+    // The mean in words, "sharp" or "flat", which reads at a glance beside the name.
     const double mean = static_cast<double>(f.meanCents);
     const char* side = mean >= 0.05 ? " sharp" : mean <= -0.05 ? " flat" : "";
     std::snprintf(text, sizeof text, "%s %.1fc%s sd %.1f settle %s", n.name, std::fabs(mean), side,
