@@ -209,7 +209,9 @@ TEST(FeedWriter, OscMessagesReachALibloServer) {
         writer.Push(Reading(1.0));
         writer.Push(strobe);
         writer.Push(Note());
-        writer.Stop(1000);
+        // Time enough for the writer's thread on a loaded machine under a
+        // sanitizer: what this test asks is that the messages arrive.
+        writer.Stop(10000);
         EXPECT_EQ(writer.Written(), 3u);
     }
     const bool all = [&] {
